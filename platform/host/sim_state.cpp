@@ -16,10 +16,13 @@ fs::path root;
 
 }  // namespace
 
-State& Get() { return state; }
+State& Get() {
+    return state;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (std::tolower(static_cast<unsigned char>(a[i])) !=
             std::tolower(static_cast<unsigned char>(b[i])))
@@ -28,10 +31,16 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-void Log(std::string line) { state.events.push_back(std::move(line)); }
+void Log(std::string line) {
+    state.events.push_back(std::move(line));
+}
 
-HMODULE InstanceHandle() { return reinterpret_cast<HMODULE>(uintptr_t{0x400000}); }
-HMODULE KernelHandle() { return reinterpret_cast<HMODULE>(uintptr_t{0x7c800000}); }
+HMODULE InstanceHandle() {
+    return reinterpret_cast<HMODULE>(uintptr_t{0x400000});
+}
+HMODULE KernelHandle() {
+    return reinterpret_cast<HMODULE>(uintptr_t{0x7c800000});
+}
 
 void Reset(const fs::path& hostRoot) {
     ResetFiles();
@@ -47,7 +56,8 @@ fs::path HostPath(std::string_view windowsPath) {
     std::string_view rest = windowsPath;
     fs::path out;
     if (rest.size() >= 2 && rest[1] == ':') {
-        out = root / std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0]))));
+        out = root /
+              std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(rest[0]))));
         rest.remove_prefix(2);
     } else {
         out = HostPath(state.windowsDirectory);
@@ -56,7 +66,8 @@ fs::path HostPath(std::string_view windowsPath) {
         size_t cut = rest.find_first_of("\\/");
         std::string_view part = rest.substr(0, cut);
         rest = cut == std::string_view::npos ? std::string_view{} : rest.substr(cut + 1);
-        if (part.empty() || part == ".") continue;
+        if (part.empty() || part == ".")
+            continue;
         if (part == "..") {
             out = out.parent_path();
             continue;
@@ -86,17 +97,22 @@ void WriteFile(std::string_view windowsPath, const std::vector<uint8_t>& bytes) 
     fs::path path = HostPath(windowsPath);
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
-void WriteModule(const std::vector<uint8_t>& bytes) { WriteFile(state.modulePath, bytes); }
+void WriteModule(const std::vector<uint8_t>& bytes) {
+    WriteFile(state.modulePath, bytes);
+}
 
 std::optional<std::vector<uint8_t>> ReadFile(std::string_view windowsPath) {
     fs::path path = HostPath(windowsPath);
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) return std::nullopt;
+    if (!fs::is_regular_file(path, error))
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> ListDirectory(std::string_view windowsPath) {
