@@ -71,3 +71,10 @@ VELTRANE_FORCE_INLINE uint32_t TakeEightBits(BitReader& bits, InputStream& input
 inline bool ReadBeyondStored(const BitReader& bits) {
     return bits.paddingBytes * 8u > bits.bitCount;
 }
+
+// True when a whole stored byte or more is left unused: the symbols ended
+// before the stored data did. Only the zero bits that pad the last stored
+// byte may be left over.
+inline bool StoredBytesLeft(const BitReader& bits) {
+    return bits.storedRemaining != 0 || bits.bitCount >= 8u + bits.paddingBytes * 8u;
+}
