@@ -104,8 +104,6 @@ EntryBytesResult EntryExpander::Expand(const MappedFile& file, const PayloadEntr
     }
     MemoryReader memory{data, record.storedLength, 0};
     ByteSource source = MemorySource(memory);
-    ResetInputStream(state_->input);
-    ResetOutputStream(state_->output);
     ExpandResult expanded =
         ExpandStream(*state_, source, sink, record.expandedLength, record.storedLength);
     switch (expanded.status) {
@@ -113,20 +111,26 @@ EntryBytesResult EntryExpander::Expand(const MappedFile& file, const PayloadEntr
             break;
         case ExpandWriteFailed:
             result.outcome = ExpandOutcome::SinkFailed;
-            return result;
+            break;
         case ExpandTruncated:
         case ExpandReadFailed:
             result.outcome = ExpandOutcome::Damaged;
             result.problem = "compressed data cannot be read";
-            return result;
-    }
-    if (expanded.readBeyondStored) {
-        result.outcome = ExpandOutcome::Damaged;
-        result.problem = UsedUp(record);
-    } else if (expanded.copyPastEnd) {
-        result.outcome = ExpandOutcome::Damaged;
-        result.problem = "compressed stream runs past its expanded length of " +
-                         std::to_string(record.expandedLength) + " bytes";
+            break;
+        case ExpandUsedUp:
+            result.outcome = ExpandOutcome::Damaged;
+            result.problem = UsedUp(record);
+            break;
+        case ExpandPastEnd:
+            result.outcome = ExpandOutcome::Damaged;
+            result.problem = "compressed stream runs past its expanded length of " +
+                             std::to_string(record.expandedLength) + " bytes";
+            break;
+        case ExpandBytesLeft:
+            result.outcome = ExpandOutcome::Damaged;
+            result.problem = "compressed stream ends before its " +
+                             std::to_string(record.storedLength) + " stored bytes do";
+            break;
     }
     return result;
 }
