@@ -1,0 +1,21 @@
+# The web build (emscripten): the authoring code the `veltrane` tool uses,
+# compiled to WebAssembly for the Studio. Nothing of the stub's Win32 side,
+# no tools, no host tests.
+add_compile_options(-O3)
+# size_t is 32 bits here; the code narrows only values it has limited to
+# the format's 32-bit range.
+add_compile_options(-Wno-shorten-64-to-32)
+veltrane_layer(payload)
+veltrane_layer(decode)
+veltrane_layer(encode)
+veltrane_layer(pe)
+veltrane_layer(package)
+# The tool that finishes the stub is a host program; extracting into folders
+# is the command line's business (the Studio hands out files and zips).
+if(TARGET stubfinish)
+  set_target_properties(stubfinish PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
+get_target_property(package_sources veltrane_package SOURCES)
+list(FILTER package_sources EXCLUDE REGEX "output_folder\\.cpp$")
+set_property(TARGET veltrane_package PROPERTY SOURCES ${package_sources})
+add_subdirectory(studio)
