@@ -592,6 +592,7 @@ let planSerial = 0;
 async function refreshPlan() {
   saveSettings();
   const serial = ++planSerial;
+  document.body.dataset.planAsked = String(serial);
   const request = {
     installerName: $('installer-name').value,
     displayName: $('display-name').value,
@@ -607,13 +608,14 @@ async function refreshPlan() {
     state.plan = null;
   }
   renderPlan();
-  document.body.dataset.planSerial = String(serial);
+  document.body.dataset.planShown = String(serial);
 }
 
 // ---------------------------------------------------------------- files
 
 async function setSaver(file) {
   state.saver = { file, problem: null };
+  document.body.dataset.saverCheck = 'running';
   renderFiles();
   refreshPlan();
   try {
@@ -625,6 +627,7 @@ async function setSaver(file) {
   } catch (e) {
     if (state.saver && state.saver.file === file) state.saver.readError = String(e.message || e);
   }
+  if (state.saver && state.saver.file === file) delete document.body.dataset.saverCheck;
   renderPlan();
 }
 
@@ -762,6 +765,7 @@ function renderOpened() {
   verdict.className = 'verdict';
   if (!opened || !opened.info) {
     verdict.textContent = '';
+    delete verdict.dataset.state;
     return;
   }
   const info = opened.info;

@@ -74,7 +74,7 @@ const operations = {
         // At most a few hundred messages per build.
         const permille = total > 0 ? Math.floor((done * 1000) / total) : 0;
         const step = phase === 'checking' ? 1000 + permille : permille;
-        if (step - last >= 4 || step < last) {
+        if (last < 0 || step - last >= 4 || step < last) {
           last = step;
           postMessage({ id, progress: { phase, done, total } });
         }
