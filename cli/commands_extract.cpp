@@ -18,17 +18,20 @@
 namespace veltrane::cli {
 
 const char* const ExtractUsage =
-    "Usage: veltrane extract [-d DIR] [--overwrite] [-q] INSTALLER\n"
+    "Usage: veltrane extract [-d DIR] [--overwrite] [--force] [-q] INSTALLER\n"
     "\n"
     "Writes the saver file into DIR and the data files into a folder named after\n"
     "the installer inside DIR, with the names the installer gives them. Nothing is\n"
     "written outside DIR and no symbolic link is followed below it. Every intact\n"
     "entry is written even when others are damaged (the exit status is 2 then).\n"
+    "When the PE checksum shows the file was changed after packing, no entry can be\n"
+    "trusted and nothing is written without --force.\n"
     "\n"
     "Options:\n"
     "  -d, --dir DIR    the folder to write into (default: the current folder)\n"
     "      --overwrite  replace existing files (atomically); without it an existing\n"
     "                   file is an error and stays as it is\n"
+    "      --force      write what expands even from a file whose checksum fails\n"
     "  -q, --quiet      print nothing but errors\n"
     "  -h, --help       show this help\n";
 
@@ -58,12 +61,16 @@ Status WriteAll(int fd, const uint8_t* data, int32_t count) {
 int RunExtract(const std::vector<std::string>& args) {
     auto scanned = ScanArguments(
         args,
-        {{"dir", 'd', true}, {"overwrite", 0, false}, {"quiet", 'q', false}, {"help", 'h', false}});
+        {{"dir", 'd', true},
+         {"overwrite", 0, false},
+         {"force", 0, false},
+         {"quiet", 'q', false},
+         {"help", 'h', false}});
     if (!scanned) {
         PrintError(scanned.error);
         return ExitUsage;
     }
-    bool quiet = false, overwrite = false;
+    bool quiet = false, overwrite = false, force = false;
     std::optional<std::string> dir;
     std::vector<std::string> paths;
     for (const Argument& a : *scanned) {
@@ -76,6 +83,8 @@ int RunExtract(const std::vector<std::string>& args) {
             quiet = true;
         else if (a.name == "overwrite")
             overwrite = true;
+        else if (a.name == "force")
+            force = true;
         else if (a.name == "dir") {
             if (dir) {
                 PrintError("option --dir given twice");
@@ -92,6 +101,15 @@ int RunExtract(const std::vector<std::string>& args) {
     const std::string& installer = view->path;
 
     int faults = 0;
+    // A failed checksum names no entry: any of them may be the changed one.
+    bool writeFiles = true;
+    if (std::string checksum = ChecksumProblem(*view); !checksum.empty()) {
+        writeFiles = force;
+        PrintError(installer + ": " + checksum +
+                   (force ? "; writing all the same (--force)"
+                          : "; nothing is written (--force writes it all the same)"));
+        ++faults;
+    }
     if (std::string problem = CatalogueProblem(*view); !problem.empty()) {
         PrintError(installer + ": " + problem);
         ++faults;
@@ -128,10 +146,14 @@ int RunExtract(const std::vector<std::string>& args) {
                          "\" cannot be created on Windows (" + *problem + ")");
     }
 
-    auto root = OutputFolder::Open(dir.value_or("."));
-    if (!root) {
-        PrintError(root.error);
-        return ExitDamaged;
+    std::optional<OutputFolder> root;
+    if (writeFiles) {
+        auto opened = OutputFolder::Open(dir.value_or("."));
+        if (!opened) {
+            PrintError(opened.error);
+            return ExitDamaged;
+        }
+        root = std::move(*opened);
     }
     std::optional<OutputFolder> dataFolder;
     std::string dataFolderError;
@@ -157,8 +179,9 @@ int RunExtract(const std::vector<std::string>& args) {
         progress.Update(what, done, total);
         done += InstalledSize(&e.record);
 
-        const OutputFolder* folder = &*root;
-        if (t.inDataFolder && !t.superseded) {
+        const bool discard = t.superseded || !writeFiles;
+        const OutputFolder* folder = root ? &*root : nullptr;
+        if (t.inDataFolder && !discard) {
             if (!dataFolder && dataFolderError.empty()) {
                 auto opened = root->Subfolder(folderBase);
                 if (opened)
@@ -176,11 +199,11 @@ int RunExtract(const std::vector<std::string>& args) {
             folder = &*dataFolder;
         }
 
-        if (t.superseded) {
+        if (discard) {
             // Expanded all the same: the decoder's window carries over from entry
             // to entry as in the installer, and damage is still worth reporting.
-            auto discard = [](const uint8_t*, int32_t) { return true; };
-            EntryBytesResult result = expander.Expand(view->file, e.record, MakeSink(discard));
+            auto ignore = [](const uint8_t*, int32_t) { return true; };
+            EntryBytesResult result = expander.Expand(view->file, e.record, MakeSink(ignore));
             if (result.outcome != ExpandOutcome::Ok) {
                 progress.Clear();
                 PrintError(installer + ": " + EntryLabel(*view, e) + ": " + result.problem);
@@ -199,6 +222,9 @@ int RunExtract(const std::vector<std::string>& args) {
                 return bool(writeStatus);
             };
             EntryBytesResult result = expander.Expand(view->file, e.record, MakeSink(sink));
+            if (view->file.WasCut())
+                return Status::Fail(std::string(CutShortProblem) + "; " + t.name +
+                                    " is not written");
             switch (result.outcome) {
                 case ExpandOutcome::Ok:
                     return Status::Ok();
@@ -213,9 +239,12 @@ int RunExtract(const std::vector<std::string>& args) {
         });
         if (!written) {
             progress.Clear();
-            PrintError(written.error.starts_with("entry ") ? installer + ": " + written.error
-                                                           : written.error);
+            const bool fromInstaller =
+                written.error.starts_with("entry ") || written.error.starts_with(CutShortProblem);
+            PrintError(fromInstaller ? installer + ": " + written.error : written.error);
             ++faults;
+            if (view->file.WasCut())
+                break;
             continue;
         }
         if (!quiet) {

@@ -13,7 +13,8 @@ const char* const TestUsage =
     "Usage: veltrane test [-q] INSTALLER\n"
     "\n"
     "Checks the structure of an installer and expands every entry as the\n"
-    "installer would, writing nothing. Exits with 2 on any fault, naming the entry.\n"
+    "installer would, writing nothing. A nonzero PE checksum must match the whole\n"
+    "file. Exits with 2 on any fault, naming the entry or the check that failed.\n"
     "\n"
     "Options:\n"
     "  -q, --quiet  print nothing but errors\n"
@@ -42,6 +43,10 @@ int RunTest(const std::vector<std::string>& args) {
         return exitCode;
 
     int faults = 0;
+    if (std::string checksum = ChecksumProblem(*view); !checksum.empty()) {
+        PrintError(view->path + ": " + checksum);
+        ++faults;
+    }
     std::string problem = CatalogueProblem(*view);
     if (!problem.empty()) {
         PrintError(view->path + ": " + problem);
@@ -78,6 +83,10 @@ int RunTest(const std::vector<std::string>& args) {
         }
     }
     progress.Clear();
+    if (view->file.WasCut()) {
+        PrintError(view->path + ": " + CutShortProblem);
+        ++faults;
+    }
     if (faults != 0)
         return ExitDamaged;
     if (!quiet)
