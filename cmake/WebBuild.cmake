@@ -9,6 +9,7 @@ veltrane_layer(payload)
 veltrane_layer(decode)
 veltrane_layer(encode)
 veltrane_layer(pe)
+veltrane_layer(hostos)
 veltrane_layer(package)
 # The tool that finishes the stub is a host program; extracting into folders
 # is the command line's business (the Studio hands out files and zips).
