@@ -115,13 +115,13 @@ int RunExtract(const std::vector<std::string>& args) {
         ++faults;
     }
 
-    const std::string folderBase = FolderBase(view->fileName);
+    const std::string folderBase = FolderBase(view->modulePath);
     std::vector<Target> targets;
     std::map<std::string, size_t> byKey;
     for (const CatalogueEntry& e : catalogue.entries) {
         Target t;
         t.inDataFolder = e.index != 0;
-        t.name = EntryFileName(view->fileName, e.index, catalogue.header.firstFileNumber, e.record);
+        t.name = EntryFileName(view->modulePath, e.index, catalogue.header.firstFileNumber, e.record);
         std::string key = CaseKey((t.inDataFolder ? folderBase + "/" : std::string()) + t.name);
         // Windows names files case-insensitively: the later entry replaces the
         // earlier one there, and so it does here.
