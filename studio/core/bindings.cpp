@@ -167,11 +167,12 @@ val Inspect(std::string path, std::string fileName) {
     out.set("faultIndex", read->summary.faultIndex);
     out.set("totalInstalledSize", read->summary.totalInstalledSize);
     const uint16_t first = read->header.firstFileNumber;
+    const std::string module = ModulePathFor(fileName);
     out.set("entries", ArrayOf(read->entries, [&](const CatalogueEntry& e) {
                 val v = val::object();
                 v.set("index", e.index);
-                v.set("path", EntryRelativePath(fileName, e.index, first, e.record));
-                v.set("fileName", EntryFileName(fileName, e.index, first, e.record));
+                v.set("path", EntryRelativePath(module, e.index, first, e.record));
+                v.set("fileName", EntryFileName(module, e.index, first, e.record));
                 v.set("role", std::string(RoleName(RoleOfEntry(e.index))));
                 v.set("compressed", e.record.expandedLength != 0);
                 v.set("storedLength", e.record.storedLength);

@@ -72,7 +72,8 @@ std::optional<PlanError> ExtensionError(const std::string& utf8) {
 
 // The problems of the installer's file name, as Windows and the installer's
 // naming rules see it.
-void CheckInstallerName(const std::string& name, std::vector<PlanWarning>& warnings) {
+void CheckInstallerName(const std::string& name, const std::string& modulePath,
+                        std::vector<PlanWarning>& warnings) {
     if (name.empty()) {
         warnings.push_back({"installerNameEmpty", -1, {}});
         return;
@@ -86,7 +87,7 @@ void CheckInstallerName(const std::string& name, std::vector<PlanWarning>& warni
             break;
         }
     // The name itself, and the two names the installer makes of it.
-    for (const std::string& made : {name, SaverFileName(name), FolderBase(name)})
+    for (const std::string& made : {name, SaverFileName(modulePath), FolderBase(modulePath)})
         if (WindowsNameProblem(made)) {
             warnings.push_back({"installerNameReserved", -1, made});
             break;
@@ -98,9 +99,14 @@ void CheckInstallerName(const std::string& name, std::vector<PlanWarning>& warni
 
 }  // namespace
 
+std::string ModulePathFor(const std::string& installerName) {
+    return "C:\\Downloads\\" + installerName;
+}
+
 InstallPlan MakeInstallPlan(const PlanRequest& request) {
     InstallPlan plan;
     const std::string& name = request.installerName;
+    const std::string module = ModulePathFor(name);
 
     plan.displayNameError = DisplayNameError(request.displayName);
     std::string nameBytes = SingleByte(request.displayName);
@@ -112,8 +118,8 @@ InstallPlan MakeInstallPlan(const PlanRequest& request) {
     while (!nameBytes.empty() && nameBytes.back() == ' ') nameBytes.pop_back();
     plan.shownName = Windows1252ToUtf8(nameBytes);
 
-    CheckInstallerName(name, plan.warnings);
-    plan.saverFileName = SaverFileName(name);
+    CheckInstallerName(name, module, plan.warnings);
+    plan.saverFileName = SaverFileName(module);
 
     const std::string windows = request.windowsDirectory;
     const std::string separated = windows.ends_with('\\') ? windows : windows + "\\";
@@ -135,12 +141,16 @@ InstallPlan MakeInstallPlan(const PlanRequest& request) {
         }
         plan.extensionErrors.push_back(extensionError);
 
+        // The installer's own rules give the path; a path it would refuse
+        // for its length is shown as it would have been.
         PlanTarget target;
-        if (index == 0) {
-            target.path = UpperAscii(separated + EntryFileName(name, 0, 0, entry));
+        const uint16_t first = static_cast<uint16_t>(request.firstFileNumber);
+        if (auto path = EntryWindowsPath(module, windows, index, first, entry)) {
+            target.path = *path;
+        } else if (index == 0) {
+            target.path = UpperAscii(separated + EntryFileName(module, 0, 0, entry));
         } else {
-            std::string relative =
-                EntryRelativePath(name, index, static_cast<uint16_t>(request.firstFileNumber), entry);
+            std::string relative = EntryRelativePath(module, index, first, entry);
             for (char& c : relative)
                 if (c == '/')
                     c = '\\';
@@ -167,7 +177,7 @@ InstallPlan MakeInstallPlan(const PlanRequest& request) {
     plan.confirmation = Windows1252ToUtf8(
         Compose(ConfirmText, {saverFile, nameBytes, SingleByte(UpperAscii(windows)), number}));
     plan.finish = Windows1252ToUtf8(Compose(
-        FinishText, {SingleByte(separated), "\\" + SingleByte(UpperAscii(FolderBase(name)))}));
+        FinishText, {SingleByte(separated), "\\" + SingleByte(UpperAscii(FolderBase(module)))}));
     return plan;
 }
 

@@ -68,6 +68,11 @@ inline constexpr uint32_t MaxPathLength = 259;
 
 InstallPlan MakeInstallPlan(const PlanRequest& request);
 
+// The module path an installer of this file name has on the user's machine,
+// downloaded into a folder whose name holds no '.'; only its file name
+// matters to the names it gives.
+std::string ModulePathFor(const std::string& installerName);
+
 // Why `bytes` (a file's start or all of it) will not run as a screen saver
 // on 32-bit Windows: "notProgram" when it is no Windows program at all,
 // "otherMachine" with the machine code when it is built for another
