@@ -152,32 +152,4 @@ std::optional<std::string> EntryWindowsPath(std::string_view modulePath,
     return FromWindows(in, Named(fits, path));
 }
 
-std::optional<std::string> WindowsNameProblem(std::string_view name) {
-    if (name.empty())
-        return "an empty name";
-    if (name == "." || name == "..")
-        return "a name of dots only";
-    if (name.back() == '.' || name.back() == ' ')
-        return "a name ending in a dot or a space";
-    // Device names are reserved whatever extension follows them.
-    std::string stem = UpperAscii(name.substr(0, name.find('.')));
-    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL"};
-    for (const char* device : devices)
-        if (stem == device)
-            return "the reserved device name " + stem;
-    if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
-        stem[3] >= '1' && stem[3] <= '9')
-        return "the reserved device name " + stem;
-    return std::nullopt;
-}
-
-std::string CaseKey(std::string_view name) {
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 }  // namespace veltrane

@@ -75,13 +75,4 @@ std::optional<std::string> EntryWindowsPath(std::string_view modulePath,
                                             std::string_view windowsDirectory, uint32_t index,
                                             uint16_t firstFileNumber, const PayloadEntry& entry);
 
-// Why Windows could not hold a file or folder of this name, or nullopt when
-// it can: a reserved device name (CON, NUL, COM1, ... with any extension),
-// a name that ends in a dot or a space, "." or "..", or an empty name.
-std::optional<std::string> WindowsNameProblem(std::string_view name);
-
-// The name as Windows compares it for equality of files (ASCII letters
-// folded to lower case); two names with the same key are the same file there.
-std::string CaseKey(std::string_view name);
-
 }  // namespace veltrane

@@ -123,40 +123,7 @@ TEST(TargetNames, TheHostPathIsTakenAsTheInstallersModulePath) {
     EXPECT_FALSE(EntryWindowsPath("C:\\I\\" + base(113) + ".exe", "C:\\WINDOWS", 1, 9, entry));
 }
 
-TEST(TargetNames, NamesWindowsCannotHold) {
-    struct Case {
-        const char* name;
-        bool refused;
-    };
-    const Case cases[] = {
-        {"SEA.SCR", false},
-        {"CON.SCR", true},
-        {"con", true},
-        {"NUL.DAT", true},
-        {"Aux", true},
-        {"PRN.x.y", true},
-        {"COM1.SCR", true},
-        {"lpt9", true},
-        {"COM0.SCR", false},
-        {"COM10.SCR", false},
-        {"CONSOLE.SCR", false},
-        {"CON .SCR", true},
-        {"FILE0009.", true},
-        {"FILE0009. ", true},
-        {".", true},
-        {"..", true},
-        {"", true},
-        {".SCR", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(WindowsNameProblem(c.name).has_value(), c.refused);
-    }
-}
-
-TEST(TargetNames, CaseKeysMatchWhatWindowsTakesForOneFile) {
-    EXPECT_EQ(CaseKey("FILE0009.DAT"), CaseKey("file0009.dat"));
-    EXPECT_NE(CaseKey("FILE0009.DAT"), CaseKey("FILE0009.DAX"));
+TEST(TargetNames, NumberTexts) {
     EXPECT_EQ(NumberText(7), "0007");
     EXPECT_EQ(NumberText(123456), "123456");
 }
