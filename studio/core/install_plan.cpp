@@ -8,6 +8,7 @@
 
 #include "app/message_text.h"
 #include "app/number_text.h"
+#include "package/extraction_plan.h"
 #include "package/installer_writer.h"
 #include "package/target_names.h"
 #include "package/windows1252.h"
