@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-#include "decode/memory_io.h"
-#include "decode/window_decoder.h"
+#include "decode/fast_decoder.h"
 #include "payload/payload_locator.h"
 
 namespace veltrane {
@@ -51,7 +50,9 @@ std::string UsedUp(const PayloadEntry& record) {
 
 }  // namespace
 
-EntryExpander::EntryExpander() : state_(new ExpandState{}) {}
+EntryExpander::EntryExpander() : state_(new FastDecoderState) {
+    ResetFastDecoder(*state_);
+}
 
 EntryExpander::~EntryExpander() = default;
 
@@ -95,10 +96,8 @@ EntryBytesResult EntryExpander::Expand(const MappedFile& file, const PayloadEntr
         result.problem = UsedUp(record);
         return result;
     }
-    MemoryReader memory{data, record.storedLength, 0};
-    ByteSource source = MemorySource(memory);
     ExpandResult expanded =
-        ExpandStream(*state_, source, sink, record.expandedLength, record.storedLength);
+        FastExpandStream(*state_, data, record.storedLength, sink, record.expandedLength);
     switch (expanded.status) {
         case ExpandOk:
             break;
