@@ -2,6 +2,7 @@
 #include "package/installer_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "decode/fast_decoder.h"
 #include "payload/payload_locator.h"
@@ -68,10 +69,16 @@ EntryBytesResult EntryExpander::Expand(const MappedFile& file, const PayloadEntr
     const uint8_t* data = bytes.data() + record.dataOffset;
 
     if (!IsCompressed(&record)) {
-        constexpr uint32_t Chunk = 1u << 20;
+        // Copied through a buffer rather than handed on in place: a file cut
+        // short underneath then faults here, where the mapping's guard turns
+        // it into zeros and WasCut(), and not inside a system call that
+        // would merely fail with "Bad address".
+        constexpr uint32_t Chunk = 1u << 16;
+        copy_.resize(Chunk);
         for (uint32_t done = 0; done < record.storedLength;) {
             uint32_t n = std::min(Chunk, record.storedLength - done);
-            if (sink.write(sink.context, data + done, static_cast<int32_t>(n)) !=
+            std::memcpy(copy_.data(), data + done, n);
+            if (sink.write(sink.context, copy_.data(), static_cast<int32_t>(n)) !=
                 static_cast<int32_t>(n)) {
                 result.outcome = ExpandOutcome::SinkFailed;
                 return result;
