@@ -13,6 +13,8 @@ struct ToolContext {
 };
 
 int RunPack(const std::vector<std::string>& args, const ToolContext& context);
+// `pack --slideshow`: the slide-show saver, its settings and pictures.
+int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& context);
 int RunList(const std::vector<std::string>& args);
 int RunTest(const std::vector<std::string>& args);
 int RunExtract(const std::vector<std::string>& args);

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/installer_view.h"
+#include "cli/slideshow_view.h"
 #include "package/target_names.h"
 #include "package/windows1252.h"
 
@@ -17,7 +18,9 @@ const char* const ListUsage =
     "installer: its index, role, the name the installer gives it (for this\n"
     "installer's file name), whether it is stored or compressed, its stored and\n"
     "installed sizes and their ratio, and whether the PE checksum is present and\n"
-    "matches. Reads the catalogue only; 'veltrane test' also expands every entry.\n"
+    "matches; for a slide show (made by 'pack --slideshow') also its settings.\n"
+    "Reads the catalogue and a slide show's settings only; 'veltrane test' also\n"
+    "expands every entry.\n"
     "Exits with 2 when the catalogue is damaged or the checksum does not match.\n"
     "\n"
     "Options:\n"
@@ -44,6 +47,8 @@ void PrintText(const InstallerView& view) {
     if (c.status == CatalogueOk)
         std::printf("Installed size:    %s bytes\n",
                     Thousands(c.summary.totalInstalledSize).c_str());
+    if (auto show = SlideShowOf(view))
+        std::printf("Slide show:        %s\n", Printable(SlideShowSummary(*show)).c_str());
     std::printf("\n%5s  %-13s  %-30s  %-10s  %13s  %13s  %6s\n", "Index", "Role", "Name", "Method",
                 "Stored", "Installed", "Ratio");
     for (const CatalogueEntry& e : c.entries) {
@@ -72,6 +77,9 @@ void PrintJson(const InstallerView& view) {
         std::printf("  \"problem\": %s,\n", JsonString(problem).c_str());
     if (problem.empty())
         std::printf("  \"installedSize\": %u,\n", c.summary.totalInstalledSize);
+    // Only slide shows have the key, so that other listings stay as they were.
+    if (auto show = SlideShowOf(view))
+        std::printf("  \"slideshow\": %s,\n", SlideShowJson(*show).c_str());
     std::printf("  \"entries\": [");
     for (size_t i = 0; i < c.entries.size(); ++i) {
         const CatalogueEntry& e = c.entries[i];

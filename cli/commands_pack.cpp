@@ -14,6 +14,8 @@ const char* const PackUsage =
     "Usage: veltrane pack -o OUT.exe [--stub STUB] --name NAME [--first-number N]\n"
     "                     [OPTIONS] SAVER.scr [DATA.dat [[--ext EXT] FILE ...]]\n"
     "       veltrane pack --project PROJECT [OPTIONS] [FILES ...]\n"
+    "       veltrane pack --slideshow -o OUT.exe --name NAME [OPTIONS]\n"
+    "                     [SLIDE-SHOW OPTIONS] [--caption TEXT] PICTURE ...\n"
     "\n"
     "Writes an installer: the stub followed by the display name, the catalogue and\n"
     "the data of every file. The first file is the screen saver, the second the data\n"
@@ -35,6 +37,18 @@ const char* const PackUsage =
     "  -q, --quiet             print nothing but errors\n"
     "  -h, --help              show this help\n"
     "\n"
+    "Slide show (--slideshow): the slide-show saver that comes with veltrane shows\n"
+    "the pictures (BMP, JPEG, PNG, GIF), each a numbered file with the extension of\n"
+    "its kind; its settings become the data file.\n"
+    "      --seconds N         seconds per picture, 1-3600 (default 6)\n"
+    "      --order ORDER       packed (as given) or shuffled (default packed)\n"
+    "      --fit FIT           fit, fill or centre, never distorted (default fit)\n"
+    "      --background #RRGGBB  colour around the pictures (default #000000)\n"
+    "      --transition T      fade or cut (default fade)\n"
+    "      --caption TEXT      caption of the picture that follows\n"
+    "      --saver SCR         the slide-show saver (default: veltrane-slideshow.scr\n"
+    "                          beside veltrane or in ../share/veltrane)\n"
+    "\n"
     "Project file: one \"key = value\" per line, '#' starts a comment line. Keys:\n"
     "name, output, stub, first-number, compression (auto|stored|compressed), level,\n"
     "saver, data, file (repeatable, in order) and extension (for the file before).\n"
@@ -51,6 +65,12 @@ int Usage(const std::string& message) {
 }  // namespace
 
 int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
+        if (arg == "--slideshow")
+            return RunPackSlideShow(args, context);
+    }
     const std::vector<OptionSpec> specs = {
         {"output", 'o', true},     {"stub", 0, true},        {"name", 0, true},
         {"first-number", 0, true}, {"ext", 0, true},         {"level", 0, true},

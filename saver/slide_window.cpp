@@ -190,6 +190,10 @@ void Paint(HWND window) {
     EndPaint(window, &paint);
 }
 
+void StartSlideTimer(HWND window) {
+    SetTimer(window, kSlideTimer, static_cast<UINT>(gShow.settings.seconds) * 1000u, nullptr);
+}
+
 void FinishFade(HWND window) {
     KillTimer(window, kFadeTimer);
     gShow.fadeStep = 0;
@@ -208,6 +212,9 @@ void NextSlide(HWND window) {
     if (gShow.settings.transition == veltrane::SlideTransition::Fade && gShow.frame) {
         gShow.previousFrame = gShow.frame;
         gShow.fadeStep = 1;
+        // The picture's time starts when the fade is over, so that a slow
+        // fade never eats it up.
+        KillTimer(window, kSlideTimer);
         SetTimer(window, kFadeTimer, kFadeStepMillis, nullptr);
     } else if (gShow.frame) {
         DeleteObject(gShow.frame);
@@ -237,15 +244,16 @@ LRESULT CALLBACK ShowWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     switch (message) {
         case WM_CREATE:
-            SetTimer(window, kSlideTimer, static_cast<UINT>(gShow.settings.seconds) * 1000u,
-                     nullptr);
+            StartSlideTimer(window);
             return 0;
         case WM_TIMER:
             if (wParam == kSlideTimer) {
                 NextSlide(window);
             } else if (wParam == kFadeTimer) {
-                if (++gShow.fadeStep > kFadeSteps)
+                if (++gShow.fadeStep > kFadeSteps) {
                     FinishFade(window);
+                    StartSlideTimer(window);
+                }
                 InvalidateRect(window, nullptr, FALSE);
             }
             return 0;

@@ -30,7 +30,9 @@ bool ParseDecimal(std::string_view text, uint64_t high, uint64_t* value) {
     return true;
 }
 
-bool ParseColour(std::string_view text, uint32_t* colour) {
+}  // namespace
+
+bool ParseSlideColour(std::string_view text, uint32_t* colour) {
     if (text.size() != 7 || text[0] != '#')
         return false;
     uint32_t value = 0;
@@ -49,6 +51,8 @@ bool ParseColour(std::string_view text, uint32_t* colour) {
     *colour = value;
     return true;
 }
+
+namespace {
 
 // The caption as the writer keeps it: one line, at most SlideShowCaptionMax
 // bytes, not cut inside a UTF-8 sequence, no spaces at either end.
@@ -114,6 +118,16 @@ bool ParseSlideFit(std::string_view text, SlideFit* fit) {
     return true;
 }
 
+bool ParseSlideTransition(std::string_view text, SlideTransition* transition) {
+    if (text == "fade")
+        *transition = SlideTransition::Fade;
+    else if (text == "cut")
+        *transition = SlideTransition::Cut;
+    else
+        return false;
+    return true;
+}
+
 bool LooksLikeSlideShowSettings(std::string_view bytes) {
     std::string_view first = bytes.substr(0, bytes.find('\n'));
     first = Trim(first);
@@ -169,14 +183,9 @@ SlideShowRead ParseSlideShowSettings(std::string_view text) {
         } else if (key == "fit") {
             good = ParseSlideFit(value, &s.fit);
         } else if (key == "background") {
-            good = ParseColour(value, &s.background);
+            good = ParseSlideColour(value, &s.background);
         } else if (key == "transition") {
-            if (value == "fade")
-                s.transition = SlideTransition::Fade;
-            else if (value == "cut")
-                s.transition = SlideTransition::Cut;
-            else
-                good = false;
+            good = ParseSlideTransition(value, &s.transition);
         } else if (key.substr(0, 8) == "caption ") {
             uint64_t number = 0;
             if (!ParseDecimal(Trim(key.substr(8)), UINT32_MAX, &number)) {

@@ -100,8 +100,11 @@ const char* SlideOrderName(SlideOrder order);
 const char* SlideFitName(SlideFit fit);
 const char* SlideTransitionName(SlideTransition transition);
 
-// Parses the names above; false when the text is none of them.
+// Parse the names above and "#RRGGBB"; false, leaving the result as it was,
+// when the text is none of them.
 bool ParseSlideOrder(std::string_view text, SlideOrder* order);
 bool ParseSlideFit(std::string_view text, SlideFit* fit);
+bool ParseSlideTransition(std::string_view text, SlideTransition* transition);
+bool ParseSlideColour(std::string_view text, uint32_t* colour);
 
 }  // namespace veltrane

@@ -460,6 +460,10 @@ CASES = {
                             signed_installer),
 }
 
+# The slide-show saver's cases live in their own file.
+from slideshow_cases import CASES as SLIDESHOW_CASES  # noqa: E402
+CASES.update(SLIDESHOW_CASES)
+
 
 def run_case(ctx, name):
     """Runs one case; raises CaseFailed with every failed check."""

@@ -114,22 +114,28 @@ def near(actual, expected, tolerance):
     return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
 
 
-def mismatches(screen, picture, place, origin=(0, 0), background=BACKGROUND):
+def mismatches(screen, picture, place, area, origin=(0, 0)):
     """The sample points where the screen does not show the picture at
-    `place` (x, y, w, h relative to origin), nor the background around it.
-    Points near a block's edge are left out: scaling blends them."""
+    `place` (x, y, w, h relative to origin) within `area` (w, h). Points near
+    a block's edge are left out, scaling blends them; so are points that the
+    area cuts off."""
     x0, y0, w, h = place
+    aw, ah = area
     ox, oy = origin
     pw, ph = picture.size
     wrong = []
+    # Smoothing when enlarging blends about one source pixel on each side.
+    edge = 4 + 2 * -(-w // pw)
     for left, top, right, bottom, colour in picture.blocks:
-        dl, dr = x0 + left * w // pw + 6, x0 + right * w // pw - 6
-        dt, db = y0 + top * h // ph + 6, y0 + bottom * h // ph - 6
+        dl, dr = x0 + left * w // pw + edge, x0 + right * w // pw - edge
+        dt, db = y0 + top * h // ph + edge, y0 + bottom * h // ph - edge
         if dr <= dl or db <= dt:
             continue
         for fx in (0.0, 0.5, 1.0):
             for fy in (0.0, 0.5, 1.0):
                 x, y = int(dl + fx * (dr - dl)), int(dt + fy * (db - dt))
+                if not (0 <= x < aw and 0 <= y < ah):
+                    continue
                 if not near(screen.at(ox + x, oy + y), colour, 40):
                     wrong.append(((ox + x, oy + y), screen.at(ox + x, oy + y), colour))
     return wrong
@@ -149,9 +155,10 @@ def background_mismatches(screen, place, area, origin=(0, 0)):
             if not near(screen.at(ox + p[0], oy + p[1]), BACKGROUND, 6)]
 
 
-def wait_for(ctx, what, condition, timeout=WAIT_SECONDS):
+def wait_for(ctx, what, condition, timeout=WAIT_SECONDS, keep=None):
     """Takes pictures of the screen until `condition(screen)` holds; returns
-    that screen, or raises with the last one's state."""
+    that screen, or raises with the last one's state (and keeps its picture
+    in the PNG file `keep`, when given)."""
     deadline = time.monotonic() + timeout
     last = None
     while time.monotonic() < deadline:
@@ -161,12 +168,15 @@ def wait_for(ctx, what, condition, timeout=WAIT_SECONDS):
             return screen
         last = result
         time.sleep(0.2)
-    raise AssertionError(f"the screen never showed {what} within {timeout} s: {last}")
+    if keep:
+        screen.save_png(keep)
+    raise AssertionError(f"the screen never showed {what} within {timeout} s: {last}"
+                         + (f" (last screen: {keep})" if keep else ""))
 
 
 def shows(picture, place, area, origin=(0, 0)):
     def condition(screen):
-        wrong = mismatches(screen, picture, place, origin)
+        wrong = mismatches(screen, picture, place, area, origin)
         wrong += background_mismatches(screen, place, area, origin)
         return True if not wrong else wrong[:4]
     return condition
@@ -253,10 +263,12 @@ def full_screen(ctx, run):
                      [FIRST, damaged, SECOND])
     shots = run.case_dir / "shots"
     saver = Saver(run, "/s")
-    first = wait_for(ctx, "the first picture", shows(FIRST, fitted("fit", FIRST, SCREEN), SCREEN))
+    first = wait_for(ctx, "the first picture", shows(FIRST, fitted("fit", FIRST, SCREEN), SCREEN),
+                     keep=shots / "failed-first.png")
     first.save_png(shots / "slideshow-first.png")
     second = wait_for(ctx, "the second picture after the damaged one",
-                      shows(SECOND, fitted("fit", SECOND, SCREEN), SCREEN))
+                      shows(SECOND, fitted("fit", SECOND, SCREEN), SCREEN),
+                      keep=shots / "failed-second.png")
     second.save_png(shots / "slideshow-second.png")
     result = probe(ctx, run, "key")
     checks.equal("the key press was sent", result.returncode, 0)
@@ -271,7 +283,8 @@ def fill(ctx, run):
                      [THIRD, SECOND])
     saver = Saver(run, "/s")
     shot = wait_for(ctx, "the GIF filling the screen",
-                    shows(THIRD, fitted("fill", THIRD, SCREEN), SCREEN))
+                    shows(THIRD, fitted("fill", THIRD, SCREEN), SCREEN),
+                    keep=run.case_dir / "shots" / "failed-fill.png")
     shot.save_png(run.case_dir / "shots" / "slideshow-fill.png")
     checks.equal("the key press was sent", probe(ctx, run, "key").returncode, 0)
     checks.equal("the saver ended on the key press", saver.wait(), 0)
@@ -361,7 +374,7 @@ CASES = {
                               "first fitted, skips the damaged one, moves on, ends on a key",
                               full_screen),
     "slideshow.fill": ("a GIF fills the screen without distortion", fill),
-    "slideshow.preview": ("/p draws the first picture fitted into the given window", preview),
+    "slideshow.preview": ("/p puts the show into the given window and ends with it", preview),
     "slideshow.settings": ("/c: seconds saved there change what /s does", settings_change_show),
     "slideshow.no-pictures": ("a data folder without pictures shows the message", no_pictures),
 }

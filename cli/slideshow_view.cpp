@@ -1,0 +1,63 @@
+// Reading a slide show's settings out of an installer.
+#include "cli/slideshow_view.h"
+
+#include <cstdio>
+
+#include "cli/console.h"
+
+namespace veltrane::cli {
+namespace {
+
+const uint32_t kMaxSettingsBytes = 64 * 1024;
+
+std::string Colour(uint32_t rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", rgb & 0xFFFFFFu);
+    return text;
+}
+
+}  // namespace
+
+std::optional<SlideShowSettings> SlideShowOf(const InstallerView& view) {
+    const auto& entries = view.catalogue.entries;
+    if (entries.size() < 2 || entries[1].fault != CatalogueOk ||
+        InstalledSize(&entries[1].record) > kMaxSettingsBytes)
+        return std::nullopt;
+    std::string text;
+    auto sink = [&](const uint8_t* data, int32_t count) {
+        text.append(reinterpret_cast<const char*>(data), static_cast<size_t>(count));
+        return text.size() <= kMaxSettingsBytes;
+    };
+    EntryExpander expander;
+    if (expander.Expand(view.file, entries[1].record, MakeSink(sink)).outcome != ExpandOutcome::Ok)
+        return std::nullopt;
+    SlideShowRead read = ParseSlideShowSettings(text);
+    if (!read.recognised)
+        return std::nullopt;
+    return read.settings;
+}
+
+std::string SlideShowSummary(const SlideShowSettings& s) {
+    std::string text = std::to_string(s.seconds) + " s a picture, " + SlideOrderName(s.order) +
+                       ", " + SlideFitName(s.fit) + ", background " + Colour(s.background) + ", " +
+                       (s.transition == SlideTransition::Fade ? "cross-fade" : "cut");
+    if (!s.captions.empty())
+        text += ", " + std::to_string(s.captions.size()) +
+                (s.captions.size() == 1 ? " caption" : " captions");
+    return text;
+}
+
+std::string SlideShowJson(const SlideShowSettings& s) {
+    std::string text = "{\"seconds\": " + std::to_string(s.seconds) + ", \"order\": \"" +
+                       SlideOrderName(s.order) + "\", \"fit\": \"" + SlideFitName(s.fit) +
+                       "\", \"background\": \"" + Colour(s.background) + "\", \"transition\": \"" +
+                       SlideTransitionName(s.transition) + "\", \"captions\": {";
+    bool first = true;
+    for (const auto& [number, caption] : s.captions) {
+        text += (first ? "\"" : ", \"") + std::to_string(number) + "\": " + JsonString(caption);
+        first = false;
+    }
+    return text + "}}";
+}
+
+}  // namespace veltrane::cli

@@ -1,0 +1,142 @@
+// `veltrane pack --slideshow` and how list shows a slide show, run as a program.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli_fixture.h"
+#include "slideshow/slideshow_settings.h"
+
+namespace testtool {
+namespace {
+
+using testfiles::ReadBytes;
+
+std::vector<uint8_t> WithHead(const std::string& head, std::vector<uint8_t> rest) {
+    rest.insert(rest.begin(), head.begin(), head.end());
+    return rest;
+}
+
+class SlideShowTest : public ToolTest {
+  public:
+    void SetUp() override {
+        ToolTest::SetUp();
+        // Pictures as far as packing looks at them: their first bytes. The
+        // JPEG is noise, as compressed data is, and cannot be made smaller.
+        png = WithHead(std::string("\x89PNG\r\n\x1A\n", 8), testfiles::TextData(900, 21));
+        jpeg = WithHead("\xFF\xD8\xFF\xE0", testfiles::NoiseData(2000, 22));
+        gif = WithHead("GIF89a", testfiles::TextData(300, 23));
+        bmp = WithHead("BM", testfiles::TextData(5000, 24));
+        testfiles::WriteBytes(dir / "beach.png", png);
+        testfiles::WriteBytes(dir / "sea.jpeg", jpeg);
+        testfiles::WriteBytes(dir / "sun.gif", gif);
+        testfiles::WriteBytes(dir / "-dunes.bmp", bmp);
+    }
+
+    std::vector<std::string> Pack(std::vector<std::string> extra) {
+        std::vector<std::string> args = {"pack",   "-q",     "--slideshow", "-o",     "Urlaub.exe",
+                                         "--stub", "stub.exe", "--name",    "Urlaub", "--saver",
+                                         "sea.scr"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+    std::vector<uint8_t> png, jpeg, gif, bmp;
+};
+
+TEST_F(SlideShowTest, PacksSaverSettingsAndPictures) {
+    ToolRun run = Tool(Pack({"--first-number", "9", "--seconds", "8", "--order", "shuffled",
+                             "--fit", "centre", "--background", "#102030", "--transition", "cut",
+                             "--caption", "Am Strand", "beach.png", "sea.jpeg", "--caption",
+                             "Gr\xC3\xBC\xC3\x9F" "e", "sun.gif", "--", "-dunes.bmp"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    run = Tool({"extract", "-q", "-d", "out", "Urlaub.exe"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(testfiles::ListTree(dir / "out"),
+              (std::vector<std::string>{"URLAUB.SCR", "Urlaub/", "Urlaub/FILE0009.PNG",
+                                        "Urlaub/FILE0010.JPG", "Urlaub/FILE0011.GIF",
+                                        "Urlaub/FILE0012.BMP", "Urlaub/Urlaub.DAT"}));
+    EXPECT_EQ(ReadBytes(dir / "out/URLAUB.SCR"), saver);
+    EXPECT_EQ(ReadBytes(dir / "out/Urlaub/FILE0009.PNG"), png);
+    EXPECT_EQ(ReadBytes(dir / "out/Urlaub/FILE0010.JPG"), jpeg);
+    EXPECT_EQ(ReadBytes(dir / "out/Urlaub/FILE0011.GIF"), gif);
+    EXPECT_EQ(ReadBytes(dir / "out/Urlaub/FILE0012.BMP"), bmp);
+
+    std::vector<uint8_t> dat = ReadBytes(dir / "out/Urlaub/Urlaub.DAT");
+    veltrane::SlideShowRead read =
+        veltrane::ParseSlideShowSettings(std::string(dat.begin(), dat.end()));
+    EXPECT_TRUE(read.recognised);
+    EXPECT_TRUE(read.problems.empty());
+    veltrane::SlideShowSettings expected;
+    expected.seconds = 8;
+    expected.order = veltrane::SlideOrder::Shuffled;
+    expected.fit = veltrane::SlideFit::Centre;
+    expected.background = 0x102030;
+    expected.transition = veltrane::SlideTransition::Cut;
+    expected.captions = {{9, "Am Strand"}, {11, "Gr\xC3\xBC\xC3\x9F" "e"}};
+    EXPECT_EQ(read.settings, expected);
+
+    run = Tool({"list", "Urlaub.exe"});
+    EXPECT_NE(run.out.find("Slide show:        8 s a picture, shuffled, centre, background "
+                           "#102030, cut, 2 captions"),
+              std::string::npos)
+        << run.out;
+    run = Tool({"list", "--json", "Urlaub.exe"});
+    EXPECT_NE(run.out.find("\"slideshow\": {\"seconds\": 8, \"order\": \"shuffled\", \"fit\": "
+                           "\"centre\", \"background\": \"#102030\", \"transition\": \"cut\", "
+                           "\"captions\": {\"9\": \"Am Strand\", \"11\": \"Gr\xC3\xBC\xC3\x9F"
+                           "e\"}}"),
+              std::string::npos)
+        << run.out;
+    // The automatic choice stores the picture that does not compress.
+    EXPECT_NE(run.out.find("\"path\": \"Urlaub/FILE0010.JPG\", \"method\": \"stored\""),
+              std::string::npos)
+        << run.out;
+}
+
+TEST_F(SlideShowTest, ListShowsNoSlideShowForOtherInstallers) {
+    PackSea();
+    ToolRun run = Tool({"list", "Sea.World.exe"});
+    EXPECT_EQ(run.out.find("Slide show"), std::string::npos);
+    run = Tool({"list", "--json", "Sea.World.exe"});
+    EXPECT_EQ(run.out.find("slideshow"), std::string::npos);
+}
+
+TEST_F(SlideShowTest, RefusesBadOptionsAndInputs) {
+    testfiles::WriteText(dir / "notes.txt", "not a picture");
+    struct Case {
+        std::vector<std::string> extra;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, 1, "no pictures"},
+        {{"--seconds", "0", "beach.png"}, 1, "--seconds must be a number from 1 to 3600"},
+        {{"--seconds", "3601", "beach.png"}, 1, "--seconds"},
+        {{"--seconds", "2", "--seconds", "3", "beach.png"}, 1, "--seconds given twice"},
+        {{"--order", "random", "beach.png"}, 1, "--order must be packed or shuffled"},
+        {{"--fit", "stretch", "beach.png"}, 1, "--fit must be fit, fill or centre"},
+        {{"--background", "red", "beach.png"}, 1, "--background must be a colour"},
+        {{"--transition", "wipe", "beach.png"}, 1, "--transition must be fade or cut"},
+        {{"beach.png", "--caption", "late"}, 1, "--caption must come before"},
+        {{"--caption", "a", "--caption", "b", "beach.png"}, 1, "--caption given twice"},
+        {{"--ext", ".X", "beach.png"}, 1, "unknown option --ext"},
+        {{"--first-number", "x", "beach.png"}, 1, "--first-number"},
+        {{"notes.txt"}, 2, "notes.txt: not a BMP, JPEG, PNG or GIF picture"},
+        {{"missing.png"}, 2, "missing.png: cannot read"},
+        {{"--saver", "none.scr", "beach.png"}, 2, "none.scr: the slide-show saver is not there"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.extra));
+        std::vector<std::string> args = Pack(c.extra);
+        if (c.extra.size() > 1 && c.extra[0] == "--saver")
+            args.erase(args.begin() + 9, args.begin() + 11);
+        ToolRun run = Tool(args);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "Urlaub.exe"));
+    }
+}
+
+}  // namespace
+}  // namespace testtool
