@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
 
 #include "cli/arguments.h"
@@ -42,6 +41,50 @@ struct Target {
     std::string name;
     bool superseded = false;  // a later entry takes the same name on Windows
 };
+
+// The last entry after `entry` that lands on the same file on Windows, which
+// names files case-insensitively: there the later entry replaces the earlier
+// one, and so it does here. NoEntry when there is none. Only the data
+// folder's files can meet, and only where a name reads FILE and a number:
+// each way to read a number there names one entry, which is looked up, so
+// no table of names is kept whatever the entry count.
+uint32_t LaterSameFile(const InstallerView& view, const CatalogueEntry& entry,
+                       const std::string& key) {
+    const InstallerCatalogue& c = view.catalogue;
+    uint32_t later = NoEntry;
+    if (entry.index == 0 || !key.starts_with("file"))
+        return later;
+    size_t runEnd = 4;
+    while (runEnd < key.size() && key[runEnd] >= '0' && key[runEnd] <= '9') ++runEnd;
+    uint64_t number = 0;
+    for (size_t at = 4; at < runEnd && at < 4 + 10; ++at) {
+        number = number * 10 + static_cast<uint64_t>(key[at] - '0');
+        // NumberText gives at least 4 digits, and more only without a leading 0.
+        const size_t length = at - 3;
+        if (length < 4 || (length > 4 && key[4] == '0'))
+            continue;
+        const int64_t index = static_cast<int64_t>(number) + 2 - c.header.firstFileNumber;
+        if (index <= static_cast<int64_t>(entry.index) ||
+            index >= static_cast<int64_t>(c.entries.size()))
+            continue;
+        const CatalogueEntry other = c.entries[static_cast<size_t>(index)];
+        if (other.fault != CatalogueOk)
+            continue;
+        const std::string otherName =
+            EntryFileName(view.fileName, other.index, c.header.firstFileNumber, other.record);
+        if (CaseKey(otherName) == key && (later == NoEntry || other.index > later))
+            later = other.index;
+    }
+    return later;
+}
+
+Target TargetOf(const InstallerView& view, const CatalogueEntry& entry) {
+    Target t;
+    t.inDataFolder = entry.index != 0;
+    t.name = EntryFileName(view.fileName, entry.index, view.catalogue.header.firstFileNumber,
+                           entry.record);
+    return t;
+}
 
 Status WriteAll(int fd, const uint8_t* data, int32_t count) {
     while (count > 0) {
@@ -116,29 +159,6 @@ int RunExtract(const std::vector<std::string>& args) {
     }
 
     const std::string folderBase = FolderBase(view->fileName);
-    std::vector<Target> targets;
-    std::map<std::string, size_t> byKey;
-    for (const CatalogueEntry& e : catalogue.entries) {
-        Target t;
-        t.inDataFolder = e.index != 0;
-        t.name = EntryFileName(view->fileName, e.index, catalogue.header.firstFileNumber, e.record);
-        std::string key = CaseKey((t.inDataFolder ? folderBase + "/" : std::string()) + t.name);
-        // Windows names files case-insensitively: the later entry replaces the
-        // earlier one there, and so it does here.
-        if (auto found = byKey.find(key); found != byKey.end() && e.fault == CatalogueOk) {
-            targets[found->second].superseded = true;
-            PrintWarning(installer + ": " + EntryLabel(*view, catalogue.entries[found->second]) +
-                         " and " + EntryLabel(*view, e) +
-                         " are the same file on Windows; only entry " + std::to_string(e.index) +
-                         " is written");
-        }
-        if (e.fault == CatalogueOk)
-            byKey[key] = targets.size();
-        if (auto problem = WindowsNameProblem(t.name); problem && e.fault == CatalogueOk)
-            PrintWarning(installer + ": " + EntryLabel(*view, e) +
-                         ": Windows cannot create this file (" + *problem + ")");
-        targets.push_back(std::move(t));
-    }
     bool hasDataEntries = catalogue.entries.size() > 1;
     if (hasDataEntries) {
         if (auto problem = WindowsNameProblem(folderBase))
@@ -165,8 +185,8 @@ int RunExtract(const std::vector<std::string>& args) {
     EntryExpander expander;
     uint64_t done = 0;
     for (size_t i = 0; i < catalogue.entries.size(); ++i) {
-        const CatalogueEntry& e = catalogue.entries[i];
-        const Target& t = targets[i];
+        const CatalogueEntry e = catalogue.entries[i];
+        Target t = TargetOf(*view, e);
         if (e.fault != CatalogueOk) {
             if (e.index != catalogue.summary.faultIndex || catalogue.status != e.fault)
                 PrintError(installer + ": " + EntryLabel(*view, e) + ": " +
@@ -174,12 +194,32 @@ int RunExtract(const std::vector<std::string>& args) {
             ++faults;
             continue;
         }
+        if (uint32_t later = LaterSameFile(*view, e, CaseKey(t.name)); later != NoEntry) {
+            t.superseded = true;
+            PrintWarning(installer + ": " + EntryLabel(*view, e) + " and " +
+                         EntryLabel(*view, catalogue.entries[later]) +
+                         " are the same file on Windows; only entry " + std::to_string(later) +
+                         " is written");
+        }
+        if (auto problem = WindowsNameProblem(t.name))
+            PrintWarning(installer + ": " + EntryLabel(*view, e) +
+                         ": Windows cannot create this file (" + *problem + ")");
+        // Overlapping data areas are damage; the entry is written only when
+        // forced.
+        bool overlapSkipped = false;
+        if (e.overlaps != NoEntry) {
+            PrintError(installer + ": " + OverlapProblem(*view, e) +
+                       (force ? "; written all the same (--force)"
+                              : "; not written (--force writes it)"));
+            ++faults;
+            overlapSkipped = !force;
+        }
         const std::string what = "extracting " + EntryPath(*view, e);
         const uint64_t entryStart = done;
         progress.Update(what, done, total);
         done += InstalledSize(&e.record);
 
-        const bool discard = t.superseded || !writeFiles;
+        const bool discard = t.superseded || !writeFiles || overlapSkipped;
         const OutputFolder* folder = root ? &*root : nullptr;
         if (t.inDataFolder && !discard) {
             if (!dataFolder && dataFolderError.empty()) {

@@ -66,6 +66,10 @@ int RunTest(const std::vector<std::string>& args) {
             ++faults;
             continue;
         }
+        if (e.overlaps != NoEntry) {
+            PrintError(view->path + ": " + OverlapProblem(*view, e));
+            ++faults;
+        }
         const std::string what = "testing " + EntryPath(*view, e);
         progress.Update(what, done, total);
         uint64_t expanded = 0;
