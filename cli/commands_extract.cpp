@@ -10,9 +10,10 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/entry_walk.h"
 #include "cli/installer_view.h"
+#include "package/extraction_plan.h"
 #include "package/output_folder.h"
-#include "package/target_names.h"
 
 namespace veltrane::cli {
 
@@ -24,67 +25,19 @@ const char* const ExtractUsage =
     "written outside DIR and no symbolic link is followed below it. Every intact\n"
     "entry is written even when others are damaged (the exit status is 2 then).\n"
     "When the PE checksum shows the file was changed after packing, no entry can be\n"
-    "trusted and nothing is written without --force.\n"
+    "trusted and nothing is written without --force; nor is an entry whose data\n"
+    "area overlaps another's (a writer never lays them out so).\n"
     "\n"
     "Options:\n"
     "  -d, --dir DIR    the folder to write into (default: the current folder)\n"
     "      --overwrite  replace existing files (atomically); without it an existing\n"
     "                   file is an error and stays as it is\n"
-    "      --force      write what expands even from a file whose checksum fails\n"
+    "      --force      write what expands even from a file whose checksum fails,\n"
+    "                   and entries whose data areas overlap\n"
     "  -q, --quiet      print nothing but errors\n"
     "  -h, --help       show this help\n";
 
 namespace {
-
-struct Target {
-    bool inDataFolder = false;
-    std::string name;
-    bool superseded = false;  // a later entry takes the same name on Windows
-};
-
-// The last entry after `entry` that lands on the same file on Windows, which
-// names files case-insensitively: there the later entry replaces the earlier
-// one, and so it does here. NoEntry when there is none. Only the data
-// folder's files can meet, and only where a name reads FILE and a number:
-// each way to read a number there names one entry, which is looked up, so
-// no table of names is kept whatever the entry count.
-uint32_t LaterSameFile(const InstallerView& view, const CatalogueEntry& entry,
-                       const std::string& key) {
-    const InstallerCatalogue& c = view.catalogue;
-    uint32_t later = NoEntry;
-    if (entry.index == 0 || !key.starts_with("file"))
-        return later;
-    size_t runEnd = 4;
-    while (runEnd < key.size() && key[runEnd] >= '0' && key[runEnd] <= '9') ++runEnd;
-    uint64_t number = 0;
-    for (size_t at = 4; at < runEnd && at < 4 + 10; ++at) {
-        number = number * 10 + static_cast<uint64_t>(key[at] - '0');
-        // NumberText gives at least 4 digits, and more only without a leading 0.
-        const size_t length = at - 3;
-        if (length < 4 || (length > 4 && key[4] == '0'))
-            continue;
-        const int64_t index = static_cast<int64_t>(number) + 2 - c.header.firstFileNumber;
-        if (index <= static_cast<int64_t>(entry.index) ||
-            index >= static_cast<int64_t>(c.entries.size()))
-            continue;
-        const CatalogueEntry other = c.entries[static_cast<size_t>(index)];
-        if (other.fault != CatalogueOk)
-            continue;
-        const std::string otherName =
-            EntryFileName(view.fileName, other.index, c.header.firstFileNumber, other.record);
-        if (CaseKey(otherName) == key && (later == NoEntry || other.index > later))
-            later = other.index;
-    }
-    return later;
-}
-
-Target TargetOf(const InstallerView& view, const CatalogueEntry& entry) {
-    Target t;
-    t.inDataFolder = entry.index != 0;
-    t.name = EntryFileName(view.fileName, entry.index, view.catalogue.header.firstFileNumber,
-                           entry.record);
-    return t;
-}
 
 Status WriteAll(int fd, const uint8_t* data, int32_t count) {
     while (count > 0) {
@@ -158,13 +111,21 @@ int RunExtract(const std::vector<std::string>& args) {
         ++faults;
     }
 
-    const std::string folderBase = FolderBase(view->fileName);
-    bool hasDataEntries = catalogue.entries.size() > 1;
-    if (hasDataEntries) {
-        if (auto problem = WindowsNameProblem(folderBase))
-            PrintWarning(installer + ": the data folder \"" + Printable(folderBase) +
-                         "\" cannot be created on Windows (" + *problem + ")");
+    const ExtractionPlan plan = PlanExtraction(view->modulePath, catalogue);
+    for (const PlannedEntry& p : plan.entries) {
+        const CatalogueEntry& e = catalogue.entries[p.index];
+        if (p.replacedBy)
+            PrintWarning(installer + ": " + EntryLabel(*view, e) + " and " +
+                         EntryLabel(*view, catalogue.entries[*p.replacedBy]) +
+                         " are the same file on Windows; only entry " +
+                         std::to_string(*p.replacedBy) + " is written");
+        if (p.windowsProblem)
+            PrintWarning(installer + ": " + EntryLabel(*view, e) +
+                         ": Windows cannot create this file (" + *p.windowsProblem + ")");
     }
+    if (plan.folderProblem)
+        PrintWarning(installer + ": the data folder \"" + Printable(plan.folderBase) +
+                     "\" cannot be created on Windows (" + *plan.folderProblem + ")");
 
     std::optional<OutputFolder> root;
     if (writeFiles) {
@@ -178,121 +139,69 @@ int RunExtract(const std::vector<std::string>& args) {
     std::optional<OutputFolder> dataFolder;
     std::string dataFolderError;
 
-    uint64_t total = 0;
-    for (const CatalogueEntry& e : catalogue.entries)
-        total += e.fault == CatalogueOk ? InstalledSize(&e.record) : 0;
     Progress progress(quiet);
-    EntryExpander expander;
-    uint64_t done = 0;
-    for (size_t i = 0; i < catalogue.entries.size(); ++i) {
-        const CatalogueEntry e = catalogue.entries[i];
-        Target t = TargetOf(*view, e);
-        if (e.fault != CatalogueOk) {
-            if (e.index != catalogue.summary.faultIndex || catalogue.status != e.fault)
-                PrintError(installer + ": " + EntryLabel(*view, e) + ": " +
-                           CatalogueStatusText(e.fault) + "; not written");
-            ++faults;
-            continue;
+    auto extract = [&](const CatalogueEntry& e, const ExpandInto& expand) -> std::optional<Fault> {
+        const PlannedEntry p = plan.entries[e.index];
+        // Overlapping data areas are damage (reported by the walk); such an
+        // entry is written only when forced.
+        const bool overlapHeld = e.overlaps != NoEntry && !force;
+        if (!p.Written() || !writeFiles || overlapHeld) {
+            // Expanded all the same: the decoder's window carries over from
+            // entry to entry as in the installer, and damage is still worth
+            // reporting.
+            return expand([](const uint8_t*, int32_t) { return true; });
         }
-        if (uint32_t later = LaterSameFile(*view, e, CaseKey(t.name)); later != NoEntry) {
-            t.superseded = true;
-            PrintWarning(installer + ": " + EntryLabel(*view, e) + " and " +
-                         EntryLabel(*view, catalogue.entries[later]) +
-                         " are the same file on Windows; only entry " + std::to_string(later) +
-                         " is written");
-        }
-        if (auto problem = WindowsNameProblem(t.name))
-            PrintWarning(installer + ": " + EntryLabel(*view, e) +
-                         ": Windows cannot create this file (" + *problem + ")");
-        // Overlapping data areas are damage; the entry is written only when
-        // forced.
-        bool overlapSkipped = false;
-        if (e.overlaps != NoEntry) {
-            PrintError(installer + ": " + OverlapProblem(*view, e) +
-                       (force ? "; written all the same (--force)"
-                              : "; not written (--force writes it)"));
-            ++faults;
-            overlapSkipped = !force;
-        }
-        const std::string what = "extracting " + EntryPath(*view, e);
-        const uint64_t entryStart = done;
-        progress.Update(what, done, total);
-        done += InstalledSize(&e.record);
-
-        const bool discard = t.superseded || !writeFiles || overlapSkipped;
-        const OutputFolder* folder = root ? &*root : nullptr;
-        if (t.inDataFolder && !discard) {
+        const OutputFolder* folder = &*root;
+        if (p.inDataFolder) {
             if (!dataFolder && dataFolderError.empty()) {
-                auto opened = root->Subfolder(folderBase);
+                auto opened = root->Subfolder(plan.folderBase);
                 if (opened)
                     dataFolder = std::move(*opened);
                 else
                     dataFolderError = opened.error;
             }
-            if (!dataFolder) {
-                progress.Clear();
-                PrintError(installer + ": " + EntryLabel(*view, e) +
-                           ": not written: " + dataFolderError);
-                ++faults;
-                continue;
-            }
+            if (!dataFolder)
+                return Fault{FaultKind::Entry,
+                             EntryLabel(*view, e) + ": not written: " + dataFolderError};
             folder = &*dataFolder;
         }
-
-        if (discard) {
-            // Expanded all the same: the decoder's window carries over from entry
-            // to entry as in the installer, and damage is still worth reporting.
-            auto ignore = [](const uint8_t*, int32_t) { return true; };
-            EntryBytesResult result = expander.Expand(view->file, e.record, MakeSink(ignore));
-            if (result.outcome != ExpandOutcome::Ok) {
-                progress.Clear();
-                PrintError(installer + ": " + EntryLabel(*view, e) + ": " + result.problem);
-                ++faults;
-            }
-            continue;
-        }
-
-        Status written = folder->WriteFile(t.name, overwrite, [&](int fd) {
+        std::optional<Fault> fault;
+        Status written = folder->WriteFile(p.name, overwrite, [&](int fd) {
             Status writeStatus;
-            uint64_t bytesOut = 0;
-            auto sink = [&](const uint8_t* data, int32_t n) {
-                writeStatus = WriteAll(fd, data, n);
-                bytesOut += static_cast<uint64_t>(n);
-                progress.Update(what, entryStart + bytesOut, total);
+            fault = expand([&](const uint8_t* data, int32_t count) {
+                writeStatus = WriteAll(fd, data, count);
                 return bool(writeStatus);
-            };
-            EntryBytesResult result = expander.Expand(view->file, e.record, MakeSink(sink));
-            if (view->file.WasCut())
-                return Status::Fail(std::string(CutShortProblem) + "; " + t.name +
-                                    " is not written");
-            switch (result.outcome) {
-                case ExpandOutcome::Ok:
-                    return Status::Ok();
-                case ExpandOutcome::Damaged:
-                    return Status::Fail(EntryLabel(*view, e) + ": " + result.problem +
-                                        "; not written");
-                case ExpandOutcome::SinkFailed:
-                    return Status::Fail((folder->Path() / t.name).string() +
-                                        ": cannot write: " + writeStatus.error);
+            });
+            if (!fault)
+                return Status::Ok();
+            switch (fault->kind) {
+                case FaultKind::Entry:
+                    fault->message += "; not written";
+                    break;
+                case FaultKind::Installer:
+                    fault->message += "; " + p.name + " is not written";
+                    break;
+                case FaultKind::Output:
+                    fault->message = (folder->Path() / p.name).string() +
+                                     ": cannot write: " + writeStatus.error;
+                    break;
             }
-            return Status::Ok();
+            return Status::Fail(fault->message);
         });
-        if (!written) {
-            progress.Clear();
-            const bool fromInstaller =
-                written.error.starts_with("entry ") || written.error.starts_with(CutShortProblem);
-            PrintError(fromInstaller ? installer + ": " + written.error : written.error);
-            ++faults;
-            if (view->file.WasCut())
-                break;
-            continue;
-        }
+        if (fault)
+            return fault;
+        if (!written)
+            return Fault{FaultKind::Output, written.error};
         if (!quiet) {
             progress.Clear();
-            std::printf("%s\n", Printable((folder->Path() / t.name).string()).c_str());
+            std::printf("%s\n", Printable((folder->Path() / p.name).string()).c_str());
         }
-    }
-    progress.Clear();
+        return std::nullopt;
+    };
+    faults += WalkEntries(*view, progress, "extracting", "; not written",
+                          force ? "; written all the same (--force)"
+                                : "; not written (--force writes it)",
+                          extract);
     return faults == 0 ? ExitOk : ExitDamaged;
 }
 

@@ -5,6 +5,7 @@
 
 #include "cli/arguments.h"
 #include "cli/console.h"
+#include "cli/entry_walk.h"
 #include "cli/installer_view.h"
 
 namespace veltrane::cli {
@@ -52,45 +53,11 @@ int RunTest(const std::vector<std::string>& args) {
         PrintError(view->path + ": " + problem);
         ++faults;
     }
-    uint64_t total = 0;
-    for (const CatalogueEntry& e : view->catalogue.entries) total += InstalledSize(&e.record);
     Progress progress(quiet);
-    EntryExpander expander;
-    uint64_t done = 0;
-    for (const CatalogueEntry& e : view->catalogue.entries) {
-        if (e.fault != CatalogueOk) {
-            // The catalogue problem already names the first faulty record.
-            if (e.index != view->catalogue.summary.faultIndex || view->catalogue.status != e.fault)
-                PrintError(view->path + ": " + EntryLabel(*view, e) + ": " +
-                           CatalogueStatusText(e.fault));
-            ++faults;
-            continue;
-        }
-        if (e.overlaps != NoEntry) {
-            PrintError(view->path + ": " + OverlapProblem(*view, e));
-            ++faults;
-        }
-        const std::string what = "testing " + EntryPath(*view, e);
-        progress.Update(what, done, total);
-        uint64_t expanded = 0;
-        auto count = [&](const uint8_t*, int32_t n) {
-            expanded += static_cast<uint64_t>(n);
-            progress.Update(what, done + expanded, total);
-            return true;
-        };
-        EntryBytesResult result = expander.Expand(view->file, e.record, MakeSink(count));
-        done += InstalledSize(&e.record);
-        if (result.outcome != ExpandOutcome::Ok) {
-            progress.Clear();
-            PrintError(view->path + ": " + EntryLabel(*view, e) + ": " + result.problem);
-            ++faults;
-        }
-    }
-    progress.Clear();
-    if (view->file.WasCut()) {
-        PrintError(view->path + ": " + CutShortProblem);
-        ++faults;
-    }
+    faults += WalkEntries(*view, progress, "testing", "", "",
+                          [](const CatalogueEntry&, const ExpandInto& expand) {
+                              return expand([](const uint8_t*, int32_t) { return true; });
+                          });
     if (faults != 0)
         return ExitDamaged;
     if (!quiet)

@@ -12,6 +12,7 @@ Result<InstallerView> OpenInstaller(const std::string& path) {
     InstallerView view;
     view.path = path;
     view.fileName = std::filesystem::path(path).filename().string();
+    view.modulePath = ModulePathOf(path);
     auto file = MappedFile::Open(path);
     if (!file)
         return Result<InstallerView>::Fail(file.error);
@@ -45,7 +46,7 @@ std::optional<InstallerView> OpenSoleInstaller(const std::vector<std::string>& p
 }
 
 std::string EntryPath(const InstallerView& view, const CatalogueEntry& entry) {
-    return EntryRelativePath(view.fileName, entry.index, view.catalogue.header.firstFileNumber,
+    return EntryRelativePath(view.modulePath, entry.index, view.catalogue.header.firstFileNumber,
                              entry.record);
 }
 

@@ -16,7 +16,8 @@ namespace veltrane::cli {
 
 struct InstallerView {
     std::string path;      // as given, for messages
-    std::string fileName;  // the installer's file name, which names its entries
+    std::string fileName;    // the installer's file name
+    std::string modulePath;  // its path as the installer would see it, which names its entries
     MappedFile file;
     InstallerCatalogue catalogue;
     pe::ChecksumCheck checksum;  // the PE CheckSum against the whole file

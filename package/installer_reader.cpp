@@ -87,6 +87,8 @@ OverlapList FindOverlaps(const CatalogueEntries& entries) {
 }  // namespace
 
 CatalogueEntry CatalogueEntries::operator[](size_t index) const {
+    if (!held_.empty())
+        return held_[index];
     CatalogueEntry entry;
     entry.index = static_cast<uint32_t>(index);
     entry.record = RecordAt(file_, payloadOffset_, entry.index);

@@ -70,6 +70,12 @@ class CatalogueEntries {
 
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
+    // Appends an entry held in memory, for catalogues made by hand (tests);
+    // one read from a file holds none.
+    void push_back(const CatalogueEntry& entry) {
+        held_.push_back(entry);
+        count_ = static_cast<uint32_t>(held_.size());
+    }
     // The entry at `index` (below size()), with its verdicts.
     CatalogueEntry operator[](size_t index) const;
     Iterator begin() const { return {this, 0}; }
@@ -83,6 +89,7 @@ class CatalogueEntries {
     // (entry, an entry it overlaps) for the entries that overlap any, sorted;
     // none for a sound catalogue.
     std::shared_ptr<const OverlapList> overlaps_;
+    std::vector<CatalogueEntry> held_;
 };
 
 struct InstallerCatalogue {

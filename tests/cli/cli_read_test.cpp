@@ -264,6 +264,21 @@ TEST_F(ToolTest, InstallerNamesThatMakeNoFolder) {
     EXPECT_FALSE(std::filesystem::exists(dir / "....DAT"));
 }
 
+TEST_F(ToolTest, ExtractGivesTheNamesOfTheInstallersPath) {
+    // An installer without an extension in a folder whose name holds a dot:
+    // the installer cuts its module path at the last '.', inside the folder
+    // name, so the data folder and the data file are named "My".
+    HandMade("setup", {{Bytes("s"), 0, ""}, {Bytes("d"), 0, ""}, {Bytes("n"), 0, ".X"}});
+    std::filesystem::create_directory(dir / "My.Dir");
+    std::filesystem::rename(dir / "setup", dir / "My.Dir/setup");
+    ToolRun run = Tool({"extract", "-q", "-d", "out", "My.Dir/setup"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(testfiles::ListTree(dir / "out"),
+              (std::vector<std::string>{"My/", "My/FILE0009.X", "My/My.DAT", "SETUP.SCR"}));
+    run = Tool({"list", "My.Dir/setup"});
+    EXPECT_NE(run.out.find("My/My.DAT"), std::string::npos) << run.out;
+}
+
 TEST_F(ToolTest, ReservedAndCaseFoldedNames) {
     // Installer FILE0009.exe: its data file FILE0009.DAT and the numbered file
     // FILE0009.dat are one file on Windows, where the later entry wins.

@@ -1,0 +1,92 @@
+// The extraction plan.
+#include "package/extraction_plan.h"
+
+
+#include "package/target_names.h"
+
+namespace veltrane {
+
+ExtractionPlan PlanExtraction(std::string_view modulePath, const InstallerCatalogue& catalogue) {
+    ExtractionPlan plan;
+    plan.folderBase = FolderBase(modulePath);
+    plan.entries.modulePath_ = modulePath;
+    plan.entries.folderBase_ = plan.folderBase;
+    plan.entries.catalogue_ = catalogue;
+    if (catalogue.entries.size() > 1)
+        plan.folderProblem = WindowsNameProblem(plan.folderBase);
+    return plan;
+}
+
+PlannedEntry PlannedEntries::operator[](size_t index) const {
+    const CatalogueEntry e = catalogue_.entries[index];
+    PlannedEntry p;
+    p.index = e.index;
+    p.inDataFolder = e.index != 0;
+    p.name = EntryFileName(modulePath_, e.index, catalogue_.header.firstFileNumber, e.record);
+    p.relativePath = p.inDataFolder ? folderBase_ + "/" + p.name : p.name;
+    p.intact = e.fault == CatalogueOk;
+    if (p.intact) {
+        p.replacedBy = ReplacedBy(p);
+        p.windowsProblem = WindowsNameProblem(p.name);
+    }
+    return p;
+}
+
+std::optional<uint32_t> PlannedEntries::ReplacedBy(const PlannedEntry& entry) const {
+    // The saver is alone in its folder, and the data file comes before every
+    // numbered file; a numbered file is FILE, its number (at least 4 digits,
+    // more only without a leading 0) and its extension.
+    const std::string key = CaseKey(entry.name);
+    if (!entry.inDataFolder || !key.starts_with("file"))
+        return std::nullopt;
+    size_t digitsEnd = 4;
+    while (digitsEnd < key.size() && key[digitsEnd] >= '0' && key[digitsEnd] <= '9') ++digitsEnd;
+    const uint16_t first = catalogue_.header.firstFileNumber;
+    uint64_t number = 0;
+    for (size_t at = 4; at < digitsEnd && at < 4 + 10; ++at) {
+        number = number * 10 + static_cast<uint64_t>(key[at] - '0');
+        const size_t digits = at - 3;
+        if (digits < 4 || (digits > 4 && key[4] == '0'))
+            continue;
+        // Number n belongs to entry n - first + 2.
+        const int64_t index = static_cast<int64_t>(number) + 2 - first;
+        if (index <= static_cast<int64_t>(entry.index) ||
+            index >= static_cast<int64_t>(catalogue_.entries.size()))
+            continue;
+        const CatalogueEntry other = catalogue_.entries[static_cast<size_t>(index)];
+        if (other.fault == CatalogueOk &&
+            CaseKey(EntryFileName(modulePath_, other.index, first, other.record)) == key)
+            return other.index;  // the shortest reading is the nearest entry
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> WindowsNameProblem(std::string_view name) {
+    if (name.empty())
+        return "an empty name";
+    if (name == "." || name == "..")
+        return "a name of dots only";
+    if (name.back() == '.' || name.back() == ' ')
+        return "a name ending in a dot or a space";
+    // Device names are reserved whatever extension follows them.
+    std::string stem = UpperAscii(name.substr(0, name.find('.')));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL"};
+    for (const char* device : devices)
+        if (stem == device)
+            return "the reserved device name " + stem;
+    if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+        stem[3] >= '1' && stem[3] <= '9')
+        return "the reserved device name " + stem;
+    return std::nullopt;
+}
+
+std::string CaseKey(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+}  // namespace veltrane
