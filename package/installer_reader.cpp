@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "decode/memory_io.h"
-#include "decode/window_decoder.h"
+#include "decode/fast_decoder.h"
 #include "payload/payload_locator.h"
 
 namespace veltrane {
@@ -146,7 +145,9 @@ std::string UsedUp(const PayloadEntry& record) {
 
 }  // namespace
 
-EntryExpander::EntryExpander() : state_(new ExpandState{}) {}
+EntryExpander::EntryExpander() : state_(new FastDecoderState) {
+    ResetFastDecoder(*state_);
+}
 
 EntryExpander::~EntryExpander() = default;
 
@@ -196,10 +197,8 @@ EntryBytesResult EntryExpander::Expand(const MappedFile& file, const PayloadEntr
         result.problem = UsedUp(record);
         return result;
     }
-    MemoryReader memory{data, record.storedLength, 0};
-    ByteSource source = MemorySource(memory);
     ExpandResult expanded =
-        ExpandStream(*state_, source, sink, record.expandedLength, record.storedLength);
+        FastExpandStream(*state_, data, record.storedLength, sink, record.expandedLength);
     switch (expanded.status) {
         case ExpandOk:
             break;
