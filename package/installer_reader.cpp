@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "decode/memory_io.h"
-#include "decode/window_decoder.h"
+#include "decode/fast_decoder.h"
 #include "payload/payload_locator.h"
 
 namespace veltrane {
@@ -52,7 +51,9 @@ std::string UsedUp(const PayloadEntry& record) {
 
 }  // namespace
 
-EntryExpander::EntryExpander() : state_(new ExpandState{}) {}
+EntryExpander::EntryExpander() : state_(new FastDecoderState) {
+    ResetFastDecoder(*state_);
+}
 
 EntryExpander::~EntryExpander() = default;
 
@@ -102,10 +103,8 @@ EntryBytesResult EntryExpander::Expand(const MappedFile& file, const PayloadEntr
         result.problem = UsedUp(record);
         return result;
     }
-    MemoryReader memory{data, record.storedLength, 0};
-    ByteSource source = MemorySource(memory);
     ExpandResult expanded =
-        ExpandStream(*state_, source, sink, record.expandedLength, record.storedLength);
+        FastExpandStream(*state_, data, record.storedLength, sink, record.expandedLength);
     switch (expanded.status) {
         case ExpandOk:
             break;

@@ -14,7 +14,7 @@
 #include "payload/payload_format.h"
 #include "support/result.h"
 
-struct ExpandState;
+struct FastDecoderState;
 
 namespace veltrane {
 
@@ -67,9 +67,10 @@ struct EntryBytesResult {
 };
 
 // Produces the bytes of entries as the installer installs them: stored data
-// copied, compressed data expanded by the installer's decoder. Holds one
-// decoder state, reused from entry to entry as the installer reuses its own,
-// so entries should be expanded in catalogue order.
+// copied, compressed data expanded by the host's fast decoder, bit for bit
+// the installer's. Holds one decoder state, reused from entry to entry as
+// the installer reuses its own, so entries should be expanded in catalogue
+// order.
 class EntryExpander {
   public:
     EntryExpander();
@@ -85,7 +86,7 @@ class EntryExpander {
                             const ByteSink& sink);
 
   private:
-    std::unique_ptr<ExpandState> state_;
+    std::unique_ptr<FastDecoderState> state_;
     std::vector<uint8_t> copy_;  // a piece of a stored entry on its way out
 };
 

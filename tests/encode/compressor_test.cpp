@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "decode/fast_decoder.h"
 #include "decode/memory_io.h"
 #include "decode/window_decoder.h"
 
@@ -109,8 +110,9 @@ struct VectorWriter {
     }
 };
 
-// Expands a stream; the window positions the decoder leaves undefined hold
-// `garbage` beforehand.
+// Expands a stream with the installer's decoder, and checks that the host's
+// fast decoder makes the same of it; the window positions the decoders
+// leave undefined hold `garbage` beforehand.
 Expanded Expand(const std::vector<uint8_t>& stream, size_t length, uint8_t garbage) {
     auto state = std::make_unique<ExpandState>();
     *state = ExpandState{};
@@ -123,6 +125,15 @@ Expanded Expand(const std::vector<uint8_t>& stream, size_t length, uint8_t garba
     e.result = ExpandStream(*state, MemorySource(reader), ByteSink{VectorWriter::Write, &writer},
                             static_cast<uint32_t>(length), static_cast<uint32_t>(stream.size()));
     e.bytes = std::move(writer.bytes);
+
+    auto fast = std::make_unique<FastDecoderState>();
+    std::fill(fast->carried, fast->carried + WindowCarried, garbage);
+    VectorWriter fastWriter;
+    ExpandResult fastResult =
+        FastExpandStream(*fast, stream.data(), static_cast<uint32_t>(stream.size()),
+                         ByteSink{VectorWriter::Write, &fastWriter}, static_cast<uint32_t>(length));
+    EXPECT_EQ(fastResult.status, e.result.status) << "fast decoder";
+    EXPECT_TRUE(fastWriter.bytes == e.bytes) << "fast decoder";
     return e;
 }
 
