@@ -35,6 +35,7 @@ const char* const ExtractUsage =
     "      --force      write what expands even from a file whose checksum fails,\n"
     "                   and entries whose data areas overlap\n"
     "  -q, --quiet      print nothing but errors\n"
+    "  -v, --verbose    say why a file is not a Veltrane installer\n"
     "  -h, --help       show this help\n";
 
 namespace {
@@ -61,12 +62,13 @@ int RunExtract(const std::vector<std::string>& args) {
          {"overwrite", 0, false},
          {"force", 0, false},
          {"quiet", 'q', false},
+         {"verbose", 'v', false},
          {"help", 'h', false}});
     if (!scanned) {
         PrintError(scanned.error);
         return ExitUsage;
     }
-    bool quiet = false, overwrite = false, force = false;
+    bool quiet = false, overwrite = false, force = false, verbose = false;
     std::optional<std::string> dir;
     std::vector<std::string> paths;
     for (const Argument& a : *scanned) {
@@ -81,6 +83,8 @@ int RunExtract(const std::vector<std::string>& args) {
             overwrite = true;
         else if (a.name == "force")
             force = true;
+        else if (a.name == "verbose")
+            verbose = true;
         else if (a.name == "dir") {
             if (dir) {
                 PrintError("option --dir given twice");
@@ -90,7 +94,7 @@ int RunExtract(const std::vector<std::string>& args) {
         }
     }
     int exitCode = ExitOk;
-    auto view = OpenSoleInstaller(paths, "extract", &exitCode);
+    auto view = OpenSoleInstaller(paths, "extract", &exitCode, {verbose, false});
     if (!view)
         return exitCode;
     const InstallerCatalogue& catalogue = view->catalogue;
