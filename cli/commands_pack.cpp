@@ -206,8 +206,6 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
                     Printable(request.output.string()).c_str(), packed->entries.size(),
                     compressedCount,
                     Thousands(installed).c_str(), Thousands(packed->installerSize).c_str());
-        if (!packed->compressorAvailable && request.compression == Compression::Auto)
-            PrintWarning("this build has no compressor; every entry was stored");
     }
     return ExitOk;
 }

@@ -167,11 +167,6 @@ TEST_F(PackTest, CompressionModes) {
         return compressed;
     };
     EXPECT_EQ(methods(Compression::Stored), (std::vector<bool>(4, false)));
-    if (!CompressorAvailable()) {
-        PackRequest request = Request(contents, Compression::Compressed);
-        EXPECT_FALSE(PackInstaller(request));
-        GTEST_SKIP() << "this build has no compressor";
-    }
     // Text shrinks, noise does not: only the text is compressed unless forced.
     EXPECT_EQ(methods(Compression::Auto), (std::vector<bool>{true, false, false, true}));
     EXPECT_EQ(methods(Compression::Compressed), (std::vector<bool>(4, true)));
