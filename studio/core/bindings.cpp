@@ -43,8 +43,8 @@ val Failure(const std::string& message) {
     return out;
 }
 
-template <typename T, typename F>
-val ArrayOf(const std::vector<T>& items, F convert) {
+template <typename Items, typename F>
+val ArrayOf(const Items& items, F convert) {
     val out = val::array();
     for (size_t i = 0; i < items.size(); ++i) out.call<void>("push", convert(items[i]));
     return out;

@@ -64,12 +64,16 @@ class PackTest : public testing::Test {
             EXPECT_EQ(result.outcome, ExpandOutcome::Ok) << result.problem;
             entries.push_back(std::move(bytes));
         }
-        if (out)
+        if (out) {
+            // The catalogue reads its entries from the file, which must stay.
+            unpacked = std::move(*file);
             *out = *catalogue;
+        }
         return entries;
     }
 
     TempDir dir;
+    MappedFile unpacked;
     fixture::PeImage stubImage;
     std::filesystem::path stub;
 };
