@@ -25,14 +25,17 @@ const char* const ExtractUsage =
     "written outside DIR and no symbolic link is followed below it. Every intact\n"
     "entry is written even when others are damaged (the exit status is 2 then).\n"
     "When the PE checksum shows the file was changed after packing, no entry can be\n"
-    "trusted and nothing is written without --force.\n"
+    "trusted and nothing is written without --force; nor is an entry whose data\n"
+    "area overlaps another's (a writer never lays them out so).\n"
     "\n"
     "Options:\n"
     "  -d, --dir DIR    the folder to write into (default: the current folder)\n"
     "      --overwrite  replace existing files (atomically); without it an existing\n"
     "                   file is an error and stays as it is\n"
-    "      --force      write what expands even from a file whose checksum fails\n"
+    "      --force      write what expands even from a file whose checksum fails,\n"
+    "                   and entries whose data areas overlap\n"
     "  -q, --quiet      print nothing but errors\n"
+    "  -v, --verbose    say why a file is not a Veltrane installer\n"
     "  -h, --help       show this help\n";
 
 namespace {
@@ -59,12 +62,13 @@ int RunExtract(const std::vector<std::string>& args) {
          {"overwrite", 0, false},
          {"force", 0, false},
          {"quiet", 'q', false},
+         {"verbose", 'v', false},
          {"help", 'h', false}});
     if (!scanned) {
         PrintError(scanned.error);
         return ExitUsage;
     }
-    bool quiet = false, overwrite = false, force = false;
+    bool quiet = false, overwrite = false, force = false, verbose = false;
     std::optional<std::string> dir;
     std::vector<std::string> paths;
     for (const Argument& a : *scanned) {
@@ -79,6 +83,8 @@ int RunExtract(const std::vector<std::string>& args) {
             overwrite = true;
         else if (a.name == "force")
             force = true;
+        else if (a.name == "verbose")
+            verbose = true;
         else if (a.name == "dir") {
             if (dir) {
                 PrintError("option --dir given twice");
@@ -88,7 +94,7 @@ int RunExtract(const std::vector<std::string>& args) {
         }
     }
     int exitCode = ExitOk;
-    auto view = OpenSoleInstaller(paths, "extract", &exitCode);
+    auto view = OpenSoleInstaller(paths, "extract", &exitCode, {verbose, false});
     if (!view)
         return exitCode;
     const InstallerCatalogue& catalogue = view->catalogue;
@@ -139,8 +145,11 @@ int RunExtract(const std::vector<std::string>& args) {
 
     Progress progress(quiet);
     auto extract = [&](const CatalogueEntry& e, const ExpandInto& expand) -> std::optional<Fault> {
-        const PlannedEntry& p = plan.entries[e.index];
-        if (!p.Written() || !writeFiles) {
+        const PlannedEntry p = plan.entries[e.index];
+        // Overlapping data areas are damage (reported by the walk); such an
+        // entry is written only when forced.
+        const bool overlapHeld = e.overlaps != NoEntry && !force;
+        if (!p.Written() || !writeFiles || overlapHeld) {
             // Expanded all the same: the decoder's window carries over from
             // entry to entry as in the installer, and damage is still worth
             // reporting.
@@ -193,7 +202,10 @@ int RunExtract(const std::vector<std::string>& args) {
         }
         return std::nullopt;
     };
-    faults += WalkEntries(*view, progress, "extracting", "; not written", extract);
+    faults += WalkEntries(*view, progress, "extracting", "; not written",
+                          force ? "; written all the same (--force)"
+                                : "; not written (--force writes it)",
+                          extract);
     return faults == 0 ? ExitOk : ExitDamaged;
 }
 

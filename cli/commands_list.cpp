@@ -24,8 +24,9 @@ const char* const ListUsage =
     "Exits with 2 when the catalogue is damaged or the checksum does not match.\n"
     "\n"
     "Options:\n"
-    "  --json      print the same as JSON\n"
-    "  -h, --help  show this help\n";
+    "  --json         print the same as JSON\n"
+    "  -v, --verbose  say why a file is not a Veltrane installer\n"
+    "  -h, --help     show this help\n";
 
 namespace {
 
@@ -59,14 +60,19 @@ void PrintText(const InstallerView& view) {
                     Thousands(InstalledSize(&e.record)).c_str(), Ratio(e.record).c_str());
         if (e.fault != CatalogueOk)
             std::printf("       damaged: %s\n", CatalogueStatusText(e.fault));
+        else if (e.overlaps != NoEntry)
+            std::printf("       damaged: data area overlaps that of entry %u\n", e.overlaps);
     }
 }
 
 void PrintJson(const InstallerView& view) {
     const InstallerCatalogue& c = view.catalogue;
     std::string problem = CatalogueProblem(view);
+    if (problem.empty() && c.overlappingEntries != 0)
+        problem = "the data areas of " + std::to_string(c.overlappingEntries) + " entries overlap";
     std::printf("{\n");
     std::printf("  \"installer\": %s,\n", JsonString(view.fileName).c_str());
+    std::printf("  \"kind\": \"installer\",\n");
     std::printf("  \"name\": %s,\n", JsonString(Windows1252ToUtf8(c.DisplayName())).c_str());
     std::printf("  \"firstFileNumber\": %u,\n", static_cast<unsigned>(c.header.firstFileNumber));
     std::printf("  \"checksum\": {\"state\": \"%s\", \"stored\": %u, \"computed\": %u},\n",
@@ -97,6 +103,11 @@ void PrintJson(const InstallerView& view) {
             JsonString(Windows1252ToUtf8(ExtensionText(r))).c_str());
         if (e.fault != CatalogueOk)
             std::printf(", \"problem\": %s", JsonString(CatalogueStatusText(e.fault)).c_str());
+        else if (e.overlaps != NoEntry)
+            std::printf(", \"problem\": %s",
+                        JsonString("data area overlaps that of entry " +
+                                   std::to_string(e.overlaps))
+                            .c_str());
         std::printf("}");
     }
     std::printf("%s]\n}\n", c.entries.empty() ? "" : "\n  ");
@@ -105,12 +116,13 @@ void PrintJson(const InstallerView& view) {
 }  // namespace
 
 int RunList(const std::vector<std::string>& args) {
-    auto scanned = ScanArguments(args, {{"json", 0, false}, {"help", 'h', false}});
+    auto scanned =
+        ScanArguments(args, {{"json", 0, false}, {"verbose", 'v', false}, {"help", 'h', false}});
     if (!scanned) {
         PrintError(scanned.error);
         return ExitUsage;
     }
-    bool json = false;
+    bool json = false, verbose = false;
     std::vector<std::string> paths;
     for (const Argument& a : *scanned) {
         if (!a.isOption)
@@ -120,9 +132,11 @@ int RunList(const std::vector<std::string>& args) {
             return ExitOk;
         } else if (a.name == "json")
             json = true;
+        else if (a.name == "verbose")
+            verbose = true;
     }
     int exitCode = ExitOk;
-    auto view = OpenSoleInstaller(paths, "list", &exitCode);
+    auto view = OpenSoleInstaller(paths, "list", &exitCode, {verbose, json});
     if (!view)
         return exitCode;
     if (json)
@@ -132,7 +146,12 @@ int RunList(const std::vector<std::string>& args) {
     std::fflush(stdout);
     int exit = ExitOk;
     std::string cut = view->file.WasCut() ? CutShortProblem : "";
-    for (const std::string& problem : {cut, ChecksumProblem(*view), CatalogueProblem(*view)})
+    std::string overlaps;
+    if (view->catalogue.overlappingEntries != 0)
+        overlaps = "the data areas of " + std::to_string(view->catalogue.overlappingEntries) +
+                   " entries overlap; a writer never lays out entries so";
+    for (const std::string& problem :
+         {cut, ChecksumProblem(*view), CatalogueProblem(*view), overlaps})
         if (!problem.empty()) {
             PrintError(view->path + ": " + problem);
             exit = ExitDamaged;

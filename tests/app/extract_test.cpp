@@ -70,8 +70,6 @@ TEST_F(ExtractTest, SmallCataloguesMakeNoDataFolder) {
 }
 
 TEST_F(ExtractTest, CompressedEntryBetweenStoredOnesKeepsTheCatalogueWalk) {
-    if (!stubtest::CanCompress())
-        GTEST_SKIP() << "needs the compressor";
     Bytes saver = stubtest::PatternBytes(40000, 5), data = stubtest::PatternBytes(2049, 6);
     Bytes numbered = stubtest::PatternBytes(70000, 7);
     Write({{saver, false, ""},
@@ -201,7 +199,7 @@ TEST_F(ExtractTest, RunThatCannotGoOnNamesWhatIsMissing) {
         Sim().modulePath = "C:\\INSTALL\\setup.exe";
         ResetProgramState();
         MakeSaverFileName(Sim().modulePath.c_str(), saverFileName);
-        Write({{stubtest::PatternBytes(300, 1), stubtest::CanCompress()}, {Bytes{2}}});
+        Write({{stubtest::PatternBytes(300, 1), true}, {Bytes{2}}});
         c.fault(Sim());
         ExtractPayload();
         EXPECT_EQ(extraction.finished, 1) << c.what;
