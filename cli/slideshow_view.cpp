@@ -19,17 +19,19 @@ std::string Colour(uint32_t rgb) {
 }  // namespace
 
 std::optional<SlideShowSettings> SlideShowOf(const InstallerView& view) {
-    const auto& entries = view.catalogue.entries;
-    if (entries.size() < 2 || entries[1].fault != CatalogueOk ||
-        InstalledSize(&entries[1].record) > kMaxSettingsBytes)
+    if (view.catalogue.entries.size() < 2)
+        return std::nullopt;
+    const CatalogueEntry data = view.catalogue.entries[1];
+    if (data.fault != CatalogueOk || data.overlaps != NoEntry ||
+        InstalledSize(&data.record) > kMaxSettingsBytes)
         return std::nullopt;
     std::string text;
-    auto sink = [&](const uint8_t* data, int32_t count) {
-        text.append(reinterpret_cast<const char*>(data), static_cast<size_t>(count));
+    auto sink = [&](const uint8_t* bytes, int32_t count) {
+        text.append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
         return text.size() <= kMaxSettingsBytes;
     };
     EntryExpander expander;
-    if (expander.Expand(view.file, entries[1].record, MakeSink(sink)).outcome != ExpandOutcome::Ok)
+    if (expander.Expand(view.file, data.record, MakeSink(sink)).outcome != ExpandOutcome::Ok)
         return std::nullopt;
     SlideShowRead read = ParseSlideShowSettings(text);
     if (!read.recognised)

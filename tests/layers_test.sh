@@ -29,7 +29,7 @@ samples
 pe          support payload
 hostos      support
 package     support hostos pe payload decode encode names text
-cli         support hostos pe payload package names text
+cli         support hostos pe payload package names text slideshow
 studio      support pe payload decode package names text slideshow
 bench       support payload decode encode
 '
