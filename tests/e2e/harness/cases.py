@@ -225,9 +225,10 @@ def full_install(ctx, run, installer, name, order_answer, first_number=9, big=Fa
             f"Daten: {WINDOWS}\\PELLIVAR\\VELTRANE\\{base}\\{base}.DAT").lower() in text.lower(), text)
         checks.true("the saver read its numbered text file", "Willkommen" in text, text)
 
+    # The driver catches a dialog from the moment it is complete, so even the
+    # shortest extraction shows in the transcript.
     extraction = [w for w in transcript["windows"] if not w["buttons"] and w["ownProgram"]]
-    if big:
-        checks.true("the extraction dialog was seen", bool(extraction))
+    checks.true("the extraction dialog was seen", bool(extraction))
     for window in extraction:
         checks.equal("extraction dialog: caption", window["caption"], caption(name))
         checks.equal("extraction dialog: texts", window["texts"],
