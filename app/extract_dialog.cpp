@@ -117,8 +117,7 @@ void ExtractPayload() {
                 named = saverNamed;
                 CopyText(target, MAX_PATH, saverTarget);
             } else {
-                named = MakeDataFolder(target) &&
-                        MakeTargetPath(index, firstFileNumber, entry.extension, target);
+                named = MakeEntryTarget(index, firstFileNumber, entry.extension, target);
             }
             LONG next = _llseek(payload, 0, FILE_CURRENT);
             int written =

@@ -95,7 +95,7 @@ void RunInstallSequence() {
     char folderBase[MAX_PATH];
     GetWindowsFolder(windowsDirectory, MAX_PATH);
     AppendSeparator(windowsDirectory, MAX_PATH);
-    MakeFolderDisplayName(folderBase, MAX_PATH);
+    MakeFolderDisplayName(modulePath, folderBase, MAX_PATH);
     FormatText(text, MessageTextSize, FinishText, windowsDirectory, folderBase);
     MessageBoxA(0, text, caption, MB_OK | MB_ICONEXCLAMATION);
 

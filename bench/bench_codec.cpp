@@ -72,8 +72,6 @@ int main(int argc, char** argv) {
             return Fail(std::string(argv[3]) + ": cannot write");
         }
         auto state = std::make_unique<ExpandState>();
-        ResetInputStream(state->input);
-        ResetOutputStream(state->output);
         MemoryReader reader{packed.data(), static_cast<uint32_t>(packed.size()), 0};
         const ExpandResult result =
             ExpandStream(*state, MemorySource(reader), ByteSink{WriteToFile, out},

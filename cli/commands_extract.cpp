@@ -5,40 +5,37 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/entry_walk.h"
 #include "cli/installer_view.h"
+#include "package/extraction_plan.h"
 #include "package/output_folder.h"
-#include "package/target_names.h"
 
 namespace veltrane::cli {
 
 const char* const ExtractUsage =
-    "Usage: veltrane extract [-d DIR] [--overwrite] [-q] INSTALLER\n"
+    "Usage: veltrane extract [-d DIR] [--overwrite] [--force] [-q] INSTALLER\n"
     "\n"
     "Writes the saver file into DIR and the data files into a folder named after\n"
     "the installer inside DIR, with the names the installer gives them. Nothing is\n"
     "written outside DIR and no symbolic link is followed below it. Every intact\n"
     "entry is written even when others are damaged (the exit status is 2 then).\n"
+    "When the PE checksum shows the file was changed after packing, no entry can be\n"
+    "trusted and nothing is written without --force.\n"
     "\n"
     "Options:\n"
     "  -d, --dir DIR    the folder to write into (default: the current folder)\n"
     "      --overwrite  replace existing files (atomically); without it an existing\n"
     "                   file is an error and stays as it is\n"
+    "      --force      write what expands even from a file whose checksum fails\n"
     "  -q, --quiet      print nothing but errors\n"
     "  -h, --help       show this help\n";
 
 namespace {
-
-struct Target {
-    bool inDataFolder = false;
-    std::string name;
-    bool superseded = false;  // a later entry takes the same name on Windows
-};
 
 Status WriteAll(int fd, const uint8_t* data, int32_t count) {
     while (count > 0) {
@@ -58,12 +55,16 @@ Status WriteAll(int fd, const uint8_t* data, int32_t count) {
 int RunExtract(const std::vector<std::string>& args) {
     auto scanned = ScanArguments(
         args,
-        {{"dir", 'd', true}, {"overwrite", 0, false}, {"quiet", 'q', false}, {"help", 'h', false}});
+        {{"dir", 'd', true},
+         {"overwrite", 0, false},
+         {"force", 0, false},
+         {"quiet", 'q', false},
+         {"help", 'h', false}});
     if (!scanned) {
         PrintError(scanned.error);
         return ExitUsage;
     }
-    bool quiet = false, overwrite = false;
+    bool quiet = false, overwrite = false, force = false;
     std::optional<std::string> dir;
     std::vector<std::string> paths;
     for (const Argument& a : *scanned) {
@@ -76,6 +77,8 @@ int RunExtract(const std::vector<std::string>& args) {
             quiet = true;
         else if (a.name == "overwrite")
             overwrite = true;
+        else if (a.name == "force")
+            force = true;
         else if (a.name == "dir") {
             if (dir) {
                 PrintError("option --dir given twice");
@@ -92,138 +95,105 @@ int RunExtract(const std::vector<std::string>& args) {
     const std::string& installer = view->path;
 
     int faults = 0;
+    // A failed checksum names no entry: any of them may be the changed one.
+    bool writeFiles = true;
+    if (std::string checksum = ChecksumProblem(*view); !checksum.empty()) {
+        writeFiles = force;
+        PrintError(installer + ": " + checksum +
+                   (force ? "; writing all the same (--force)"
+                          : "; nothing is written (--force writes it all the same)"));
+        ++faults;
+    }
     if (std::string problem = CatalogueProblem(*view); !problem.empty()) {
         PrintError(installer + ": " + problem);
         ++faults;
     }
 
-    const std::string folderBase = FolderBase(view->fileName);
-    std::vector<Target> targets;
-    std::map<std::string, size_t> byKey;
-    for (const CatalogueEntry& e : catalogue.entries) {
-        Target t;
-        t.inDataFolder = e.index != 0;
-        t.name = EntryFileName(view->fileName, e.index, catalogue.header.firstFileNumber, e.record);
-        std::string key = CaseKey((t.inDataFolder ? folderBase + "/" : std::string()) + t.name);
-        // Windows names files case-insensitively: the later entry replaces the
-        // earlier one there, and so it does here.
-        if (auto found = byKey.find(key); found != byKey.end() && e.fault == CatalogueOk) {
-            targets[found->second].superseded = true;
-            PrintWarning(installer + ": " + EntryLabel(*view, catalogue.entries[found->second]) +
-                         " and " + EntryLabel(*view, e) +
-                         " are the same file on Windows; only entry " + std::to_string(e.index) +
-                         " is written");
-        }
-        if (e.fault == CatalogueOk)
-            byKey[key] = targets.size();
-        if (auto problem = WindowsNameProblem(t.name); problem && e.fault == CatalogueOk)
+    const ExtractionPlan plan = PlanExtraction(view->modulePath, catalogue);
+    for (const PlannedEntry& p : plan.entries) {
+        const CatalogueEntry& e = catalogue.entries[p.index];
+        if (p.replacedBy)
+            PrintWarning(installer + ": " + EntryLabel(*view, e) + " and " +
+                         EntryLabel(*view, catalogue.entries[*p.replacedBy]) +
+                         " are the same file on Windows; only entry " +
+                         std::to_string(*p.replacedBy) + " is written");
+        if (p.windowsProblem)
             PrintWarning(installer + ": " + EntryLabel(*view, e) +
-                         ": Windows cannot create this file (" + *problem + ")");
-        targets.push_back(std::move(t));
+                         ": Windows cannot create this file (" + *p.windowsProblem + ")");
     }
-    bool hasDataEntries = catalogue.entries.size() > 1;
-    if (hasDataEntries) {
-        if (auto problem = WindowsNameProblem(folderBase))
-            PrintWarning(installer + ": the data folder \"" + Printable(folderBase) +
-                         "\" cannot be created on Windows (" + *problem + ")");
-    }
+    if (plan.folderProblem)
+        PrintWarning(installer + ": the data folder \"" + Printable(plan.folderBase) +
+                     "\" cannot be created on Windows (" + *plan.folderProblem + ")");
 
-    auto root = OutputFolder::Open(dir.value_or("."));
-    if (!root) {
-        PrintError(root.error);
-        return ExitDamaged;
+    std::optional<OutputFolder> root;
+    if (writeFiles) {
+        auto opened = OutputFolder::Open(dir.value_or("."));
+        if (!opened) {
+            PrintError(opened.error);
+            return ExitDamaged;
+        }
+        root = std::move(*opened);
     }
     std::optional<OutputFolder> dataFolder;
     std::string dataFolderError;
 
-    uint64_t total = 0;
-    for (const CatalogueEntry& e : catalogue.entries)
-        total += e.fault == CatalogueOk ? InstalledSize(&e.record) : 0;
     Progress progress(quiet);
-    EntryExpander expander;
-    uint64_t done = 0;
-    for (size_t i = 0; i < catalogue.entries.size(); ++i) {
-        const CatalogueEntry& e = catalogue.entries[i];
-        const Target& t = targets[i];
-        if (e.fault != CatalogueOk) {
-            if (e.index != catalogue.summary.faultIndex || catalogue.status != e.fault)
-                PrintError(installer + ": " + EntryLabel(*view, e) + ": " +
-                           CatalogueStatusText(e.fault) + "; not written");
-            ++faults;
-            continue;
+    auto extract = [&](const CatalogueEntry& e, const ExpandInto& expand) -> std::optional<Fault> {
+        const PlannedEntry& p = plan.entries[e.index];
+        if (!p.Written() || !writeFiles) {
+            // Expanded all the same: the decoder's window carries over from
+            // entry to entry as in the installer, and damage is still worth
+            // reporting.
+            return expand([](const uint8_t*, int32_t) { return true; });
         }
-        const std::string what = "extracting " + EntryPath(*view, e);
-        const uint64_t entryStart = done;
-        progress.Update(what, done, total);
-        done += InstalledSize(&e.record);
-
         const OutputFolder* folder = &*root;
-        if (t.inDataFolder && !t.superseded) {
+        if (p.inDataFolder) {
             if (!dataFolder && dataFolderError.empty()) {
-                auto opened = root->Subfolder(folderBase);
+                auto opened = root->Subfolder(plan.folderBase);
                 if (opened)
                     dataFolder = std::move(*opened);
                 else
                     dataFolderError = opened.error;
             }
-            if (!dataFolder) {
-                progress.Clear();
-                PrintError(installer + ": " + EntryLabel(*view, e) +
-                           ": not written: " + dataFolderError);
-                ++faults;
-                continue;
-            }
+            if (!dataFolder)
+                return Fault{FaultKind::Entry,
+                             EntryLabel(*view, e) + ": not written: " + dataFolderError};
             folder = &*dataFolder;
         }
-
-        if (t.superseded) {
-            // Expanded all the same: the decoder's window carries over from entry
-            // to entry as in the installer, and damage is still worth reporting.
-            auto discard = [](const uint8_t*, int32_t) { return true; };
-            EntryBytesResult result = expander.Expand(view->file, e.record, MakeSink(discard));
-            if (result.outcome != ExpandOutcome::Ok) {
-                progress.Clear();
-                PrintError(installer + ": " + EntryLabel(*view, e) + ": " + result.problem);
-                ++faults;
-            }
-            continue;
-        }
-
-        Status written = folder->WriteFile(t.name, overwrite, [&](int fd) {
+        std::optional<Fault> fault;
+        Status written = folder->WriteFile(p.name, overwrite, [&](int fd) {
             Status writeStatus;
-            uint64_t bytesOut = 0;
-            auto sink = [&](const uint8_t* data, int32_t n) {
-                writeStatus = WriteAll(fd, data, n);
-                bytesOut += static_cast<uint64_t>(n);
-                progress.Update(what, entryStart + bytesOut, total);
+            fault = expand([&](const uint8_t* data, int32_t count) {
+                writeStatus = WriteAll(fd, data, count);
                 return bool(writeStatus);
-            };
-            EntryBytesResult result = expander.Expand(view->file, e.record, MakeSink(sink));
-            switch (result.outcome) {
-                case ExpandOutcome::Ok:
-                    return Status::Ok();
-                case ExpandOutcome::Damaged:
-                    return Status::Fail(EntryLabel(*view, e) + ": " + result.problem +
-                                        "; not written");
-                case ExpandOutcome::SinkFailed:
-                    return Status::Fail((folder->Path() / t.name).string() +
-                                        ": cannot write: " + writeStatus.error);
+            });
+            if (!fault)
+                return Status::Ok();
+            switch (fault->kind) {
+                case FaultKind::Entry:
+                    fault->message += "; not written";
+                    break;
+                case FaultKind::Installer:
+                    fault->message += "; " + p.name + " is not written";
+                    break;
+                case FaultKind::Output:
+                    fault->message = (folder->Path() / p.name).string() +
+                                     ": cannot write: " + writeStatus.error;
+                    break;
             }
-            return Status::Ok();
+            return Status::Fail(fault->message);
         });
-        if (!written) {
-            progress.Clear();
-            PrintError(written.error.starts_with("entry ") ? installer + ": " + written.error
-                                                           : written.error);
-            ++faults;
-            continue;
-        }
+        if (fault)
+            return fault;
+        if (!written)
+            return Fault{FaultKind::Output, written.error};
         if (!quiet) {
             progress.Clear();
-            std::printf("%s\n", Printable((folder->Path() / t.name).string()).c_str());
+            std::printf("%s\n", Printable((folder->Path() / p.name).string()).c_str());
         }
-    }
-    progress.Clear();
+        return std::nullopt;
+    };
+    faults += WalkEntries(*view, progress, "extracting", "; not written", extract);
     return faults == 0 ? ExitOk : ExitDamaged;
 }
 

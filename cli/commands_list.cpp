@@ -16,8 +16,9 @@ const char* const ListUsage =
     "Shows the display name, the first file number and every entry of an\n"
     "installer: its index, role, the name the installer gives it (for this\n"
     "installer's file name), whether it is stored or compressed, its stored and\n"
-    "installed sizes and their ratio. Reads the catalogue only; 'veltrane test'\n"
-    "also expands every entry. Exits with 2 when the catalogue is damaged.\n"
+    "installed sizes and their ratio, and whether the PE checksum is present and\n"
+    "matches. Reads the catalogue only; 'veltrane test' also expands every entry.\n"
+    "Exits with 2 when the catalogue is damaged or the checksum does not match.\n"
     "\n"
     "Options:\n"
     "  --json      print the same as JSON\n"
@@ -39,6 +40,7 @@ void PrintText(const InstallerView& view) {
     std::printf("Display name:      %s\n", Printable(Windows1252ToUtf8(c.DisplayName())).c_str());
     std::printf("First file number: %u\n", static_cast<unsigned>(c.header.firstFileNumber));
     std::printf("Entries:           %zu\n", c.entries.size());
+    std::printf("PE checksum:       %s\n", ChecksumText(view.checksum).c_str());
     if (c.status == CatalogueOk)
         std::printf("Installed size:    %s bytes\n",
                     Thousands(c.summary.totalInstalledSize).c_str());
@@ -62,6 +64,9 @@ void PrintJson(const InstallerView& view) {
     std::printf("  \"installer\": %s,\n", JsonString(view.fileName).c_str());
     std::printf("  \"name\": %s,\n", JsonString(Windows1252ToUtf8(c.DisplayName())).c_str());
     std::printf("  \"firstFileNumber\": %u,\n", static_cast<unsigned>(c.header.firstFileNumber));
+    std::printf("  \"checksum\": {\"state\": \"%s\", \"stored\": %u, \"computed\": %u},\n",
+                pe::ChecksumStateName(view.checksum.state), view.checksum.stored,
+                view.checksum.computed);
     std::printf("  \"intact\": %s,\n", problem.empty() ? "true" : "false");
     if (!problem.empty())
         std::printf("  \"problem\": %s,\n", JsonString(problem).c_str());
@@ -117,12 +122,14 @@ int RunList(const std::vector<std::string>& args) {
     else
         PrintText(*view);
     std::fflush(stdout);
-    std::string problem = CatalogueProblem(*view);
-    if (!problem.empty()) {
-        PrintError(view->path + ": " + problem);
-        return ExitDamaged;
-    }
-    return ExitOk;
+    int exit = ExitOk;
+    std::string cut = view->file.WasCut() ? CutShortProblem : "";
+    for (const std::string& problem : {cut, ChecksumProblem(*view), CatalogueProblem(*view)})
+        if (!problem.empty()) {
+            PrintError(view->path + ": " + problem);
+            exit = ExitDamaged;
+        }
+    return exit;
 }
 
 }  // namespace veltrane::cli

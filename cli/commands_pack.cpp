@@ -203,7 +203,8 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
             compressedCount += e.compressed ? 1 : 0;
         }
         std::printf("%s: %zu entries (%zu compressed), %s bytes installed, installer %s bytes\n",
-                    request.output.c_str(), packed->entries.size(), compressedCount,
+                    Printable(request.output.string()).c_str(), packed->entries.size(),
+                    compressedCount,
                     Thousands(installed).c_str(), Thousands(packed->installerSize).c_str());
         if (!packed->compressorAvailable && request.compression == Compression::Auto)
             PrintWarning("this build has no compressor; every entry was stored");

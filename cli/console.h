@@ -13,16 +13,19 @@ constexpr int ExitOk = 0;
 constexpr int ExitUsage = 1;    // the command line is wrong
 constexpr int ExitDamaged = 2;  // damaged or unsupported input, or an I/O error
 
-// Prints "veltrane: MESSAGE" to stderr.
+// Prints "veltrane: MESSAGE" to stderr, through Printable: messages name
+// entries and files from installers.
 void PrintError(std::string_view message);
-// Prints "veltrane: warning: MESSAGE" to stderr.
+// Prints "veltrane: warning: MESSAGE" to stderr, through Printable.
 void PrintWarning(std::string_view message);
 
 // Decimal with ',' between groups of three digits: 1,234,567.
 std::string Thousands(uint64_t value);
 
-// The text with control characters shown as \xNN, safe to print on a
-// terminal whatever an installer holds.
+// The text safe to print on a terminal whatever an installer holds: bytes
+// that are not UTF-8 and ASCII controls as \xNN, other controls (C1, the
+// bidirectional overrides) as \uNNNN; everything else unchanged. Applying it
+// twice changes nothing more.
 std::string Printable(std::string_view text);
 
 // A JSON string literal of UTF-8 text; bytes that are not valid UTF-8 become

@@ -12,6 +12,7 @@ Result<InstallerView> OpenInstaller(const std::string& path) {
     InstallerView view;
     view.path = path;
     view.fileName = std::filesystem::path(path).filename().string();
+    view.modulePath = ModulePathOf(path);
     auto file = MappedFile::Open(path);
     if (!file)
         return Result<InstallerView>::Fail(file.error);
@@ -20,6 +21,9 @@ Result<InstallerView> OpenInstaller(const std::string& path) {
     if (!catalogue)
         return Result<InstallerView>::Fail(path + ": " + catalogue.error);
     view.catalogue = std::move(*catalogue);
+    // The payload was found, so the file is a PE image.
+    if (auto image = pe::ParsePeImage(view.file.Bytes()))
+        view.checksum = pe::CheckChecksum(view.file.Bytes(), *image);
     return Result<InstallerView>::Ok(std::move(view));
 }
 
@@ -42,8 +46,39 @@ std::optional<InstallerView> OpenSoleInstaller(const std::vector<std::string>& p
 }
 
 std::string EntryPath(const InstallerView& view, const CatalogueEntry& entry) {
-    return EntryRelativePath(view.fileName, entry.index, view.catalogue.header.firstFileNumber,
+    return EntryRelativePath(view.modulePath, entry.index, view.catalogue.header.firstFileNumber,
                              entry.record);
+}
+
+namespace {
+
+std::string Hex32(uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
+    return text;
+}
+
+}  // namespace
+
+std::string ChecksumProblem(const InstallerView& view) {
+    if (view.checksum.state != pe::ChecksumState::Mismatch)
+        return {};
+    return "PE checksum check failed: the header says " + Hex32(view.checksum.stored) +
+           ", the file sums to " + Hex32(view.checksum.computed) +
+           "; the file was changed after it was packed";
+}
+
+std::string ChecksumText(const pe::ChecksumCheck& check) {
+    switch (check.state) {
+        case pe::ChecksumState::Absent:
+            return "absent";
+        case pe::ChecksumState::Valid:
+            return "valid (" + Hex32(check.stored) + ")";
+        case pe::ChecksumState::Mismatch:
+            return "MISMATCH (the header says " + Hex32(check.stored) + ", the file sums to " +
+                   Hex32(check.computed) + ")";
+    }
+    return {};
 }
 
 std::string EntryLabel(const InstallerView& view, const CatalogueEntry& entry) {

@@ -9,15 +9,18 @@
 
 #include "package/installer_reader.h"
 #include "package/mapped_file.h"
+#include "pe/pe_image.h"
 #include "support/result.h"
 
 namespace veltrane::cli {
 
 struct InstallerView {
     std::string path;      // as given, for messages
-    std::string fileName;  // the installer's file name, which names its entries
+    std::string fileName;    // the installer's file name
+    std::string modulePath;  // its path as the installer would see it, which names its entries
     MappedFile file;
     InstallerCatalogue catalogue;
+    pe::ChecksumCheck checksum;  // the PE CheckSum against the whole file
 };
 
 // Opens and reads an installer; the message of a failure starts with the path.
@@ -37,6 +40,18 @@ std::string EntryPath(const InstallerView& view, const CatalogueEntry& entry);
 // What is wrong with the catalogue as a whole, naming the entry where it
 // applies; empty when it is intact.
 std::string CatalogueProblem(const InstallerView& view);
+
+// What is wrong with the file's PE checksum: empty when it is valid or
+// absent (0, as a writer that knows nothing of it leaves it).
+std::string ChecksumProblem(const InstallerView& view);
+
+// What a reader says when the installer was cut short while it was read
+// (MappedFile::WasCut): its bytes from the cut on read as zeros.
+inline constexpr const char* CutShortProblem =
+    "the file was cut short while it was being read; what was read from it is not its content";
+
+// "valid (0x0001F3A2)", "absent" or "mismatch (...)" for the listing.
+std::string ChecksumText(const pe::ChecksumCheck& check);
 
 // "entry 2 (Sea/FILE0009.TMP)" for messages.
 std::string EntryLabel(const InstallerView& view, const CatalogueEntry& entry);

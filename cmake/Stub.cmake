@@ -108,4 +108,6 @@ function(veltrane_stub_finish target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${VELTRANE_STUBFINISH}" "$<TARGET_FILE:${target}>"
     VERBATIM)
+  # A changed finishing tool finishes the stub anew.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${VELTRANE_STUBFINISH}")
 endfunction()

@@ -24,8 +24,6 @@ int32_t WriteToHandle(void* context, const uint8_t* buffer, int32_t count) {
 
 int ExpandEntry(HINSTANCE instance, uint32_t dataOffset, uint32_t expandedLength,
                 uint32_t storedLength, const char* targetPath) {
-    ResetInputStream(expandState.input);
-    ResetOutputStream(expandState.output);
     char executablePath[MAX_PATH];
     if (!GetModulePath(instance, executablePath))
         return 0;

@@ -46,8 +46,8 @@ void RebuildTree(HuffmanModel& model) {
             --p;
         }
         // Insert at p + 1 and push the nodes up to k - 1 one place on,
-        // carrying each displaced entry forward. (A plain block move would be
-        // turned into a call of memmove, which the stub does not have.)
+        // carrying each displaced entry forward. (One pass over both arrays
+        // makes smaller code in the stub than a block move for each.)
         uint16_t carriedWeight = sum;
         uint16_t carriedChild = static_cast<uint16_t>(i);
         for (int m = p + 1; m <= k; ++m) {

@@ -6,7 +6,9 @@
 //
 // Tree layout, all entries 16 bits:
 //   nodeWeight[n]  n = 0 ... 566: weight of node n, never decreasing with n;
-//                  n = 567: sentinel 0xFFFF, heavier than any node
+//                  n = 567: sentinel 0xFFFF, heavier than any node;
+//                  n = 568 ... 574: room for a scan 8 weights wide to read
+//                  past the sentinel (values unused)
 //   nodeChild[n]   internal node: index of its first child (the second is the
 //                  next index); leaf: 567 + symbol
 //   nodeParent[e]  e = 0 ... 566: parent of node e (0 for the root, which is
@@ -21,8 +23,11 @@
 #include "decode/force_inline.h"
 #include "decode/stream_format.h"
 
+// Weights past the sentinel that a wide scan may read.
+constexpr int WeightScanPadding = 7;
+
 struct HuffmanModel {
-    uint16_t nodeWeight[NodeCount + 1];
+    uint16_t nodeWeight[NodeCount + 1 + WeightScanPadding];
     uint16_t nodeChild[NodeCount];
     uint16_t nodeParent[ParentSlots];
 };
@@ -41,20 +46,29 @@ void RebuildTree(HuffmanModel& model);
 // only a call for it.
 void RebuildAndBump(HuffmanModel& model, int symbol);
 
+// The scan of an exchange: the first node from n on that weighs k or more.
+// The sentinel ends it at the latest. The stub scans one weight at a time;
+// the host may pass a wider scan with the same result.
+struct WeightScan {
+    static VELTRANE_FORCE_INLINE uint32_t FirstNotLighter(const uint16_t* weight, uint32_t n,
+                                                          uint16_t k) {
+        while (weight[n] < k) {
+            ++n;
+        }
+        return n;
+    }
+};
+
 // Moves node x, just raised to weight k above its successor, behind the
 // last node lighter than k (nodes x+1 ... y all weigh k-1): the subtrees at
 // x and y change places, both positions keep their parents. Returns y.
+template <typename Scan = WeightScan>
 VELTRANE_FORCE_INLINE uint32_t ExchangeWithLastLighter(HuffmanModel& model, uint32_t x,
                                                        uint16_t k) {
     uint16_t* weight = model.nodeWeight;
     uint16_t* child = model.nodeChild;
     uint16_t* parent = model.nodeParent;
-    // The sentinel ends the scan at the latest.
-    uint32_t n = x + 2;
-    while (weight[n] < k) {
-        ++n;
-    }
-    uint32_t y = n - 1;
+    uint32_t y = Scan::FirstNotLighter(weight, x + 2, k) - 1;
     weight[x] = weight[y];
     weight[y] = k;
     // A leaf child moves with its symbol's slot, an internal child with the
@@ -76,12 +90,13 @@ VELTRANE_FORCE_INLINE uint32_t ExchangeWithLastLighter(HuffmanModel& model, uint
 
 // Raises node x and every node above it by one, keeping the weights in
 // order. The root's parent entry is 0, which ends the walk.
+template <typename Scan = WeightScan>
 VELTRANE_FORCE_INLINE void RaiseFrom(HuffmanModel& model, uint32_t x) {
     do {
         uint16_t k = static_cast<uint16_t>(model.nodeWeight[x] + 1);
         model.nodeWeight[x] = k;
         if (k > model.nodeWeight[x + 1]) {
-            x = ExchangeWithLastLighter(model, x, k);
+            x = ExchangeWithLastLighter<Scan>(model, x, k);
         }
         x = model.nodeParent[x];
     } while (x != 0);
@@ -97,13 +112,20 @@ VELTRANE_FORCE_INLINE void BumpWeight(HuffmanModel& model, int symbol) {
     RaiseFrom(model, model.nodeParent[NodeCount + symbol]);
 }
 
-// Longest path from the root to a leaf's node, in nodes.
-constexpr int MaxPathNodes = SymbolCount;
+// Longest path from the root to a leaf's node, in nodes. The weights of a
+// tree that keeps its nodes in weight order with siblings side by side (a
+// Huffman tree) grow at least as the Fibonacci numbers from a leaf up: a
+// leaf d levels deep needs a root weight of F(d + 2), 28657 for 21 levels
+// and 46368, above the rebuild weight, for 22. So no code is longer than
+// 21 bits.
+constexpr int MaxCodeBits = 21;
+constexpr int MaxPathNodes = MaxCodeBits + 1;
 
 // BumpWeight for a symbol whose path is known, as the decoder knows it:
 // path[0] is the root, path[depth-1] the node holding the symbol's leaf.
 // Until an exchange moves a subtree the parents are taken from the path
 // rather than the tree, so the levels do not wait on each other's loads.
+template <typename Scan = WeightScan>
 VELTRANE_FORCE_INLINE void BumpWeightAlongPath(HuffmanModel& model, int symbol,
                                                const uint16_t* path, int depth) {
     if (model.nodeWeight[RootNode] == RebuildWeight) {
@@ -116,7 +138,7 @@ VELTRANE_FORCE_INLINE void BumpWeightAlongPath(HuffmanModel& model, int symbol,
             // The first node that must move: from here on the tree changes,
             // so RaiseFrom raises it, exchanges it and walks on by parents.
             // (One inlined exchange instead of two.)
-            RaiseFrom(model, x);
+            RaiseFrom<Scan>(model, x);
             return;
         }
         ++model.nodeWeight[x];
@@ -125,8 +147,8 @@ VELTRANE_FORCE_INLINE void BumpWeightAlongPath(HuffmanModel& model, int symbol,
 
 // The current code of symbol, read from its leaf up to the root: the bits
 // in the order they are sent are the low `*length` bits of the result, most
-// significant first. A tree of root weight at most 0x8000 is at most 22
-// levels deep, well inside 64 bits.
+// significant first. No code is longer than MaxCodeBits, well inside 64
+// bits.
 inline uint64_t SymbolCode(const HuffmanModel& model, int symbol, int* length) {
     uint64_t code = 0;
     int bits = 0;

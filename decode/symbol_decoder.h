@@ -14,7 +14,9 @@
 // before; when this returns the model has been updated for it.
 VELTRANE_FORCE_INLINE int DecodeSymbol(HuffmanModel& model, BitReader& bits, InputStream& input,
                                        const ByteSource& source) {
-    // A 0 bit goes to the first child (node e), a 1 bit to the second.
+    // A 0 bit goes to the first child (node e), a 1 bit to the second. One
+    // fill serves the whole walk: no code is longer than FilledBits.
+    FillBits(bits, input, source);
     uint16_t path[MaxPathNodes];
     int depth = 0;
     uint32_t node = RootNode;
@@ -25,27 +27,20 @@ VELTRANE_FORCE_INLINE int DecodeSymbol(HuffmanModel& model, BitReader& bits, Inp
         if (e >= static_cast<uint32_t>(NodeCount)) {
             break;
         }
-        node = e + TakeBit(bits, input, source);
+        node = e + TakeHeldBit(bits);
     }
     int symbol = static_cast<int>(e) - NodeCount;
     BumpWeightAlongPath(model, symbol, path, depth);
     return symbol;
 }
 
-// The next distance, 0 ... 4095: the first 8 bits tell the prefix's length
-// n, n - 2 more bits complete the code, and the code less its length's
-// offset is the distance. Both takes go through one inlined TakeBits.
+// The next distance, 0 ... 4095: the first 4 bits tell the prefix's length
+// n, and the n + 6 bits of the code less its length's offset are the
+// distance.
 VELTRANE_FORCE_INLINE int DecodeDistance(BitReader& bits, InputStream& input,
                                          const ByteSource& source) {
-    uint32_t v = 0;
-    uint32_t count = 8;
-    DistancePrefix prefix = {0, 0};
-    for (int take = 0; take < 2; ++take) {
-        v = (v << count) | TakeBits(bits, input, source, count);
-        if (take == 0) {
-            prefix = distancePrefixes.entry[v >> 4];
-            count = prefix.length - 2u;
-        }
-    }
-    return static_cast<int>(v) - (prefix.offset << DistanceLowBits);
+    FillBits(bits, input, source);
+    DistancePrefix prefix = distancePrefixes.entry[bits.bitBuffer >> 28];
+    uint32_t code = TakeHeldBits(bits, prefix.length + static_cast<uint32_t>(DistanceLowBits));
+    return static_cast<int>(code) - (prefix.offset << DistanceLowBits);
 }

@@ -13,20 +13,28 @@ void ResetWindow(SlidingWindow& window) {
     window.windowPos = WindowFill;
 }
 
+// Every part of the decoder's state, reset for the next entry.
+static void ResetForEntry(ExpandState& state, uint32_t expandedLength, uint32_t storedLength) {
+    ResetInputStream(state.input);
+    ResetOutputStream(state.output);
+    ResetBitReader(state.bitReader, storedLength);
+    if (expandedLength != 0) {
+        ResetTree(state.model);
+        ResetWindow(state.window);
+    }
+}
+
 ExpandResult ExpandStream(ExpandState& state, const ByteSource& source, const ByteSink& sink,
                           uint32_t expandedLength, uint32_t storedLength) {
-    ExpandResult result = {ExpandOk, 0, false, false};
-    // A local copy: nothing can alias it, so its fields stay in registers
-    // while the loop stores bytes into the buffers.
-    BitReader bits;
-    ResetBitReader(bits, storedLength);
+    ExpandResult result = {ExpandOk, 0};
+    ResetForEntry(state, expandedLength, storedLength);
     if (expandedLength == 0) {
-        state.bitReader = bits;
         return result;
     }
-    ResetTree(state.model);
-    ResetWindow(state.window);
 
+    // A local copy: nothing can alias it, so its fields stay in registers
+    // while the loop stores bytes into the buffers.
+    BitReader bits = state.bitReader;
     HuffmanModel& model = state.model;
     InputStream& input = state.input;
     OutputStream& output = state.output;
@@ -44,9 +52,10 @@ ExpandResult ExpandStream(ExpandState& state, const ByteSource& source, const By
         if (input.readStatus != ReadOk) {
             break;
         }
-        // The sink may look at the bit reader (to stop a stream that is used
-        // up), so the state's copy is brought up to date before any write.
-        state.bitReader = bits;
+        if (ReadBeyondStored(bits)) {
+            result.status = ExpandUsedUp;
+            break;
+        }
         // A literal goes through the copy loop as a copy of length 1 of
         // itself, stored at windowPos first: one inlined WritePtr, not two.
         uint32_t length = 1;
@@ -56,10 +65,8 @@ ExpandResult ExpandStream(ExpandState& state, const ByteSource& source, const By
         } else {
             length = static_cast<uint32_t>(symbol - CopyLengthBias);
             if (length > expandedLength - produced) {
-                // Only damaged or careless streams get here; the entry ends
-                // at its length all the same.
-                length = expandedLength - produced;
-                result.copyPastEnd = true;
+                result.status = ExpandPastEnd;
+                break;
             }
             // Each byte is read before the next is stored, so an overlapping
             // copy repeats the last distance + 1 bytes.
@@ -80,10 +87,11 @@ ExpandResult ExpandStream(ExpandState& state, const ByteSource& source, const By
     }
     if (input.readStatus != ReadOk) {
         result.status = input.readStatus == ReadFailed ? ExpandReadFailed : ExpandTruncated;
+    } else if (result.status == ExpandOk && StoredBytesLeft(bits)) {
+        result.status = ExpandBytesLeft;
     }
 
-    result.produced = produced;
-    result.readBeyondStored = ReadBeyondStored(bits);
+    result.produced = output.writtenBytes;
     state.bitReader = bits;
     state.window.windowPos = pos;
     return result;

@@ -35,33 +35,36 @@ enum ExpandStatus : int32_t {
     ExpandTruncated = 1,    // the source ended before storedLength bytes were read
     ExpandReadFailed = 2,   // the source reported an error
     ExpandWriteFailed = 3,  // the sink took fewer bytes than asked (disk full)
+    // The stream does not fit its lengths; a careful writer never makes one.
+    ExpandUsedUp = 4,     // a symbol needed bits beyond the stored bytes
+    ExpandPastEnd = 5,    // the last copy runs past expandedLength
+    ExpandBytesLeft = 6,  // a whole stored byte or more is left unused at the end
 };
 
 struct ExpandResult {
     ExpandStatus status;
-    uint32_t produced;      // bytes produced; expandedLength on success
-    bool readBeyondStored;  // the symbols needed bits beyond the stored bytes,
-                            // which were taken as zero bits
-    bool copyPastEnd;       // the last copy ran past expandedLength; its
-                            // extra bytes were dropped
+    uint32_t produced;  // bytes handed to the sink; expandedLength on success
 };
+
+// True for the statuses that say the entry's data is damaged (as opposed
+// to a source or sink that failed).
+inline bool ExpandDamaged(ExpandStatus status) {
+    return status == ExpandUsedUp || status == ExpandPastEnd || status == ExpandBytesLeft;
+}
 
 // Expands one entry of expandedLength bytes whose compressed data is the
 // next storedLength bytes of source, writing the bytes to sink in blocks.
-// The caller resets state.input and state.output first (ResetInputStream,
-// ResetOutputStream); the model, the bit reader and the window are reset
-// here. With expandedLength 0 nothing is read or written.
+// Every part of state is reset here first (the model and the window only
+// when there is something to expand); nothing carries over from an earlier
+// entry but window positions 4066 ... 4095. With expandedLength 0 nothing
+// is read or written.
 //
-// Whenever the sink is called, state.bitReader holds the bit reader as it
-// stands after the symbol whose bytes are being written, so a sink may call
-// ReadBeyondStored(state.bitReader) and fail the write to stop a stream that
-// has been used up early (the result then says ExpandWriteFailed).
-//
-// On success the sink received exactly expandedLength bytes. The two flags
-// report streams that a careful writer never produces; the installer
-// accepts them, a checking tool may call such an entry damaged. Damaged
-// data otherwise yields wrong bytes, never more than expandedLength of
-// them, and the loop always ends. On a failure the sink holds the complete
-// blocks written before it.
+// The stream must fit its lengths exactly: its symbols end at
+// expandedLength, take no bit beyond the stored bytes, and leave at most the
+// zero bits that pad the last stored byte. Anything else ends the entry
+// with ExpandUsedUp, ExpandPastEnd or ExpandBytesLeft, before a byte decoded
+// from made-up bits or past the end reaches the sink. On success the sink
+// received exactly expandedLength bytes; on any failure it holds the
+// complete blocks written before it, never more than expandedLength bytes.
 ExpandResult ExpandStream(ExpandState& state, const ByteSource& source, const ByteSink& sink,
                           uint32_t expandedLength, uint32_t storedLength);

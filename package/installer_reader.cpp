@@ -2,6 +2,7 @@
 #include "package/installer_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "decode/memory_io.h"
 #include "decode/window_decoder.h"
@@ -67,10 +68,16 @@ EntryBytesResult EntryExpander::Expand(const MappedFile& file, const PayloadEntr
     const uint8_t* data = bytes.data() + record.dataOffset;
 
     if (!IsCompressed(&record)) {
-        constexpr uint32_t Chunk = 1u << 20;
+        // Copied through a buffer rather than handed on in place: a file cut
+        // short underneath then faults here, where the mapping's guard turns
+        // it into zeros and WasCut(), and not inside a system call that
+        // would merely fail with "Bad address".
+        constexpr uint32_t Chunk = 1u << 16;
+        copy_.resize(Chunk);
         for (uint32_t done = 0; done < record.storedLength;) {
             uint32_t n = std::min(Chunk, record.storedLength - done);
-            if (sink.write(sink.context, data + done, static_cast<int32_t>(n)) !=
+            std::memcpy(copy_.data(), data + done, n);
+            if (sink.write(sink.context, copy_.data(), static_cast<int32_t>(n)) !=
                 static_cast<int32_t>(n)) {
                 result.outcome = ExpandOutcome::SinkFailed;
                 return result;
@@ -97,8 +104,6 @@ EntryBytesResult EntryExpander::Expand(const MappedFile& file, const PayloadEntr
     }
     MemoryReader memory{data, record.storedLength, 0};
     ByteSource source = MemorySource(memory);
-    ResetInputStream(state_->input);
-    ResetOutputStream(state_->output);
     ExpandResult expanded =
         ExpandStream(*state_, source, sink, record.expandedLength, record.storedLength);
     switch (expanded.status) {
@@ -106,20 +111,26 @@ EntryBytesResult EntryExpander::Expand(const MappedFile& file, const PayloadEntr
             break;
         case ExpandWriteFailed:
             result.outcome = ExpandOutcome::SinkFailed;
-            return result;
+            break;
         case ExpandTruncated:
         case ExpandReadFailed:
             result.outcome = ExpandOutcome::Damaged;
             result.problem = "compressed data cannot be read";
-            return result;
-    }
-    if (expanded.readBeyondStored) {
-        result.outcome = ExpandOutcome::Damaged;
-        result.problem = UsedUp(record);
-    } else if (expanded.copyPastEnd) {
-        result.outcome = ExpandOutcome::Damaged;
-        result.problem = "compressed stream runs past its expanded length of " +
-                         std::to_string(record.expandedLength) + " bytes";
+            break;
+        case ExpandUsedUp:
+            result.outcome = ExpandOutcome::Damaged;
+            result.problem = UsedUp(record);
+            break;
+        case ExpandPastEnd:
+            result.outcome = ExpandOutcome::Damaged;
+            result.problem = "compressed stream runs past its expanded length of " +
+                             std::to_string(record.expandedLength) + " bytes";
+            break;
+        case ExpandBytesLeft:
+            result.outcome = ExpandOutcome::Damaged;
+            result.problem = "compressed stream ends before its " +
+                             std::to_string(record.storedLength) + " stored bytes do";
+            break;
     }
     return result;
 }

@@ -86,6 +86,7 @@ class EntryExpander {
 
   private:
     std::unique_ptr<ExpandState> state_;
+    std::vector<uint8_t> copy_;  // a piece of a stored entry on its way out
 };
 
 }  // namespace veltrane

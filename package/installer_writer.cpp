@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 
+#include "hostos/interrupt_cleanup.h"
 #include "package/installer_reader.h"
 #include "package/mapped_file.h"
 #include "package/windows1252.h"
@@ -26,6 +27,9 @@ namespace {
 
 using Fail = Result<PackReport>;
 
+constexpr const char* CutShortMessage =
+    "was cut short while it was being read; nothing was written";
+
 std::string Errno() {
     return std::strerror(errno);
 }
@@ -38,6 +42,7 @@ class TemporaryOutput {
             ::close(fd_);
         if (!path_.empty() && !committed_)
             ::unlink(path_.c_str());
+        removal_.Disarm();
     }
 
     Status Create(const std::filesystem::path& output) {
@@ -46,7 +51,10 @@ class TemporaryOutput {
                               ("." + output.filename().string() + ".tmp-XXXXXX");
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
+        hostos::InterruptsHeld held;
         fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd_ >= 0)
+            removal_.Arm(AT_FDCWD, name.data());
         if (fd_ < 0)
             return Status::Fail(output.string() +
                                 ": cannot create a temporary file beside it: " + Errno());
@@ -65,6 +73,22 @@ class TemporaryOutput {
             data += n;
             size -= static_cast<size_t>(n);
             offset += static_cast<uint64_t>(n);
+        }
+        return Status::Ok();
+    }
+
+    // Writes `bytes` of a mapped input through a buffer, so that an input cut
+    // short underneath faults in the copy, where its mapping's guard sees
+    // it, rather than failing the write with "Bad address".
+    Status CopyAt(uint64_t offset, std::span<const uint8_t> bytes) {
+        constexpr size_t Chunk = size_t{1} << 20;
+        std::vector<uint8_t> buffer(std::min(Chunk, bytes.size()));
+        for (size_t done = 0; done < bytes.size();) {
+            size_t n = std::min(Chunk, bytes.size() - done);
+            std::memcpy(buffer.data(), bytes.data() + done, n);
+            if (Status s = WriteAt(offset + done, buffer.data(), n); !s)
+                return s;
+            done += n;
         }
         return Status::Ok();
     }
@@ -93,9 +117,11 @@ class TemporaryOutput {
     }
 
     Status CommitAs(const std::filesystem::path& output) {
+        hostos::InterruptsHeld held;
         if (::rename(path_.c_str(), output.c_str()) != 0)
             return Status::Fail(output.string() + ": cannot replace: " + Errno());
         committed_ = true;
+        removal_.Disarm();
         return Status::Ok();
     }
 
@@ -105,6 +131,7 @@ class TemporaryOutput {
     int fd_ = -1;
     std::string path_;
     bool committed_ = false;
+    hostos::RemoveOnInterrupt removal_;  // an interrupted pack leaves no temporary file
 };
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -277,7 +304,7 @@ Result<PackReport> PackInstaller(const PackRequest& request) {
     TemporaryOutput temp;
     if (Status created = temp.Create(request.output); !created)
         return Fail::Fail(created.error);
-    if (Status s = temp.WriteAt(0, stub->Bytes().data(), payloadOffset); !s)
+    if (Status s = temp.CopyAt(0, stub->Bytes().first(payloadOffset)); !s)
         return Fail::Fail(s.error);
 
     const uint32_t catalogueSize = PayloadHeaderSize + PayloadEntrySize * (count + 1);
@@ -321,7 +348,7 @@ Result<PackReport> PackInstaller(const PackRequest& request) {
         const bool useCompressed = compressed && *compressed > 0;
         const uint64_t storedLength = useCompressed ? *compressed : bytes.size();
         if (!useCompressed)
-            if (Status s = temp.WriteAt(dataOffset, bytes.data(), bytes.size()); !s)
+            if (Status s = temp.CopyAt(dataOffset, bytes); !s)
                 return Fail::Fail(s.error);
 
         PayloadEntry entry{};
@@ -350,14 +377,16 @@ Result<PackReport> PackInstaller(const PackRequest& request) {
     if (Status s = temp.Truncate(dataOffset); !s)
         return Fail::Fail(s.error);
     report.installerSize = dataOffset;
-    // A stub that carries a PE checksum gets one that covers its payload too;
-    // a stub without one (0) stays without.
-    auto stubImage = pe::ParsePeImage(stub->Bytes());
-    if (stubImage && stubImage->checkSum != 0) {
+    // The PE checksum over the whole installer, so that any change after
+    // packing shows, to the installer itself and to `test` and `extract`.
+    {
         auto written = MappedFile::Open(temp.Path());
         if (!written)
             return Fail::Fail(written.error);
-        const size_t at = stubImage->OptionalHeaderOffset() + pe::kOptCheckSum;
+        auto image = pe::ParsePeImage(written->Bytes());
+        if (!image)
+            return Fail::Fail(out + ": check failed: " + image.error);
+        const size_t at = image->OptionalHeaderOffset() + pe::kOptCheckSum;
         uint8_t sum[4];
         WriteLe32(sum, pe::ComputeChecksum(written->Bytes(), at));
         if (Status s = temp.WriteAt(at, sum, 4); !s)
@@ -395,6 +424,9 @@ Result<PackReport> PackInstaller(const PackRequest& request) {
         };
         EntryBytesResult result =
             expander.Expand(*written, read->entries[i].record, MakeSink(compare));
+        if ((result.outcome != ExpandOutcome::Ok || compared != expected.size()) &&
+            inputs[i].WasCut())
+            return Fail::Fail(request.inputs[i].path.string() + ": " + CutShortMessage);
         if (result.outcome != ExpandOutcome::Ok || compared != expected.size())
             return Fail::Fail(out + ": check failed: entry " + std::to_string(i) + " (" +
                               request.inputs[i].path.string() + ") does not expand to its input" +
@@ -404,6 +436,15 @@ Result<PackReport> PackInstaller(const PackRequest& request) {
             request.progress("checking " + out, done, totalInput);
     }
 
+    // A file cut short underneath read as zeros from its new end on: the
+    // comparison above cannot see that, the guard can.
+    if (stub->WasCut())
+        return Fail::Fail(request.stub.string() + ": " + CutShortMessage);
+    for (uint32_t i = 0; i < count; ++i)
+        if (inputs[i].WasCut())
+            return Fail::Fail(request.inputs[i].path.string() + ": " + CutShortMessage);
+    if (written->WasCut())
+        return Fail::Fail(temp.Path() + ": " + CutShortMessage);
     if (Status s = temp.CommitAs(request.output); !s)
         return Fail::Fail(s.error);
     return Result<PackReport>::Ok(std::move(report));

@@ -61,8 +61,8 @@ struct PackReport {
 // bytes or beyond, the output is the stub or an input, or writing fails. The
 // same request gives the same bytes. A payload shorter than the stub's file
 // data behind the marker is followed by zero bytes up to the end of that
-// data, so the file still holds every section's bytes; a stub's nonzero PE
-// checksum is recomputed over the whole installer.
+// data, so the file still holds every section's bytes. The PE CheckSum is
+// always written, over the whole installer, whatever the stub carried.
 Result<PackReport> PackInstaller(const PackRequest& request);
 
 // True when this build has a compressor; without one every entry is stored.

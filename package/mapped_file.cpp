@@ -12,9 +12,35 @@
 #include <string>
 
 namespace veltrane {
+namespace {
+
+// Reads up to `size` bytes from the start of `fd`; a file that turns out
+// shorter is taken as it is.
+Status ReadWhole(int fd, size_t size, std::vector<uint8_t>& bytes) {
+    bytes.resize(size);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Status::Fail(std::strerror(errno));
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    return Status::Ok();
+}
+
+}  // namespace
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
-    : data_(other.data_), size_(other.size_), mapped_(other.mapped_) {
+    : data_(other.data_),
+      size_(other.size_),
+      mapped_(other.mapped_),
+      guard_(std::move(other.guard_)),
+      copy_(std::move(other.copy_)) {
     other.data_ = nullptr;
     other.size_ = 0;
     other.mapped_ = false;
@@ -22,11 +48,14 @@ MappedFile::MappedFile(MappedFile&& other) noexcept
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     if (this != &other) {
+        guard_.Release();
         if (mapped_)
             munmap(const_cast<uint8_t*>(data_), size_);
         data_ = other.data_;
         size_ = other.size_;
         mapped_ = other.mapped_;
+        guard_ = std::move(other.guard_);
+        copy_ = std::move(other.copy_);
         other.data_ = nullptr;
         other.size_ = 0;
         other.mapped_ = false;
@@ -35,6 +64,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
 }
 
 MappedFile::~MappedFile() {
+    guard_.Release();
     if (mapped_)
         munmap(const_cast<uint8_t*>(data_), size_);
 }
@@ -68,10 +98,22 @@ Result<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
             ::close(fd);
             return Result<MappedFile>::Fail(name + ": cannot map: " + std::strerror(error));
         }
-        // Read front to back by every command.
-        madvise(data, file.size_, MADV_SEQUENTIAL);
-        file.data_ = static_cast<const uint8_t*>(data);
-        file.mapped_ = true;
+        if (file.guard_.Guard(data, file.size_)) {
+            // Read front to back by every command.
+            madvise(data, file.size_, MADV_SEQUENTIAL);
+            file.data_ = static_cast<const uint8_t*>(data);
+            file.mapped_ = true;
+        } else {
+            // Too many files at once to guard one more: read this one.
+            munmap(data, file.size_);
+            Status read = ReadWhole(fd, file.size_, file.copy_);
+            if (!read) {
+                ::close(fd);
+                return Result<MappedFile>::Fail(name + ": cannot read: " + read.error);
+            }
+            file.size_ = file.copy_.size();
+            file.data_ = file.copy_.data();
+        }
     }
     ::close(fd);
     return Result<MappedFile>::Ok(std::move(file));

@@ -1,11 +1,17 @@
 // A read-only memory mapping of a whole file, the way the tool reads
 // installers and input files: the kernel pages the bytes in as they are
-// touched, so a 100 MB file costs no 100 MB of heap.
+// touched, so a 100 MB file costs no 100 MB of heap. The mapping is guarded
+// (hostos/mapping_guard.h): when the file is cut short underneath, what lies
+// past its new end reads as zero bytes and WasCut() says so, so every reader
+// must ask WasCut() before it trusts or writes out what it read.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <vector>
+
+#include "hostos/mapping_guard.h"
 
 #include "payload/file_reader.h"
 #include "support/result.h"
@@ -32,6 +38,9 @@ class MappedFile {
 
     std::span<const uint8_t> Bytes() const { return {data_, size_}; }
     uint32_t Size() const { return static_cast<uint32_t>(size_); }
+    // True when the file was cut short while mapped: some bytes read from it
+    // since were zeros standing in for bytes it no longer holds.
+    bool WasCut() const { return guard_.WasCut(); }
     // A reader over the mapping for the payload core; valid while this lives.
     FileReader Reader() const;
 
@@ -40,6 +49,9 @@ class MappedFile {
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
     bool mapped_ = false;
+    hostos::MappingGuard guard_;
+    // The file's bytes when no guard is left for another mapping.
+    std::vector<uint8_t> copy_;
 };
 
 }  // namespace veltrane

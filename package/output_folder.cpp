@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hostos/interrupt_cleanup.h"
+
 namespace veltrane {
 namespace {
 
@@ -104,13 +106,18 @@ Status OutputFolder::WriteFile(const std::string& name, bool overwrite,
 
     std::string temp;
     int fd = -1;
+    // An interrupted extraction leaves no temporary file.
+    hostos::RemoveOnInterrupt removal;
     for (int attempt = 0; fd < 0; ++attempt) {
         temp = "." + name.substr(0, 200) + ".veltrane-" + std::to_string(::getpid()) + "-" +
                std::to_string(attempt);
+        hostos::InterruptsHeld held;
         fd =
             ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt > 100))
             return Status::Fail(where + ": cannot create: " + Errno());
+        if (fd >= 0)
+            removal.Arm(fd_, temp);
     }
     Status filled = fill(fd);
     if (filled && ::close(fd) != 0)
@@ -121,8 +128,11 @@ Status OutputFolder::WriteFile(const std::string& name, bool overwrite,
         ::unlinkat(fd_, temp.c_str(), 0);
         return filled;
     }
+    hostos::InterruptsHeld held;
     int renamed = overwrite ? ::renameat(fd_, temp.c_str(), fd_, name.c_str())
                             : RenameNoReplace(fd_, temp.c_str(), name.c_str());
+    if (renamed == 0)
+        removal.Disarm();
     if (renamed != 0) {
         std::string reason =
             errno == EEXIST ? "exists; use --overwrite to replace it" : "cannot create: " + Errno();

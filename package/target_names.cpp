@@ -1,8 +1,9 @@
 // Target names of the catalogue entries.
 #include "package/target_names.h"
 
-#include <cstdio>
-
+#include "app/number_text.h"
+#include "app/text.h"
+#include "names/target_names.h"
 #include "package/windows1252.h"
 
 namespace veltrane {
@@ -25,23 +26,41 @@ const char* RoleName(EntryRole role) {
     return "?";
 }
 
+std::string ModulePathOf(const std::filesystem::path& installer) {
+    std::error_code error;
+    std::filesystem::path full = std::filesystem::absolute(installer, error);
+    std::string path = (error ? installer : full).lexically_normal().string();
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
 std::string UpperAscii(std::string_view text) {
     std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+    UpperCaseAscii(out.data());
     return out;
 }
 
-std::string SaverFileName(std::string_view installerFileName) {
-    std::string_view base = installerFileName.substr(0, installerFileName.find('.'));
-    return UpperAscii(base) + ".SCR";
+namespace {
+
+// The text of a NamePathSize buffer that a naming rule filled, or nullopt
+// when the rule refused.
+std::optional<std::string> Named(int fits, const char* buffer) {
+    return fits ? std::optional<std::string>(buffer) : std::nullopt;
 }
 
-std::string FolderBase(std::string_view installerFileName) {
-    size_t dot = installerFileName.rfind('.');
-    return std::string(dot == std::string_view::npos ? installerFileName
-                                                     : installerFileName.substr(0, dot));
+}  // namespace
+
+std::string SaverFileName(std::string_view modulePath) {
+    char name[NamePathSize];
+    return Named(MakeSaverFileName(std::string(modulePath).c_str(), name), name).value_or("");
+}
+
+std::string FolderBase(std::string_view modulePath) {
+    char level[NamePathSize];
+    auto named = Named(MakeFolderLevel(std::string(modulePath).c_str(), level, NamePathSize), level);
+    return named ? named->substr(1) : std::string();
 }
 
 uint32_t FileNumber(uint32_t index, uint16_t firstFileNumber) {
@@ -49,63 +68,88 @@ uint32_t FileNumber(uint32_t index, uint16_t firstFileNumber) {
 }
 
 std::string NumberText(uint32_t number) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04u", static_cast<unsigned>(number));
-    return text;
+    char text[12];
+    return FormatFileNumber(number, text);
 }
 
 std::string ExtensionText(const PayloadEntry& entry) {
     return std::string(reinterpret_cast<const char*>(entry.extension), ExtensionLength(&entry));
 }
 
-std::string EntryFileName(std::string_view installerFileName, uint32_t index,
-                          uint16_t firstFileNumber, const PayloadEntry& entry) {
-    switch (RoleOfEntry(index)) {
-        case EntryRole::Saver:
-            return SaverFileName(installerFileName);
-        case EntryRole::DataFile:
-            return FolderBase(installerFileName) + ".DAT";
-        case EntryRole::NumberedFile:
-            return "FILE" + NumberText(FileNumber(index, firstFileNumber)) +
-                   Windows1252ToUtf8(ExtensionText(entry));
-    }
-    return {};
+std::string EntryFileName(std::string_view modulePath, uint32_t index, uint16_t firstFileNumber,
+                          const PayloadEntry& entry) {
+    if (index == 0)
+        return SaverFileName(modulePath);
+    // The target path within an empty folder: a backslash and the name.
+    char path[NamePathSize] = "";
+    if (!MakeTargetPath(index, firstFileNumber, entry.extension, std::string(modulePath).c_str(),
+                        path))
+        return {};
+    // Only the extension may hold bytes beyond ASCII in a numbered name.
+    return index == 1 ? std::string(path + 1) : Windows1252ToUtf8(path + 1);
 }
 
-std::string EntryRelativePath(std::string_view installerFileName, uint32_t index,
+std::string EntryRelativePath(std::string_view modulePath, uint32_t index,
                               uint16_t firstFileNumber, const PayloadEntry& entry) {
-    std::string name = EntryFileName(installerFileName, index, firstFileNumber, entry);
+    std::string name = EntryFileName(modulePath, index, firstFileNumber, entry);
     if (index == 0)
         return name;
-    return FolderBase(installerFileName) + "/" + name;
+    return FolderBase(modulePath) + "/" + name;
 }
 
-std::optional<std::string> WindowsNameProblem(std::string_view name) {
-    if (name.empty())
-        return "an empty name";
-    if (name == "." || name == "..")
-        return "a name of dots only";
-    if (name.back() == '.' || name.back() == ' ')
-        return "a name ending in a dot or a space";
-    // Device names are reserved whatever extension follows them.
-    std::string stem = UpperAscii(name.substr(0, name.find('.')));
-    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL"};
-    for (const char* device : devices)
-        if (stem == device)
-            return "the reserved device name " + stem;
-    if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
-        stem[3] >= '1' && stem[3] <= '9')
-        return "the reserved device name " + stem;
-    return std::nullopt;
+namespace {
+
+// The two inputs in the installer's code page where they can be held in it,
+// so that lengths count as the installer counts them; `converted` tells
+// whether the result is to be turned back into UTF-8.
+struct WindowsInputs {
+    std::string modulePath;
+    std::string windowsDirectory;
+    bool converted = false;
+};
+
+WindowsInputs ToWindows(std::string_view modulePath, std::string_view windowsDirectory) {
+    auto module = Utf8ToWindows1252(modulePath);
+    auto windows = Utf8ToWindows1252(windowsDirectory);
+    if (module && windows)
+        return {*module, *windows, true};
+    return {std::string(modulePath), std::string(windowsDirectory), false};
 }
 
-std::string CaseKey(std::string_view name) {
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
+std::optional<std::string> FromWindows(const WindowsInputs& inputs,
+                                       std::optional<std::string> path) {
+    if (path && inputs.converted)
+        return Windows1252ToUtf8(*path);
+    return path;
+}
+
+}  // namespace
+
+std::optional<std::string> DataFolderWindowsPath(std::string_view modulePath,
+                                                 std::string_view windowsDirectory) {
+    WindowsInputs in = ToWindows(modulePath, windowsDirectory);
+    char path[NamePathSize];
+    int fits = CopyText(path, NamePathSize, in.windowsDirectory.c_str()) &&
+               MakeDataFolderPath(path, in.modulePath.c_str(), PassFolderLevel);
+    return FromWindows(in, Named(fits, path));
+}
+
+std::optional<std::string> EntryWindowsPath(std::string_view modulePath,
+                                            std::string_view windowsDirectory, uint32_t index,
+                                            uint16_t firstFileNumber, const PayloadEntry& entry) {
+    WindowsInputs in = ToWindows(modulePath, windowsDirectory);
+    char path[NamePathSize];
+    int fits = CopyText(path, NamePathSize, in.windowsDirectory.c_str());
+    if (index == 0) {
+        char saver[NamePathSize];
+        fits = fits && MakeSaverFileName(in.modulePath.c_str(), saver) &&
+               MakeSaverTargetPath(path, saver);
+    } else {
+        fits = fits && MakeDataFolderPath(path, in.modulePath.c_str(), PassFolderLevel) &&
+               MakeTargetPath(index, firstFileNumber, entry.extension, in.modulePath.c_str(),
+                              path);
+    }
+    return FromWindows(in, Named(fits, path));
 }
 
 }  // namespace veltrane

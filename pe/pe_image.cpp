@@ -117,19 +117,55 @@ std::optional<std::uint32_t> RvaToFileOffset(const PeImage& image, std::uint32_t
 }
 
 std::uint32_t ComputeChecksum(std::span<const std::uint8_t> file, std::size_t checkSumOffset) {
-    // The CheckSum field itself counts as zero bytes.
-    auto byteAt = [&](std::size_t i) -> std::uint32_t {
-        if (i >= file.size() || (i >= checkSumOffset && i < checkSumOffset + 4))
-            return 0;
-        return file[i];
-    };
+    // The sum of the little-endian 16-bit words with end-around carry; the
+    // CheckSum field counts as zero bytes, an odd last byte as a word of its
+    // own. Up to 2^31 words fit the 64-bit sum, so the carries are folded
+    // in once at the end.
+    const std::uint8_t* bytes = file.data();
+    const std::size_t size = file.size();
     std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < file.size(); i += 2) {
-        sum += byteAt(i) | byteAt(i + 1) << 8;
+    auto addRange = [&](std::size_t from, std::size_t to) {
+        // `from` is even; words in [from, to).
+        std::size_t i = from;
+        for (; i + 1 < to; i += 2) {
+            sum += bytes[i] | static_cast<std::uint32_t>(bytes[i + 1]) << 8;
+        }
+        if (i < to)
+            sum += bytes[i];
+    };
+    const std::size_t fieldStart = std::min(checkSumOffset & ~std::size_t{1}, size);
+    const std::size_t fieldEnd = std::min((checkSumOffset + 5) & ~std::size_t{1}, size);
+    addRange(0, fieldStart);
+    // The words around a field at an odd offset keep their other byte.
+    for (std::size_t i = fieldStart; i < fieldEnd; ++i)
+        if (i < checkSumOffset || i >= checkSumOffset + 4)
+            sum += (i & 1) ? static_cast<std::uint32_t>(bytes[i]) << 8 : bytes[i];
+    addRange(fieldEnd, size);
+    while (sum >> 16)
         sum = (sum & 0xFFFF) + (sum >> 16);
+    return static_cast<std::uint32_t>(sum + size);
+}
+
+ChecksumCheck CheckChecksum(std::span<const std::uint8_t> file, const PeImage& image) {
+    ChecksumCheck check;
+    check.stored = image.checkSum;
+    check.computed = ComputeChecksum(file, image.OptionalHeaderOffset() + kOptCheckSum);
+    check.state = check.stored == 0                ? ChecksumState::Absent
+                  : check.stored == check.computed ? ChecksumState::Valid
+                                                   : ChecksumState::Mismatch;
+    return check;
+}
+
+const char* ChecksumStateName(ChecksumState state) {
+    switch (state) {
+        case ChecksumState::Absent:
+            return "absent";
+        case ChecksumState::Valid:
+            return "valid";
+        case ChecksumState::Mismatch:
+            return "mismatch";
     }
-    sum = (sum & 0xFFFF) + (sum >> 16);
-    return static_cast<std::uint32_t>(sum + file.size());
+    return "?";
 }
 
 void UpdateChecksum(std::span<std::uint8_t> file, const PeImage& image) {

@@ -122,6 +122,25 @@ std::optional<std::uint32_t> RvaToFileOffset(const PeImage& image, std::uint32_t
 // with the CheckSum field counted as zero, plus the file length.
 std::uint32_t ComputeChecksum(std::span<const std::uint8_t> file, std::size_t checkSumOffset);
 
+// Whether an image's CheckSum field matches the file it stands in.
+enum class ChecksumState {
+    Absent,    // the field is 0: no checksum was written
+    Valid,     // the field equals the checksum of the whole file
+    Mismatch,  // it differs: the file changed after the checksum was written
+};
+
+struct ChecksumCheck {
+    ChecksumState state = ChecksumState::Absent;
+    std::uint32_t stored = 0;    // the CheckSum field
+    std::uint32_t computed = 0;  // the checksum of the file as it is
+};
+
+// Checks the CheckSum field of `image`, parsed from `file`, over all of `file`.
+ChecksumCheck CheckChecksum(std::span<const std::uint8_t> file, const PeImage& image);
+
+// "absent", "valid" or "mismatch".
+const char* ChecksumStateName(ChecksumState state);
+
 // Recomputes the CheckSum field of a parsed image in place.
 void UpdateChecksum(std::span<std::uint8_t> file, const PeImage& image);
 

@@ -1,9 +1,11 @@
 // stubfinish STUB.exe: makes a freshly linked stub ready to carry a payload.
-// Moves the marker resource's data behind all other resource data (writing
-// the file anew through a temporary file and a rename), then checks every
+// Moves the marker resource's data behind all other resource data and sets
+// the PE CheckSum to 0 (writing the file anew through a temporary file and a
+// rename), then checks every
 // requirement of the payload locator and the payload writer and the list of
 // imported DLLs, and prints the stub's size. Exit status 0 when the stub
 // passes, 1 with a message on the first miss, 2 on wrong usage.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "pe/marker_relay.h"
+#include "pe/pe_image.h"
 #include "pe/stub_check.h"
 
 namespace {
@@ -78,7 +81,18 @@ int main(int argc, char** argv) {
     auto relaid = MoveMarkerDataLast(bytes);
     if (!relaid)
         return Fail(name, "cannot re-lay the resources: " + relaid.error);
-    if (relaid->changed) {
+    // A stub's checksum could only cover the stub: a payload written behind it
+    // by a writer that knows nothing of checksums would make it wrong, and
+    // the installer would refuse itself. 0 means "none"; `veltrane pack`
+    // writes one over the whole installer.
+    bool cleared = false;
+    if (auto image = ParsePeImage(bytes); image && image->checkSum != 0) {
+        const std::size_t at = image->OptionalHeaderOffset() + kOptCheckSum;
+        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(at + 4), std::uint8_t{0});
+        cleared = true;
+    }
+    if (relaid->changed || cleared) {
         std::string error;
         if (!ReplaceAtomically(path, bytes, error))
             return Fail(name, error);

@@ -176,9 +176,20 @@ void PaintScene(HWND window) {
     const char* caption = gScene.data->caption[0] ? gScene.data->caption : "Veltrane";
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(255, 255, 255));
-    RECT textArea = {gScene.x - 200, gScene.y + gScene.pictureHeight + 8,
-                     gScene.x + gScene.pictureWidth + 200, gScene.y + gScene.pictureHeight + 40};
-    DrawTextA(dc, caption, -1, &textArea, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    // The caption is centred under the picture but kept on the screen: near
+    // an edge it moves inwards, and a line wider than the screen wraps.
+    const int margin = 8;
+    RECT measure = {0, 0, area.right - 2 * margin, 0};
+    DrawTextA(dc, caption, -1, &measure, DT_CALCRECT | DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
+    int textWidth = measure.right - measure.left;
+    int left = gScene.x + gScene.pictureWidth / 2 - textWidth / 2;
+    if (left > area.right - margin - textWidth)
+        left = area.right - margin - textWidth;
+    if (left < margin)
+        left = margin;
+    int top = gScene.y + gScene.pictureHeight + 8;
+    RECT textArea = {left, top, left + textWidth, top + (measure.bottom - measure.top)};
+    DrawTextA(dc, caption, -1, &textArea, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
     BitBlt(screen, 0, 0, area.right, area.bottom, dc, 0, 0, SRCCOPY);
     SelectObject(dc, oldFrame);
     DeleteObject(frame);

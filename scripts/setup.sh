@@ -7,9 +7,14 @@ set -euo pipefail
 
 packages=(
   python3 cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 libstb-dev
   wine wine32:i386 fonts-wine xvfb x11-apps imagemagick osslsigncode openssl locales
+  emscripten chromium
 )
+# The Studio's build and browser tests run on Node.js and npm; the machine's
+# own Node.js (20 or later) is kept when there is one.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 for group in "$@"; do
   case "$group" in
     bench) packages+=(espeak-ng gzip bzip2 xz-utils) ;;
@@ -26,7 +31,20 @@ done
 # What Wine needs besides packages: the German locale, and 32-bit programs
 # also where the kernel cannot run them itself.
 wine_support="$(dirname "$0")/../tests/e2e/wine_support.sh"
-[ ${#missing[@]} -eq 0 ] && exec bash "$wine_support"
+root=$(cd "$(dirname "$0")/.." && pwd)
+# npm packages of the Studio (package-lock.json), installed again only when
+# the lock file changed.
+npm_packages() {
+  if [ ! -f "$root/node_modules/.package-lock.json" ] ||
+     [ "$root/package-lock.json" -nt "$root/node_modules/.package-lock.json" ]; then
+    (cd "$root" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) ||
+      { echo "setup: npm ci failed" >&2; exit 1; }
+  fi
+}
+if [ ${#missing[@]} -eq 0 ]; then
+  npm_packages
+  exec bash "$wine_support"
+fi
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
@@ -42,4 +60,5 @@ if ! { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-rec
   echo "setup: installing packages failed" >&2
   exit 1
 fi
+npm_packages
 bash "$wine_support"

@@ -16,8 +16,9 @@ using Bytes = std::vector<uint8_t>;
 
 const char Target[] = "C:\\WINDOWS\\OUT.BIN";
 
-// What the decoder makes of `stored` when it reads it from memory.
-Bytes ExpandInMemory(const Bytes& stored, uint32_t expandedLength) {
+// What the decoder makes of `stored` when it reads it from memory, and its
+// verdict.
+Bytes ExpandInMemory(const Bytes& stored, uint32_t expandedLength, ExpandStatus* status) {
     static ExpandState state;
     struct Collector {
         Bytes bytes;
@@ -28,10 +29,9 @@ Bytes ExpandInMemory(const Bytes& stored, uint32_t expandedLength) {
         }
     } collector;
     MemoryReader reader{stored.data(), static_cast<uint32_t>(stored.size()), 0};
-    ResetInputStream(state.input);
-    ResetOutputStream(state.output);
-    ExpandStream(state, MemorySource(reader), ByteSink{Collector::Write, &collector},
-                 expandedLength, static_cast<uint32_t>(stored.size()));
+    *status = ExpandStream(state, MemorySource(reader), ByteSink{Collector::Write, &collector},
+                           expandedLength, static_cast<uint32_t>(stored.size()))
+                  .status;
     return collector.bytes;
 }
 
@@ -65,11 +65,17 @@ TEST_F(ExpandEntryTest, ExpandsCompressedContentExactly) {
 }
 
 TEST_F(ExpandEntryTest, FileExpansionMatchesTheDecoderInMemory) {
-    // Any bytes decode to something; the file-backed run must give the same.
-    Bytes stored = stubtest::PatternBytes(20000, 3);
-    uint32_t dataOffset = WriteEntry(stored, 40000);
-    EXPECT_EQ(ExpandEntry(appInstance, dataOffset, 40000, 20000, Target), 1);
-    EXPECT_EQ(sim::ReadFile(Target), ExpandInMemory(stored, 40000));
+    // Any bytes decode to something; the file-backed run must give the same
+    // bytes and the same verdict.
+    for (uint32_t expandedLength : {40000u, 400u}) {
+        Bytes stored = stubtest::PatternBytes(20000, 3);
+        uint32_t dataOffset = WriteEntry(stored, expandedLength);
+        ExpandStatus status = ExpandOk;
+        Bytes inMemory = ExpandInMemory(stored, expandedLength, &status);
+        EXPECT_EQ(ExpandEntry(appInstance, dataOffset, expandedLength, 20000, Target),
+                  status == ExpandOk ? 1 : 0);
+        EXPECT_EQ(sim::ReadFile(Target), inMemory);
+    }
 }
 
 TEST_F(ExpandEntryTest, EmptyEntryCreatesAnEmptyFile) {
@@ -94,13 +100,54 @@ TEST_F(ExpandEntryTest, FailuresAreReportedAndCloseEverything) {
          [](sim::State& s, uint32_t dataOffset) { s.readFailsAt = dataOffset + 100; }},
         {"disk full", [](sim::State& s, uint32_t) { s.diskFullAfterBytes = 20000; }},
     };
-    Bytes stored = stubtest::PatternBytes(20000, 4);
+    if (!stubtest::CanCompress())
+        GTEST_SKIP() << "needs the compressor";
+    // A sound entry, so that each failure comes from its fault alone.
+    Bytes content = stubtest::PatternBytes(100000, 4);
+    Bytes installer = stubtest::BuildInstaller("x", 0, {{content, true, ""}});
+    fixture::PeImage image = fixture::MakePe();
+    uint32_t dataOffset = image.markerData + 34 + 32;
+    uint32_t storedLength = static_cast<uint32_t>(installer.size() - dataOffset);
+    uint32_t expandedLength = static_cast<uint32_t>(content.size());
     for (const Case& c : cases) {
         sim::Reset(root);
-        uint32_t dataOffset = WriteEntry(stored, 40000);
+        sim::WriteModule(installer);
+        EXPECT_EQ(ExpandEntry(appInstance, dataOffset, expandedLength, storedLength, Target), 1)
+            << c.what;
         c.fault(Sim(), dataOffset);
-        EXPECT_EQ(ExpandEntry(appInstance, dataOffset, 40000, 20000, Target), 0) << c.what;
+        EXPECT_EQ(ExpandEntry(appInstance, dataOffset, expandedLength, storedLength, Target), 0)
+            << c.what;
         EXPECT_EQ(Sim().openHandles, 0) << c.what;
+    }
+}
+
+TEST_F(ExpandEntryTest, AStreamThatDoesNotFitItsLengthsFails) {
+    if (!stubtest::CanCompress())
+        GTEST_SKIP() << "needs the compressor";
+    Bytes content = stubtest::PatternBytes(3000, 5);
+    Bytes installer = stubtest::BuildInstaller("x", 0, {{content, true, ""}});
+    fixture::PeImage image = fixture::MakePe();
+    uint32_t dataOffset = image.markerData + 34 + 32;
+    uint32_t storedLength = static_cast<uint32_t>(installer.size() - dataOffset);
+    uint32_t expandedLength = static_cast<uint32_t>(content.size());
+    struct Case {
+        const char* what;
+        uint32_t expandedLength, storedLength;
+    };
+    const Case cases[] = {
+        {"sound", expandedLength, storedLength},
+        {"stored length one short", expandedLength, storedLength - 1},
+        {"expanded length far too long", 300u << 20, storedLength},
+        {"expanded length one short", expandedLength - 1, storedLength},
+    };
+    for (const Case& c : cases) {
+        sim::Reset(root);
+        sim::WriteModule(installer);
+        bool sound = c.expandedLength == expandedLength && c.storedLength == storedLength;
+        EXPECT_EQ(ExpandEntry(appInstance, dataOffset, c.expandedLength, c.storedLength, Target),
+                  sound ? 1 : 0)
+            << c.what;
+        EXPECT_LT(sim::ReadFile(Target).value_or(Bytes{}).size(), size_t{1} << 20) << c.what;
     }
 }
 

@@ -201,11 +201,7 @@ TEST_F(ExtractTest, RunThatCannotGoOnNamesWhatIsMissing) {
         Sim().modulePath = "C:\\INSTALL\\setup.exe";
         ResetProgramState();
         MakeSaverFileName(Sim().modulePath.c_str(), saverFileName);
-        Write({{stubtest::PatternBytes(100, 1)}, {Bytes{2}}});
-        auto installer = *sim::ReadFile(Sim().modulePath);
-        fixture::PutLe32(installer, fixture::MakePe().markerData + 34 + 8,
-                         300);  // entry 0 compressed
-        sim::WriteModule(installer);
+        Write({{stubtest::PatternBytes(300, 1), stubtest::CanCompress()}, {Bytes{2}}});
         c.fault(Sim());
         ExtractPayload();
         EXPECT_EQ(extraction.finished, 1) << c.what;

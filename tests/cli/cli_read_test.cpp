@@ -1,7 +1,9 @@
 // list, test and extract, run as a program, over good and damaged installers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 
 #include "cli_fixture.h"
 
@@ -262,6 +264,21 @@ TEST_F(ToolTest, InstallerNamesThatMakeNoFolder) {
     EXPECT_FALSE(std::filesystem::exists(dir / "....DAT"));
 }
 
+TEST_F(ToolTest, ExtractGivesTheNamesOfTheInstallersPath) {
+    // An installer without an extension in a folder whose name holds a dot:
+    // the installer cuts its module path at the last '.', inside the folder
+    // name, so the data folder and the data file are named "My".
+    HandMade("setup", {{Bytes("s"), 0, ""}, {Bytes("d"), 0, ""}, {Bytes("n"), 0, ".X"}});
+    std::filesystem::create_directory(dir / "My.Dir");
+    std::filesystem::rename(dir / "setup", dir / "My.Dir/setup");
+    ToolRun run = Tool({"extract", "-q", "-d", "out", "My.Dir/setup"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(testfiles::ListTree(dir / "out"),
+              (std::vector<std::string>{"My/", "My/FILE0009.X", "My/My.DAT", "SETUP.SCR"}));
+    run = Tool({"list", "My.Dir/setup"});
+    EXPECT_NE(run.out.find("My/My.DAT"), std::string::npos) << run.out;
+}
+
 TEST_F(ToolTest, ReservedAndCaseFoldedNames) {
     // Installer FILE0009.exe: its data file FILE0009.DAT and the numbered file
     // FILE0009.dat are one file on Windows, where the later entry wins.
@@ -279,6 +296,37 @@ TEST_F(ToolTest, ReservedAndCaseFoldedNames) {
     EXPECT_NE(run.err.find("reserved device name CON"), std::string::npos) << run.err;
     EXPECT_EQ(testfiles::ListTree(dir / "out2"),
               (std::vector<std::string>{"CON.SCR", "con/", "con/con.DAT"}));
+}
+
+TEST_F(ToolTest, NothingFromAnInstallerReachesTheTerminalRaw) {
+    // Extensions and a display name that would drive a terminal: ESC [8m
+    // (hide what follows), a C1 CSI from the display name's Windows-1252 byte
+    // 0x9B, and an installer file name holding an ESC itself.
+    HandMade("e\x1b]0;x\x07.exe", {{Bytes("s"), 0, ""},
+                                     {Bytes("d"), 0, ""},
+                                     {Bytes("n"), 0, "\x1b[8m"},
+                                     {Bytes("m"), 0, ".\x9b"}});
+    std::vector<uint8_t> bytes = handMade;
+    auto name = std::search(bytes.begin(), bytes.end(), std::begin("Hand Made"),
+                            std::end("Hand Made") - 1);
+    ASSERT_NE(name, bytes.end());
+    name[4] = static_cast<char>(0x9B);
+    testfiles::WriteBytes(dir / "e\x1b]0;x\x07.exe", bytes);
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"list", "e\x1b]0;x\x07.exe"},
+          {"list", "--json", "e\x1b]0;x\x07.exe"},
+          {"test", "e\x1b]0;x\x07.exe"},
+          {"extract", "-d", "out", "e\x1b]0;x\x07.exe"}}) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        ToolRun run = Tool(args);
+        EXPECT_EQ(run.exitCode, 2);
+        for (const std::string* text : {&run.out, &run.err}) {
+            EXPECT_EQ(text->find('\x1b'), std::string::npos) << *text;
+            EXPECT_EQ(text->find('\x07'), std::string::npos) << *text;
+            EXPECT_EQ(text->find("\xC2\x9B"), std::string::npos) << *text;
+        }
+        EXPECT_NE((run.out + run.err).find("\\x1B"), std::string::npos) << run.out << run.err;
+    }
 }
 
 TEST_F(ToolTest, ListJsonOfADamagedCatalogue) {

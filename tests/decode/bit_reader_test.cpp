@@ -42,26 +42,31 @@ TEST_F(BitReaderTest, EightBitsAcrossAByteBoundary) {
     EXPECT_EQ(TakeEightBits(bits, *input, source), 0x94u);  // 100101 00
 }
 
-TEST_F(BitReaderTest, NineBitsHeldTakesNoByte) {
-    Start({0xFF}, 1);
-    bits.bitBuffer = 0xB380;  // 1011 0011 1
-    bits.bitCount = 9;
-    EXPECT_EQ(TakeEightBits(bits, *input, source), 0xB3u);
-    EXPECT_EQ(bits.bitCount, 1);
-    EXPECT_EQ(bits.bitBuffer, 0x8000);
-    EXPECT_EQ(bits.storedRemaining, 1u);
-    EXPECT_TRUE(recorder.asked.empty());
-}
-
-TEST_F(BitReaderTest, EightBitsHeldTakesOneByteFirst) {
-    Start({0xC3}, 1);
-    bits.bitBuffer = 0x5A00;
-    bits.bitCount = 8;
-    EXPECT_EQ(TakeEightBits(bits, *input, source), 0x5Au);
-    EXPECT_EQ(bits.bitCount, 8);
-    EXPECT_EQ(bits.bitBuffer, 0xC300);
-    EXPECT_EQ(bits.storedRemaining, 0u);
-    EXPECT_EQ(recorder.asked.size(), 1u);
+TEST_F(BitReaderTest, AFillTopsUpToTwentyFiveBitsAByteAtATime) {
+    struct Case {
+        uint32_t held;     // bits held before the take
+        size_t bytes;      // bytes the fill takes
+        uint32_t countAfter;  // bits held after taking 8
+    };
+    const Case cases[] = {
+        {25, 0, 17}, {32, 0, 24}, {24, 1, 24}, {17, 1, 17}, {16, 2, 24}, {0, 4, 24},
+    };
+    for (const Case& c : cases) {
+        recorder = fixtures::RecordingSource{};
+        ResetInputStream(*input);
+        Start({0xC3, 0x3C, 0x81, 0x7E, 0xFF}, 5);
+        // Held bits: the top `held` bits of 0xB3..., the rest 0.
+        bits.bitBuffer = c.held == 0 ? 0 : 0xB3A5C396u & (0xFFFFFFFFu << (32 - c.held));
+        bits.bitCount = c.held;
+        const uint32_t expected = c.held >= 8 ? 0xB3u : c.held == 0 ? 0xC3u : 0;
+        const uint32_t got = TakeEightBits(bits, *input, source);
+        if (c.held >= 8 || c.held == 0) {
+            EXPECT_EQ(got, expected) << c.held;
+        }
+        EXPECT_EQ(recorder.asked.empty(), c.bytes == 0) << c.held;
+        EXPECT_EQ(bits.storedRemaining, 5u - c.bytes) << c.held;
+        EXPECT_EQ(bits.bitCount, c.countAfter) << c.held;
+    }
 }
 
 TEST_F(BitReaderTest, NothingLeftGivesZeroBitsWithoutReading) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -248,6 +249,33 @@ TEST(HuffmanModelTest, UpdatesKeepTheTreeConsistentThroughRebuilds) {
             }
         }
     }
+}
+
+TEST(HuffmanModelTest, NoCodeIsLongerThanTheBitsOneFillHolds) {
+    // Symbol counts along the Fibonacci numbers build the deepest trees;
+    // the walk takes every bit of a code from one fill of the bit reader.
+    static_assert(MaxCodeBits <= static_cast<int>(FilledBits));
+    auto model = std::make_unique<HuffmanModel>();
+    ResetTree(*model);
+    int deepest = 0;
+    uint8_t lengths[SymbolCount];
+    for (int round = 0; round < 3; ++round) {
+        uint32_t a = 1, b = 1;
+        for (int s = 0; s < 25; ++s) {
+            for (uint32_t n = 0; n < a; ++n) {
+                BumpWeight(*model, s);
+                if (n % 64 == 0) {
+                    SymbolCodeLengths(*model, lengths);
+                    deepest = std::max(deepest, int{*std::max_element(lengths, lengths + SymbolCount)});
+                }
+            }
+            uint32_t next = a + b;
+            a = b;
+            b = next;
+        }
+    }
+    EXPECT_LE(deepest, MaxCodeBits);
+    EXPECT_GE(deepest, 16) << "the counts no longer build a deep tree";
 }
 
 TEST(HuffmanModelTest, CodesReadFromTheLeafDecodeFromTheRoot) {

@@ -21,8 +21,6 @@ using fixtures::StreamBuilder;
 std::unique_ptr<ExpandState> FreshState() {
     auto state = std::make_unique<ExpandState>();
     *state = ExpandState{};
-    ResetInputStream(state->input);
-    ResetOutputStream(state->output);
     return state;
 }
 
@@ -129,8 +127,6 @@ TEST(WindowDecoderTest, LiteralsComeOutAndTheFirstGoesToPosition4066) {
     EXPECT_EQ(state->window.slidingWindow[4066], 'H');
     EXPECT_EQ(state->window.slidingWindow[4068], '!');
     EXPECT_EQ(state->window.windowPos, 4069u);
-    EXPECT_FALSE(e.result.readBeyondStored);
-    EXPECT_FALSE(e.result.copyPastEnd);
 }
 
 TEST(WindowDecoderTest, AFirstCopyReadsTheInitialSpaces) {
@@ -243,7 +239,6 @@ TEST(WindowDecoderTest, LongRandomStreamsMatchTheReference) {
         Expansion e = Expand(Build(ops), static_cast<uint32_t>(expected.size()));
         EXPECT_EQ(e.result.status, ExpandOk) << seed;
         EXPECT_EQ(e.result.produced, expected.size());
-        EXPECT_FALSE(e.result.readBeyondStored);
         EXPECT_TRUE(e.output == expected) << "seed " << seed;
     }
 }
@@ -285,21 +280,18 @@ TEST(WindowDecoderTest, OutputBlocksEndAtTheEntryLength) {
     }
 }
 
-TEST(WindowDecoderTest, AFinalCopyPastTheLengthIsCut) {
-    const uint32_t lengths[] = {1, 5, 29, 16384};
+TEST(WindowDecoderTest, AFinalCopyThatEndsAtTheLengthIsWhole) {
+    const uint32_t lengths[] = {1, 31, 16381, 16411};
     for (uint32_t length : lengths) {
         StreamBuilder builder;
         builder.Literal('z');
-        uint32_t produced = 1;
-        while (produced < length) {
+        for (uint32_t produced = 1; produced < length; produced += 30) {
             builder.Copy(30, 0);
-            produced += 30;
         }
         Expansion e = Expand(builder.Bytes(), length);
-        EXPECT_EQ(e.result.status, ExpandOk);
+        EXPECT_EQ(e.result.status, ExpandOk) << length;
         EXPECT_EQ(e.output, std::vector<uint8_t>(length, 'z')) << length;
         EXPECT_EQ(e.result.produced, length);
-        EXPECT_EQ(e.result.copyPastEnd, produced > length) << length;
     }
 }
 
@@ -376,66 +368,55 @@ TEST(WindowDecoderTest, NoMoreThanTheStoredBytesAreRead) {
     EXPECT_TRUE(e.output == expected);
 }
 
-TEST(WindowDecoderTest, BitsBeyondTheStoredBytesAreZeroAndReported) {
-    // "Hello" needs 5 * 8 bits; with 4 stored bytes the last symbol comes
-    // from made-up zero bits, which the decoder accepts but reports.
-    StreamBuilder builder;
-    builder.Text("Hello");
-    std::vector<uint8_t> stream = builder.Bytes();
-    ASSERT_EQ(stream.size(), 5u);
-    Expansion full = Expand(stream, 5);
-    EXPECT_FALSE(full.result.readBeyondStored);
-    EXPECT_EQ(full.output, Text("Hello"));
-
-    Expansion cut = Expand(stream, 5, 4);
-    EXPECT_EQ(cut.result.status, ExpandOk);
-    EXPECT_TRUE(cut.result.readBeyondStored);
-    EXPECT_EQ(cut.output.size(), 5u);
-    EXPECT_EQ(cut.source.pos, 4u);
-}
-
-// A sink that refuses to write once the stream has been used up, looking
-// at the bit reader in the decoder's state as a checking tool does.
-struct UsedUpGuard {
-    ExpandState* state;
-    RecordingSink inner;
-    bool refused = false;
-    static int32_t Write(void* context, const uint8_t* buffer, int32_t count) {
-        auto* self = static_cast<UsedUpGuard*>(context);
-        if (ReadBeyondStored(self->state->bitReader)) {
-            self->refused = true;
-            return 0;
-        }
-        return RecordingSink::Write(&self->inner, buffer, count);
-    }
-};
-
-TEST(WindowDecoderTest, ASinkCanStopAStreamThatIsUsedUp) {
-    std::vector<Op> ops = RandomOps(12, 100000);
-    std::vector<uint8_t> expected = Reference(ops);
-    std::vector<uint8_t> stream = Build(ops);
-    struct Case {
-        size_t stored;
-        bool usedUp;
+// Streams that do not fit their lengths: each fails the entry before a
+// byte decoded from made-up bits or past the end reaches the sink.
+TEST(WindowDecoderTest, StreamsThatDoNotFitTheirLengthsFail) {
+    const std::vector<uint8_t> hello = StreamBuilder().Text("Hello").Bytes();  // 40 bits
+    // 8 + 8 + 9 bits: the last stored byte holds 7 padding bits.
+    const std::vector<uint8_t> padded = StreamBuilder().Literal('a').Copy(3, 0).Bytes();
+    std::vector<Op> longOps = RandomOps(12, 100000);
+    longOps.push_back({10, 0});
+    const std::vector<uint8_t> longStream = Build(longOps);
+    const uint32_t longLength = static_cast<uint32_t>(Reference(longOps).size());
+    auto plus = [](std::vector<uint8_t> bytes, std::initializer_list<uint8_t> more) {
+        bytes.insert(bytes.end(), more);
+        return bytes;
     };
-    const Case cases[] = {{stream.size(), false}, {stream.size() / 4, true}};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> stored;
+        uint32_t expandedLength;
+        ExpandStatus status;
+        size_t written;  // bytes the sink receives
+    };
+    const Case cases[] = {
+        {"exact fit", hello, 5, ExpandOk, 5},
+        {"padding bits in the last byte", padded, 4, ExpandOk, 4},
+        {"last stored byte missing", std::vector<uint8_t>(hello.begin(), hello.end() - 1), 5,
+         ExpandUsedUp, 0},
+        {"expanded length one too long", hello, 6, ExpandUsedUp, 0},
+        {"a huge expanded length over a few bytes", hello, 300u << 20, ExpandUsedUp, 0},
+        {"a long stream cut to a quarter",
+         std::vector<uint8_t>(longStream.begin(), longStream.begin() + longStream.size() / 4),
+         longLength, ExpandUsedUp, 0},
+        {"expanded length one too short", hello, 4, ExpandBytesLeft, 4},
+        {"one byte more than the stream", plus(hello, {0x00}), 5, ExpandBytesLeft, 5},
+        {"trailing garbage", plus(padded, {0xEE, 0x01}), 4, ExpandBytesLeft, 4},
+        {"copy runs past the length", padded, 3, ExpandPastEnd, 0},
+        {"copy runs past a long entry", longStream, longLength - 1, ExpandPastEnd, 0},
+    };
     for (const Case& c : cases) {
-        auto state = FreshState();
-        // A previous entry that ended used up must not confuse this one.
-        state->bitReader.paddingBytes = 5;
-        RecordingSource source;
-        source.data.assign(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(c.stored));
-        UsedUpGuard guard{state.get(), {}};
-        ExpandResult r =
-            ExpandStream(*state, source.Source(), ByteSink{UsedUpGuard::Write, &guard},
-                         static_cast<uint32_t>(expected.size()), static_cast<uint32_t>(c.stored));
-        EXPECT_EQ(guard.refused, c.usedUp) << c.stored;
-        EXPECT_EQ(r.status, c.usedUp ? ExpandWriteFailed : ExpandOk) << c.stored;
-        if (c.usedUp) {
-            // Stopped at the first block after the data ran out.
-            EXPECT_LT(r.produced, expected.size() / 2);
+        Expansion e = Expand(c.stored, c.expandedLength);
+        EXPECT_EQ(e.result.status, c.status) << c.what;
+        EXPECT_TRUE(ExpandDamaged(e.result.status) == (c.status != ExpandOk)) << c.what;
+        EXPECT_LE(e.source.pos, c.stored.size()) << c.what;
+        EXPECT_EQ(e.result.produced, e.output.size()) << c.what;
+        if (c.written != 0 || c.status == ExpandOk) {
+            EXPECT_EQ(e.output.size(), c.written) << c.what;
         } else {
-            EXPECT_TRUE(guard.inner.data == expected);
+            // Stopped at the first block that would hold made-up bytes.
+            EXPECT_LT(e.output.size(), c.expandedLength) << c.what;
+            EXPECT_LT(e.output.size(), size_t{1} << 20) << c.what;
         }
     }
 }
@@ -450,8 +431,10 @@ TEST(WindowDecoderTest, DamagedDataEndsWithExactlyTheLength) {
         }
         const uint32_t length = 70000;
         Expansion e = Expand(noise, length);
-        EXPECT_EQ(e.result.status, ExpandOk);
-        EXPECT_EQ(e.output.size(), length);
+        EXPECT_TRUE(e.result.status == ExpandOk || ExpandDamaged(e.result.status));
+        EXPECT_LE(e.output.size(), length);
+        EXPECT_EQ(e.output.size() == length, e.result.status != ExpandUsedUp &&
+                                                 e.result.status != ExpandPastEnd);
         EXPECT_LE(e.source.pos, noise.size());
     }
 }
@@ -461,8 +444,6 @@ TEST(WindowDecoderTest, AStateIsReusedEntryAfterEntry) {
     std::vector<Op> first = RandomOps(31, 5000);
     std::vector<Op> second = RandomOps(32, 7000);
     for (const auto* ops : {&first, &second, &first}) {
-        ResetInputStream(state->input);
-        ResetOutputStream(state->output);
         std::vector<uint8_t> expected = Reference(*ops);
         Expansion e = Expand(Build(*ops), static_cast<uint32_t>(expected.size()), -1, state.get());
         EXPECT_EQ(e.result.status, ExpandOk);

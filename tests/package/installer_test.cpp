@@ -87,10 +87,13 @@ TEST_F(PackTest, RoundTripAndLayout) {
 
     std::vector<uint8_t> installer = ReadBytes(request.output);
     EXPECT_EQ(report->installerSize, installer.size());
-    // The stub's bytes up to its marker data, then the payload.
+    // The stub's bytes up to its marker data (but for the checksum over the
+    // whole installer), then the payload.
     ASSERT_EQ(catalogue.payloadOffset, stubImage.markerData);
+    std::vector<uint8_t> head(installer.begin(), installer.begin() + stubImage.markerData);
+    std::fill_n(head.begin() + stubImage.peOffset + 24 + pe::kOptCheckSum, 4, 0);
     EXPECT_TRUE(std::equal(stubImage.bytes.begin(), stubImage.bytes.begin() + stubImage.markerData,
-                           installer.begin()));
+                           head.begin()));
     EXPECT_EQ(catalogue.DisplayName(), "Sea World");
     EXPECT_EQ(catalogue.header.firstFileNumber, 9);
     EXPECT_TRUE(pe::CheckStub(installer).Ok()) << pe::CheckStub(installer).message;
@@ -121,7 +124,7 @@ TEST_F(PackTest, ShortPayloadIsPaddedToTheSectionEnd) {
     EXPECT_EQ(Unpack(request.output), (std::vector<std::vector<uint8_t>>{{1, 2, 3}}));
 }
 
-TEST_F(PackTest, ChecksumCoversThePayloadWhenTheStubHasOne) {
+TEST_F(PackTest, ChecksumCoversTheWholeInstaller) {
     const size_t at = stubImage.peOffset + 24 + 64;
     for (uint32_t stubSum : {0u, 0x1234u}) {
         SCOPED_TRACE(stubSum);
@@ -132,7 +135,8 @@ TEST_F(PackTest, ChecksumCoversThePayloadWhenTheStubHasOne) {
         std::vector<uint8_t> installer = ReadBytes(request.output);
         uint32_t sum = installer[at] | installer[at + 1] << 8 | installer[at + 2] << 16 |
                        uint32_t{installer[at + 3]} << 24;
-        EXPECT_EQ(sum, stubSum == 0 ? 0 : pe::ComputeChecksum(installer, at));
+        EXPECT_NE(sum, 0u);
+        EXPECT_EQ(sum, pe::ComputeChecksum(installer, at));
     }
 }
 

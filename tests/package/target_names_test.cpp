@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "naming_cases.h"
+
 namespace veltrane {
 namespace {
 
@@ -66,40 +68,62 @@ TEST(TargetNames, EntryNamesByIndex) {
     EXPECT_EQ(RoleOfEntry(2), EntryRole::NumberedFile);
 }
 
-TEST(TargetNames, NamesWindowsCannotHold) {
-    struct Case {
-        const char* name;
-        bool refused;
-    };
-    const Case cases[] = {
-        {"SEA.SCR", false},
-        {"CON.SCR", true},
-        {"con", true},
-        {"NUL.DAT", true},
-        {"Aux", true},
-        {"PRN.x.y", true},
-        {"COM1.SCR", true},
-        {"lpt9", true},
-        {"COM0.SCR", false},
-        {"COM10.SCR", false},
-        {"CONSOLE.SCR", false},
-        {"CON .SCR", true},
-        {"FILE0009.", true},
-        {"FILE0009. ", true},
-        {".", true},
-        {"..", true},
-        {"", true},
-        {".SCR", false},
-    };
-    for (const Case& c : cases) {
+// The shared table of naming cases, with the module path fed as the
+// installer would see it.
+TEST(TargetNames, NamesAreTheInstallersOwn) {
+    const PayloadEntry entry = WithExtension(".X");
+    for (const naming::InstallerCase& c : naming::InstallerCases) {
+        SCOPED_TRACE(c.modulePath);
+        auto expect = [](const std::optional<std::string>& path, const char* expected) {
+            if (expected == nullptr)
+                EXPECT_FALSE(path.has_value());
+            else
+                EXPECT_EQ(path.value_or("(refused)"), expected);
+        };
+        EXPECT_EQ(SaverFileName(c.modulePath), c.saverFileName);
+        EXPECT_EQ(EntryFileName(c.modulePath, 0, 9, entry), c.saverFileName);
+        expect(EntryWindowsPath(c.modulePath, c.windowsDirectory, 0, 9, entry), c.saverTarget);
+        expect(DataFolderWindowsPath(c.modulePath, c.windowsDirectory), c.dataFolder);
+        expect(EntryWindowsPath(c.modulePath, c.windowsDirectory, 1, 9, entry), c.dataFile);
+        EXPECT_EQ(UpperAscii("\\" + FolderBase(c.modulePath)), c.display);
+        EXPECT_EQ(EntryRelativePath(c.modulePath, 1, 9, entry),
+                  FolderBase(c.modulePath) + "/" + FolderBase(c.modulePath) + ".DAT");
+    }
+    for (const naming::NumberedCase& c : naming::NumberedCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(WindowsNameProblem(c.name).has_value(), c.refused);
+        PayloadEntry numbered{100, 1, 0, {0, 0, 0, 0}};
+        std::copy(c.extension, c.extension + 4, numbered.extension);
+        EXPECT_EQ(EntryFileName(naming::NumberedModulePath, c.index, c.firstFileNumber, numbered),
+                  c.name);
+        EXPECT_EQ(EntryWindowsPath(naming::NumberedModulePath, "C:\\WINDOWS", c.index,
+                                   c.firstFileNumber, numbered),
+                  naming::NumberedFolder + std::string(c.name));
     }
 }
 
-TEST(TargetNames, CaseKeysMatchWhatWindowsTakesForOneFile) {
-    EXPECT_EQ(CaseKey("FILE0009.DAT"), CaseKey("file0009.dat"));
-    EXPECT_NE(CaseKey("FILE0009.DAT"), CaseKey("FILE0009.DAX"));
+TEST(TargetNames, TheHostPathIsTakenAsTheInstallersModulePath) {
+    EXPECT_EQ(ModulePathOf("/tmp/My.Dir/setup"), "\\tmp\\My.Dir\\setup");
+    EXPECT_EQ(ModulePathOf("/tmp/a/../My.Dir/./setup"), "\\tmp\\My.Dir\\setup");
+    std::string relative = ModulePathOf("My.Dir/setup");
+    EXPECT_TRUE(relative.starts_with("\\")) << relative;
+    EXPECT_TRUE(relative.ends_with("\\My.Dir\\setup")) << relative;
+    EXPECT_EQ(FolderBase(ModulePathOf("/tmp/My.Dir/setup")), "My");
+    // A Windows-1252 extension comes back as UTF-8, in the full path too.
+    EXPECT_EQ(EntryWindowsPath("C:\\Inst\\setup.exe", "C:\\WINDOWS", 2, 9, WithExtension(".\xE4")),
+              "C:\\WINDOWS\\PELLIVAR\\VELTRANE\\setup\\FILE0009.\xC3\xA4");
+    // UTF-8 names count in the installer's code page: 112 two-byte letters
+    // still fit where 113 do not.
+    auto base = [](int letters) {
+        std::string text;
+        for (int i = 0; i < letters; ++i) text += "\xC3\xA4";
+        return text;
+    };
+    PayloadEntry entry = WithExtension("");
+    EXPECT_TRUE(EntryWindowsPath("C:\\I\\" + base(112) + ".exe", "C:\\WINDOWS", 1, 9, entry));
+    EXPECT_FALSE(EntryWindowsPath("C:\\I\\" + base(113) + ".exe", "C:\\WINDOWS", 1, 9, entry));
+}
+
+TEST(TargetNames, NumberTexts) {
     EXPECT_EQ(NumberText(7), "0007");
     EXPECT_EQ(NumberText(123456), "123456");
 }

@@ -52,6 +52,13 @@ class BuiltStub : public ::testing::Test {
     std::map<std::string, std::vector<std::uint8_t>> resources_;
 };
 
+TEST_F(BuiltStub, CarriesNoChecksum) {
+    // 0, so that a payload written behind it by any writer still leaves an
+    // installer whose checksum is absent rather than wrong.
+    EXPECT_EQ(image_.checkSum, 0u);
+    EXPECT_EQ(CheckChecksum(file_, image_).state, ChecksumState::Absent);
+}
+
 TEST_F(BuiltStub, PassesTheStubCheck) {
     const StubCheckResult result = CheckStub(file_);
     ASSERT_TRUE(result.Ok()) << RequirementName(result.failed) << ": " << result.message;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "pe/pe_image.h"
 #include "pe/stub_check.h"
 #include "tests/pe/pe_fixture.h"
 
@@ -78,6 +79,10 @@ TEST_F(StubFinishTool, FinishesALinkedStubInPlace) {
     const auto finished = ReadFile(path);
     const StubCheckResult check = CheckStub(finished);
     EXPECT_TRUE(check.Ok()) << check.message;
+    // No checksum: one over the stub alone turns wrong once a payload follows.
+    auto image = ParsePeImage(finished);
+    ASSERT_TRUE(image) << image.error;
+    EXPECT_EQ(image->checkSum, 0u);
     EXPECT_NE(run.output.find(std::to_string(finished.size()) + " bytes"), std::string::npos)
         << run.output;
     // Nothing but the stub and the captured output is left in the folder.

@@ -3,6 +3,7 @@ under Wine while the UI driver plays the user. Each case checks what the
 user saw (exact German texts, buttons, icons, placement), what was written
 (files byte for byte, system.ini, the registry) and the exit code.
 """
+import os
 import re
 import shutil
 import subprocess
@@ -179,14 +180,16 @@ def expect_registered(checks, run, installer):
 
 # Scenarios ---------------------------------------------------------------------
 
-def full_install(ctx, run, installer, name, order_answer, first_number=9, big=False, decoy=False):
+def full_install(ctx, run, installer, name, order_answer, first_number=9, big=False, decoy=False,
+                 packer=None):
     """Confirm, install, close the order panel with `order_answer`, then
     the installed saver shows its settings window. With `decoy`, another
     program of the saver's file name lies beside the installer, where a
-    search by bare file name would find it first."""
+    search by bare file name would find it first. `packer` makes the
+    installer in place of `veltrane pack`."""
     checks = Checks()
     inputs = make_inputs(ctx.bin_dir, run.case_dir / "inputs", big=big)
-    packed = pack(ctx.bin_dir, inputs, run.case_dir / "installer.exe", name, first_number)
+    packed = (packer or pack)(ctx.bin_dir, inputs, run.case_dir / "installer.exe", name, first_number)
     entries = ctx.list_entries(packed)
     checks.true("the installer holds stored and compressed entries",
                 {"stored", "compressed"} <= set(entries), f"entries: {entries}")
@@ -403,6 +406,23 @@ def driver_probe(ctx, run):
     return checks
 
 
+def studio_pack(bin_dir, inputs, output, name, first_number):
+    """The installer as the Studio's page makes it: the same files and
+    settings entered in the page in headless Chromium, the download saved."""
+    script = Path(__file__).resolve().parents[2] / "studio" / "pack_in_page.mjs"
+    args = ["node", str(script), "--out", str(output), "--name", name,
+            "--first-number", str(first_number), str(inputs.saver), str(inputs.data)]
+    for path, extension in inputs.numbered:
+        if extension:
+            args += ["--ext", extension]
+        args.append(str(path))
+    result = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                            env={**os.environ, "VELTRANE_BIN": str(bin_dir)})
+    if result.returncode != 0:
+        raise AssertionError(f"packing in the Studio failed ({result.returncode}):\n{result.stdout}")
+    return output
+
+
 # name: (what it shows, function(ctx, run) -> Checks)
 CASES = {
     "driver.probe": ("the UI driver reads and answers known message boxes", driver_probe),
@@ -434,6 +454,9 @@ CASES = {
     "install.umlaut-name": ("Gr\u00fc\u00dfe.exe: umlauts stay as they are in the upper-cased saver name",
                             lambda ctx, run: full_install(ctx, run, "Gr\u00fc\u00dfe.exe",
                                                           "Gr\u00fc\u00dfe vom Riff", "ok")),
+    "install.studio": ("Meer.exe made in the Studio's page installs like one made by veltrane pack",
+                       lambda ctx, run: full_install(ctx, run, "Meer.exe", "Meereswelt", "ok",
+                                                     packer=studio_pack)),
     "signed.authenticode": ("signed after packing: installs, files intact, veltrane test accepts it",
                             signed_installer),
 }

@@ -1,0 +1,74 @@
+// The walk over an installer's entries.
+#include "cli/entry_walk.h"
+
+namespace veltrane::cli {
+
+int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
+                const char* unsoundSuffix, const EntryAction& action) {
+    const InstallerCatalogue& catalogue = view.catalogue;
+    uint64_t total = 0;
+    for (const CatalogueEntry& e : catalogue.entries)
+        total += e.fault == CatalogueOk ? InstalledSize(&e.record) : 0;
+    auto report = [&](const Fault& fault) {
+        progress.Clear();
+        PrintError(fault.kind == FaultKind::Output ? fault.message
+                                                   : view.path + ": " + fault.message);
+    };
+
+    EntryExpander expander;
+    int faults = 0;
+    bool cutReported = false;
+    uint64_t done = 0;
+    for (const CatalogueEntry& e : catalogue.entries) {
+        if (e.fault != CatalogueOk) {
+            // The catalogue's problem already names its first faulty record.
+            if (e.index != catalogue.summary.faultIndex || catalogue.status != e.fault)
+                report({FaultKind::Entry, EntryLabel(view, e) + ": " +
+                                              CatalogueStatusText(e.fault) + unsoundSuffix});
+            ++faults;
+            continue;
+        }
+        const std::string what = std::string(verb) + " " + EntryPath(view, e);
+        const uint64_t start = done;
+        progress.Update(what, done, total);
+        done += InstalledSize(&e.record);
+
+        auto expand = [&](const ByteConsumer& consume) -> std::optional<Fault> {
+            uint64_t expanded = 0;
+            auto sink = [&](const uint8_t* data, int32_t count) {
+                expanded += static_cast<uint64_t>(count);
+                progress.Update(what, start + expanded, total);
+                return consume(data, count);
+            };
+            EntryBytesResult result = expander.Expand(view.file, e.record, MakeSink(sink));
+            if (view.file.WasCut())
+                return Fault{FaultKind::Installer, CutShortProblem};
+            switch (result.outcome) {
+                case ExpandOutcome::Ok:
+                    return std::nullopt;
+                case ExpandOutcome::Damaged:
+                    return Fault{FaultKind::Entry, EntryLabel(view, e) + ": " + result.problem};
+                case ExpandOutcome::SinkFailed:
+                    return Fault{FaultKind::Output, {}};
+            }
+            return std::nullopt;
+        };
+        std::optional<Fault> fault = action(e, expand);
+        if (!fault)
+            continue;
+        report(*fault);
+        ++faults;
+        if (fault->kind == FaultKind::Installer) {
+            cutReported = true;
+            break;
+        }
+    }
+    progress.Clear();
+    if (view.file.WasCut() && !cutReported) {
+        report({FaultKind::Installer, CutShortProblem});
+        ++faults;
+    }
+    return faults;
+}
+
+}  // namespace veltrane::cli

@@ -1,0 +1,29 @@
+# The web build (emscripten): the authoring code the `veltrane` tool uses,
+# compiled to WebAssembly for the Studio. Nothing of the stub's Win32 side,
+# no tools, no host tests.
+add_compile_options(-O3)
+# size_t is 32 bits here; the code narrows only values it has limited to
+# the format's 32-bit range.
+add_compile_options(-Wno-shorten-64-to-32)
+veltrane_layer(platform)
+veltrane_layer(payload)
+veltrane_layer(decode)
+veltrane_layer(names)
+veltrane_layer(app)
+veltrane_layer(encode)
+veltrane_layer(pe)
+veltrane_layer(hostos)
+veltrane_layer(package)
+# Of the stub's layers only the naming rules and their text routines are
+# used; the tool that finishes the stub is a host program; extracting into
+# folders is the command line's business (the Studio hands out files and
+# zips).
+foreach(target stubfinish veltrane_app veltrane_stubio veltrane_platform)
+  if(TARGET ${target})
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endforeach()
+get_target_property(package_sources veltrane_package SOURCES)
+list(FILTER package_sources EXCLUDE REGEX "output_folder\\.cpp$")
+set_property(TARGET veltrane_package PROPERTY SOURCES ${package_sources})
+add_subdirectory(studio)

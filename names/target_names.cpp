@@ -1,0 +1,94 @@
+// The naming rules of the installation.
+#include "names/target_names.h"
+
+#include "app/number_text.h"
+#include "app/text.h"
+
+namespace {
+
+// Every target name ends in ".SCR", ".DAT" or begins with "FILE", so this
+// name never replaces one.
+const char TemporaryName[] = "~VLT.TMP";
+
+// Appends the data folder's last level for `modulePath` to `text` (`size`
+// bytes): a backslash and the folder base, the module path cut at its last
+// '.', then what follows its last backslash.
+int AppendFolderLevel(char* text, uint32_t size, const char* modulePath) {
+    const char* end = 0;
+    const char* at = modulePath;
+    for (; *at != 0; ++at) {
+        if (*at == '.')
+            end = at;
+    }
+    if (end == 0)
+        end = at;
+    const char* start = end;
+    while (start != modulePath && start[-1] != '\\') --start;
+    return AppendText(text, size, "\\") &&
+           AppendTextPart(text, size, start, static_cast<uint32_t>(end - start));
+}
+
+}  // namespace
+
+void PassFolderLevel(const char*) {}
+
+int MakeSaverFileName(const char* modulePath, char* name) {
+    int slash = FindLast(modulePath, '\\');
+    if (!CopyText(name, NamePathSize, modulePath + slash + 1))
+        return 0;
+    int dot = FindFirst(name, '.');
+    if (dot >= 0)
+        name[dot] = 0;
+    int fits = AppendText(name, NamePathSize, ".SCR");
+    UpperCaseAscii(name);
+    return fits;
+}
+
+int MakeSaverTargetPath(char* path, const char* saverFileName) {
+    int fits = AppendSeparator(path, NamePathSize) && AppendText(path, NamePathSize, saverFileName);
+    UpperCaseAscii(path);
+    return fits;
+}
+
+int MakeDataFolderPath(char* path, const char* modulePath, FolderLevelReached reached) {
+    static const char* const fixedLevels[2] = {"PELLIVAR", "\\VELTRANE"};
+    if (!AppendSeparator(path, NamePathSize))
+        return 0;
+    for (int level = 0; level < 3; ++level) {
+        if (!(level < 2 ? AppendText(path, NamePathSize, fixedLevels[level])
+                        : AppendFolderLevel(path, NamePathSize, modulePath)))
+            return 0;
+        reached(path);
+    }
+    return 1;
+}
+
+int MakeTargetPath(uint32_t index, uint16_t firstFileNumber, const uint8_t* extension,
+                   const char* modulePath, char* path) {
+    if (index == 1)
+        return AppendFolderLevel(path, NamePathSize, modulePath) &&
+               AppendText(path, NamePathSize, ".DAT");
+    char number[12];
+    FormatFileNumber(index + firstFileNumber - 2, number);
+    return AppendText(path, NamePathSize, "\\FILE") && AppendText(path, NamePathSize, number) &&
+           AppendTextPart(path, NamePathSize, reinterpret_cast<const char*>(extension), 4);
+}
+
+int MakeFolderLevel(const char* modulePath, char* text, uint32_t size) {
+    text[0] = 0;
+    return AppendFolderLevel(text, size, modulePath);
+}
+
+int MakeFolderDisplayName(const char* modulePath, char* text, uint32_t size) {
+    int fits = MakeFolderLevel(modulePath, text, size);
+    UpperCaseAscii(text);
+    return fits;
+}
+
+int MakeTemporaryPath(const char* target, char* temporary) {
+    int slash = FindLast(target, '\\');
+    if (!CopyText(temporary, NamePathSize, target))
+        return 0;
+    temporary[slash + 1] = 0;
+    return AppendText(temporary, NamePathSize, TemporaryName);
+}

@@ -1,0 +1,58 @@
+// Where `veltrane extract` puts each catalogue entry, decided before a byte
+// is written: the installer's names (target_names.h), and what Windows would
+// make of them. Windows compares file names without regard to case, so two
+// entries whose names differ only in case are one file there and the later
+// entry replaces the earlier one; the plan does the same. Names Windows
+// cannot create (reserved device names, a trailing dot or space) are
+// written all the same on the host and flagged for a warning.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "package/installer_reader.h"
+
+namespace veltrane {
+
+struct PlannedEntry {
+    uint32_t index = 0;
+    bool inDataFolder = false;  // false only for entry 0, the saver file
+    std::string name;           // file name, UTF-8
+    std::string relativePath;   // the name, or the folder base, '/', and the name
+    // The catalogue record is sound (CatalogueEntry::fault is CatalogueOk);
+    // an unsound entry is neither written nor counted in a collision.
+    bool intact = true;
+    // The index of the later entry that is the same file on Windows and so
+    // replaces this one; the entry is then expanded but not written.
+    std::optional<uint32_t> replacedBy;
+    // Why Windows could not create this file (WindowsNameProblem).
+    std::optional<std::string> windowsProblem;
+
+    // True when the entry's bytes go to a file.
+    bool Written() const { return intact && !replacedBy; }
+};
+
+struct ExtractionPlan {
+    std::string folderBase;  // the data folder's name
+    // Why Windows could not create the data folder, when any entry goes there.
+    std::optional<std::string> folderProblem;
+    std::vector<PlannedEntry> entries;  // one per catalogue entry, in its order
+};
+
+// Plans the extraction of `catalogue` for an installer at `modulePath` (as
+// ModulePathOf gives it).
+ExtractionPlan PlanExtraction(std::string_view modulePath, const InstallerCatalogue& catalogue);
+
+// Why Windows could not hold a file or folder of this name, or nullopt when
+// it can: a reserved device name (CON, NUL, COM1, ... with any extension),
+// a name that ends in a dot or a space, "." or "..", or an empty name.
+std::optional<std::string> WindowsNameProblem(std::string_view name);
+
+// The name as Windows compares it for equality of files (ASCII letters
+// folded to lower case); two names with the same key are the same file there.
+std::string CaseKey(std::string_view name);
+
+}  // namespace veltrane

@@ -1,0 +1,80 @@
+// Finding the saver's data folder.
+#include "saver/data_folder.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "slideshow/picture_order.h"
+
+namespace saver {
+namespace {
+
+bool IsDirectory(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string SaverBase() {
+    char module[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, module, MAX_PATH);
+    std::string path(module, length < MAX_PATH ? length : 0);
+    size_t slash = path.find_last_of('\\');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.substr(0, name.find('.'));
+}
+
+}  // namespace
+
+DataFolder FindDataFolder() {
+    DataFolder data;
+    data.saverBase = SaverBase();
+    char windows[MAX_PATH];
+    UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return data;
+    std::string parent(windows, length);
+    if (parent.back() != '\\')
+        parent += '\\';
+    parent += "PELLIVAR\\VELTRANE\\";
+
+    std::string folderName;
+    if (!data.saverBase.empty() && IsDirectory(parent + data.saverBase)) {
+        folderName = data.saverBase;
+    } else {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((parent + data.saverBase + ".*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                std::string name = found.cFileName;
+                if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." &&
+                    name != "..") {
+                    folderName = name;
+                    break;
+                }
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+    }
+    if (folderName.empty())
+        return data;
+    data.folder = parent + folderName;
+    data.dataFile = data.folder + "\\" + folderName + ".DAT";
+
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((data.folder + "\\FILE*.*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                continue;
+            if (auto number = veltrane::NumberedFileNumber(found.cFileName))
+                data.pictures.push_back({*number, data.folder + "\\" + found.cFileName});
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    std::sort(data.pictures.begin(), data.pictures.end(),
+              [](const PictureFile& a, const PictureFile& b) { return a.number < b.number; });
+    return data;
+}
+
+}  // namespace saver

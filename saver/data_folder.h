@@ -1,0 +1,31 @@
+// Where the installed saver finds its data: the data folder
+// <Windows>\PELLIVAR\VELTRANE\<base>, where <base> is the saver's own file
+// name up to its first dot; when no folder has that name, the first folder
+// named <base>.<anything> (the installer's name had more dots than the
+// saver's). In it: the settings in <folder name>.DAT and the pictures as
+// numbered files FILEnnnn.<extension>.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace saver {
+
+struct PictureFile {
+    uint32_t number;   // nnnn of FILEnnnn
+    std::string path;  // full path, ANSI
+};
+
+struct DataFolder {
+    std::string saverBase;  // e.g. "SEA" for SEA.SCR
+    std::string folder;     // empty when no data folder was found
+    std::string dataFile;   // <folder>\<folder name>.DAT
+    std::vector<PictureFile> pictures;  // every numbered file, by number
+};
+
+// Looks for the data folder of the running saver and lists its numbered
+// files. Finds nothing rather than failing.
+DataFolder FindDataFolder();
+
+}  // namespace saver

@@ -1,0 +1,123 @@
+// Decoding pictures with stb_image.
+#include "saver/picture.h"
+
+#include <cstdint>
+#include <cstring>
+
+// The one place that compiles the decoder; only the formats the saver shows.
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_BMP
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_PNG
+#define STBI_ONLY_GIF
+#define STBI_NO_STDIO
+#define STBI_FAILURE_USERMSG
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wmisleading-indentation"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wdouble-promotion"
+#pragma GCC diagnostic ignored "-Wtype-limits"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace saver {
+namespace {
+
+// Pictures larger than this on either side are refused: their pixels alone
+// would need gigabytes.
+const int kMaxSide = 16384;
+// Files larger than this are no pictures the saver shows.
+const DWORD kMaxFileBytes = 256u << 20;
+
+bool ReadWholeFile(const char* path, unsigned char** bytes, DWORD* size) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD high = 0;
+    DWORD low = GetFileSize(file, &high);
+    bool good = low != INVALID_FILE_SIZE && high == 0 && low > 0 && low <= kMaxFileBytes;
+    unsigned char* buffer = good ? static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, low))
+                                 : nullptr;
+    DWORD read = 0;
+    good = buffer && ReadFile(file, buffer, low, &read, nullptr) && read == low;
+    CloseHandle(file);
+    if (!good) {
+        if (buffer)
+            HeapFree(GetProcessHeap(), 0, buffer);
+        return false;
+    }
+    *bytes = buffer;
+    *size = low;
+    return true;
+}
+
+}  // namespace
+
+bool LoadPicture(const char* path, unsigned background, Picture* picture) {
+    *picture = Picture{};
+    unsigned char* bytes = nullptr;
+    DWORD size = 0;
+    if (!ReadWholeFile(path, &bytes, &size))
+        return false;
+    int width = 0, height = 0, channels = 0;
+    bool sane = stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &channels) &&
+                width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+    // Four channels, so that every pixel is one 32-bit value as a DIB holds it.
+    stbi_uc* pixels =
+        sane ? stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4)
+             : nullptr;
+    HeapFree(GetProcessHeap(), 0, bytes);
+    if (!pixels)
+        return false;
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down, as the decoder delivers the rows
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) {
+        stbi_image_free(pixels);
+        return false;
+    }
+    // RGBA from the decoder to BGRX for GDI, blended over the background.
+    const unsigned back[3] = {background >> 16 & 0xFF, background >> 8 & 0xFF, background & 0xFF};
+    const stbi_uc* from = pixels;
+    uint8_t* to = static_cast<uint8_t*>(bits);
+    size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; i < count; ++i, from += 4, to += 4) {
+        unsigned alpha = from[3];
+        to[0] = static_cast<uint8_t>((from[2] * alpha + back[2] * (255 - alpha)) / 255);
+        to[1] = static_cast<uint8_t>((from[1] * alpha + back[1] * (255 - alpha)) / 255);
+        to[2] = static_cast<uint8_t>((from[0] * alpha + back[0] * (255 - alpha)) / 255);
+        to[3] = 0;
+    }
+    stbi_image_free(pixels);
+    GdiFlush();
+    picture->bitmap = bitmap;
+    picture->width = width;
+    picture->height = height;
+    return true;
+}
+
+void FreePicture(Picture* picture) {
+    if (picture->bitmap)
+        DeleteObject(picture->bitmap);
+    *picture = Picture{};
+}
+
+}  // namespace saver

@@ -1,0 +1,56 @@
+// The slide-show screen saver: shows the pictures of its data folder with the
+// settings of its data file (slideshow/slideshow_settings.h) and the user's
+// own choices (user_settings.h).
+//
+//   /s          full screen over every monitor
+//   /p HWND     inside the preview window HWND
+//   /c[:HWND]   the settings dialog; also without arguments
+//
+// Only one full-screen show and one settings dialog run at a time.
+#include <windows.h>
+
+#include <string>
+
+#include "saver/data_folder.h"
+#include "saver/settings_dialog.h"
+#include "saver/slide_window.h"
+#include "saver/user_settings.h"
+#include "slideshow/saver_command.h"
+#include "slideshow/slideshow_settings.h"
+
+namespace {
+
+// True when another process of this saver already holds the named mutex;
+// the handle stays open until the process ends.
+bool AlreadyRunning(const std::string& name) {
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+    return mutex && GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    // Only system DLLs, and only from the system folder.
+    SetDllDirectoryA("");
+    veltrane::SaverCommand command = veltrane::ParseSaverCommand(commandLine ? commandLine : "");
+    if (command.mode == veltrane::SaverMode::Unknown)
+        return 1;
+    saver::DataFolder data = saver::FindDataFolder();
+    veltrane::SlideShowSettings settings;
+    if (!data.dataFile.empty())
+        settings = veltrane::ReadSlideShowSettings(data.dataFile.c_str()).settings;
+    saver::ApplyUserSettings(data.saverBase, &settings);
+    HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(command.window));
+    switch (command.mode) {
+        case veltrane::SaverMode::FullScreen:
+            if (AlreadyRunning("VeltraneSlideShow.Show"))
+                return 0;
+            return saver::RunFullScreen(instance, data, settings);
+        case veltrane::SaverMode::Preview:
+            return saver::RunPreview(instance, window, data, settings);
+        default:
+            if (AlreadyRunning("VeltraneSlideShow.Settings." + data.saverBase))
+                return 0;
+            return saver::RunSettingsDialog(instance, window, data, settings);
+    }
+}

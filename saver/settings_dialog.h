@@ -1,0 +1,18 @@
+// The settings dialog of /c and of a start without arguments: seconds per
+// picture and the order, stored for the current user (user_settings.h).
+#pragma once
+
+#include <windows.h>
+
+#include "saver/data_folder.h"
+#include "slideshow/slideshow_settings.h"
+
+namespace saver {
+
+// Shows the dialog, owned by `owner` (may be null), with `settings` (the data
+// file's, with the user's choices over them) filled in; OK stores the
+// choices. Returns 0.
+int RunSettingsDialog(HINSTANCE instance, HWND owner, const DataFolder& data,
+                      const veltrane::SlideShowSettings& settings);
+
+}  // namespace saver

@@ -1,0 +1,23 @@
+// The saver's texts in German and English, chosen by the system's UI
+// language (German for every German locale, English otherwise).
+#pragma once
+
+namespace saver {
+
+struct Texts {
+    const wchar_t* settingsCaption;  // the settings dialog's title
+    const wchar_t* secondsLabel;
+    const wchar_t* orderLabel;
+    const wchar_t* orderPacked;
+    const wchar_t* orderShuffled;
+    const wchar_t* ok;
+    const wchar_t* cancel;
+    const wchar_t* secondsRange;     // shown when the seconds are out of range
+    const wchar_t* noPictures;       // drawn on the screen when nothing can be shown
+    const wchar_t* noFolder;         // the settings dialog's note when no data folder exists
+};
+
+// The texts for the current user's UI language.
+const Texts& CurrentTexts();
+
+}  // namespace saver

@@ -1,0 +1,236 @@
+// The slide-show settings text: reader and writer.
+#include "slideshow/slideshow_settings.h"
+
+#include <cstdio>
+
+namespace veltrane {
+namespace {
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A decimal number of at most 10 digits that fits in `high`; false otherwise.
+bool ParseDecimal(std::string_view text, uint64_t high, uint64_t* value) {
+    if (text.empty() || text.size() > 10)
+        return false;
+    uint64_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (n > high)
+        return false;
+    *value = n;
+    return true;
+}
+
+bool ParseColour(std::string_view text, uint32_t* colour) {
+    if (text.size() != 7 || text[0] != '#')
+        return false;
+    uint32_t value = 0;
+    for (char c : text.substr(1)) {
+        uint32_t digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<uint32_t>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            return false;
+        value = value << 4 | digit;
+    }
+    *colour = value;
+    return true;
+}
+
+// The caption as the writer keeps it: one line, at most SlideShowCaptionMax
+// bytes, not cut inside a UTF-8 sequence, no spaces at either end.
+std::string CleanCaption(std::string_view text) {
+    std::string line(text);
+    for (char& c : line) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    if (line.size() > SlideShowCaptionMax) {
+        size_t cut = SlideShowCaptionMax;
+        while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+        line.resize(cut);
+    }
+    return std::string(Trim(line));
+}
+
+std::string LineProblem(size_t line, const std::string& what) {
+    return "line " + std::to_string(line) + ": " + what;
+}
+
+}  // namespace
+
+const char* SlideOrderName(SlideOrder order) {
+    return order == SlideOrder::Shuffled ? "shuffled" : "packed";
+}
+
+const char* SlideFitName(SlideFit fit) {
+    switch (fit) {
+        case SlideFit::Fill:
+            return "fill";
+        case SlideFit::Centre:
+            return "centre";
+        case SlideFit::Fit:
+            break;
+    }
+    return "fit";
+}
+
+const char* SlideTransitionName(SlideTransition transition) {
+    return transition == SlideTransition::Cut ? "cut" : "fade";
+}
+
+bool ParseSlideOrder(std::string_view text, SlideOrder* order) {
+    if (text == "packed")
+        *order = SlideOrder::Packed;
+    else if (text == "shuffled")
+        *order = SlideOrder::Shuffled;
+    else
+        return false;
+    return true;
+}
+
+bool ParseSlideFit(std::string_view text, SlideFit* fit) {
+    if (text == "fit")
+        *fit = SlideFit::Fit;
+    else if (text == "fill")
+        *fit = SlideFit::Fill;
+    else if (text == "centre")
+        *fit = SlideFit::Centre;
+    else
+        return false;
+    return true;
+}
+
+bool LooksLikeSlideShowSettings(std::string_view bytes) {
+    std::string_view first = bytes.substr(0, bytes.find('\n'));
+    first = Trim(first);
+    if (first.substr(0, SlideShowMagic.size()) != SlideShowMagic)
+        return false;
+    std::string_view rest = first.substr(SlideShowMagic.size());
+    uint64_t version;
+    return rest.size() > 1 && rest[0] == ' ' && ParseDecimal(rest.substr(1), 65535, &version) &&
+           version >= 1;
+}
+
+SlideShowRead ParseSlideShowSettings(std::string_view text) {
+    SlideShowRead read;
+    if (!LooksLikeSlideShowSettings(text)) {
+        read.problems.push_back("not a slide-show settings file");
+        return read;
+    }
+    read.recognised = true;
+    size_t lineNumber = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = Trim(text.substr(start, end - start));
+        start = end + 1;
+        ++lineNumber;
+        if (lineNumber == 1) {
+            uint64_t version = 0;
+            (void)ParseDecimal(line.substr(SlideShowMagic.size() + 1), 65535, &version);
+            read.version = static_cast<int>(version);
+            continue;
+        }
+        if (line.empty() || line[0] == '#')
+            continue;
+        size_t equals = line.find('=');
+        if (equals == std::string_view::npos) {
+            read.problems.push_back(LineProblem(lineNumber, "expected \"key = value\""));
+            continue;
+        }
+        std::string_view key = Trim(line.substr(0, equals));
+        std::string_view value = Trim(line.substr(equals + 1));
+        std::string keyText(key);
+        SlideShowSettings& s = read.settings;
+        bool good = true;
+        if (key == "seconds") {
+            uint64_t n = 0;
+            good = ParseDecimal(value, SlideSecondsMax, &n) && n >= SlideSecondsMin;
+            if (good)
+                s.seconds = static_cast<int>(n);
+        } else if (key == "order") {
+            good = ParseSlideOrder(value, &s.order);
+        } else if (key == "fit") {
+            good = ParseSlideFit(value, &s.fit);
+        } else if (key == "background") {
+            good = ParseColour(value, &s.background);
+        } else if (key == "transition") {
+            if (value == "fade")
+                s.transition = SlideTransition::Fade;
+            else if (value == "cut")
+                s.transition = SlideTransition::Cut;
+            else
+                good = false;
+        } else if (key.substr(0, 8) == "caption ") {
+            uint64_t number = 0;
+            if (!ParseDecimal(Trim(key.substr(8)), UINT32_MAX, &number)) {
+                read.problems.push_back(LineProblem(lineNumber, "bad caption number"));
+                continue;
+            }
+            s.captions[static_cast<uint32_t>(number)] = CleanCaption(value);
+        } else {
+            read.problems.push_back(LineProblem(lineNumber, "unknown key \"" + keyText + "\""));
+            continue;
+        }
+        if (!good) {
+            read.problems.push_back(
+                LineProblem(lineNumber, "bad " + keyText + " \"" + std::string(value) + "\""));
+        }
+    }
+    return read;
+}
+
+SlideShowRead ReadSlideShowSettings(const char* path) {
+    std::string text;
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        SlideShowRead read;
+        read.problems.push_back(std::string("cannot read ") + path);
+        return read;
+    }
+    char buffer[4096];
+    size_t count;
+    // A settings file is small; a huge data file is no settings file, so only
+    // its beginning matters.
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (1u << 20))
+        text.append(buffer, count);
+    std::fclose(file);
+    return ParseSlideShowSettings(text);
+}
+
+std::string WriteSlideShowSettings(const SlideShowSettings& settings) {
+    int seconds = settings.seconds;
+    if (seconds < SlideSecondsMin)
+        seconds = SlideSecondsMin;
+    if (seconds > SlideSecondsMax)
+        seconds = SlideSecondsMax;
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#%06X", settings.background & 0xFFFFFFu);
+    std::string text = std::string(SlideShowMagic) + " " + std::to_string(SlideShowVersion) + "\n";
+    text += "seconds = " + std::to_string(seconds) + "\n";
+    text += std::string("order = ") + SlideOrderName(settings.order) + "\n";
+    text += std::string("fit = ") + SlideFitName(settings.fit) + "\n";
+    text += std::string("background = ") + colour + "\n";
+    text += std::string("transition = ") + SlideTransitionName(settings.transition) + "\n";
+    for (const auto& [number, caption] : settings.captions)
+        text += "caption " + std::to_string(number) + " = " + CleanCaption(caption) + "\n";
+    return text;
+}
+
+}  // namespace veltrane

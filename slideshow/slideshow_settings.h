@@ -1,0 +1,107 @@
+// The settings of a slide-show saver, kept in its data file, and their text
+// format.
+//
+// Format (version 1): UTF-8 text without a byte-order mark, lines ending in
+// LF or CR LF. The first line names the format and its version; every later
+// line is blank, a comment (first non-blank character '#') or "key = value",
+// with spaces around key and value dropped.
+//
+//   line 1      "veltrane-slideshow 1"    format name, one space, version
+//                                         (decimal). A file whose first line
+//                                         is not "veltrane-slideshow N" is no
+//                                         slide-show settings file.
+//   seconds     1 ... 3600                how long each picture shows
+//                                         (default 6)
+//   order       packed | shuffled         as packed (by file number) or in a
+//                                         new random order each run
+//                                         (default packed)
+//   fit         fit | fill | centre       the whole picture as large as fits;
+//                                         the screen filled, edges cut off;
+//                                         the picture at its own size in the
+//                                         middle (default fit). Never distorted.
+//   background  #RRGGBB                   colour around the picture, six hex
+//                                         digits (default #000000)
+//   transition  fade | cut                cross-fade to the next picture or
+//                                         switch at once (default fade)
+//   caption N   text                      shown under the picture in the
+//                                         numbered file N (FILE0009.JPG is
+//                                         N = 9); N decimal, 0 ... 4294967295;
+//                                         the text is one line, at most
+//                                         SlideShowCaptionMax bytes
+//
+// Reading never fails: a missing file, a bad value, an unknown key or a
+// malformed line leaves the affected setting at its default and is reported
+// as a problem. Later versions may add keys; a reader ignores those it does
+// not know. Example:
+//
+//   veltrane-slideshow 1
+//   seconds = 8
+//   order = shuffled
+//   fit = fill
+//   background = #102030
+//   transition = cut
+//   caption 9 = Am Strand
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrane {
+
+enum class SlideOrder { Packed, Shuffled };
+enum class SlideFit { Fit, Fill, Centre };
+enum class SlideTransition { Fade, Cut };
+
+inline constexpr int SlideShowVersion = 1;
+inline constexpr std::string_view SlideShowMagic = "veltrane-slideshow";
+inline constexpr int SlideSecondsMin = 1;
+inline constexpr int SlideSecondsMax = 3600;
+inline constexpr size_t SlideShowCaptionMax = 200;
+
+struct SlideShowSettings {
+    int seconds = 6;
+    SlideOrder order = SlideOrder::Packed;
+    SlideFit fit = SlideFit::Fit;
+    uint32_t background = 0x000000;  // 0xRRGGBB
+    SlideTransition transition = SlideTransition::Fade;
+    std::map<uint32_t, std::string> captions;  // by numbered-file number, UTF-8
+
+    bool operator==(const SlideShowSettings&) const = default;
+};
+
+struct SlideShowRead {
+    SlideShowSettings settings;  // defaults wherever the text said nothing usable
+    bool recognised = false;     // the first line named the format
+    int version = 0;             // the version it named, 0 when not recognised
+    std::vector<std::string> problems;  // one per line left unused, "line N: ..."
+};
+
+// Reads settings from the text of a data file. Never fails; see the map above.
+SlideShowRead ParseSlideShowSettings(std::string_view text);
+
+// Reads settings from a file; a file that cannot be read gives the defaults
+// and the problem "cannot read ...".
+SlideShowRead ReadSlideShowSettings(const char* path);
+
+// Writes settings as version 1 text that ParseSlideShowSettings reads back
+// equal. Line breaks in a caption become spaces, a longer caption is cut at
+// SlideShowCaptionMax bytes (at a character boundary), values out of range are
+// clamped.
+std::string WriteSlideShowSettings(const SlideShowSettings& settings);
+
+// Whether the bytes begin like a slide-show settings file.
+bool LooksLikeSlideShowSettings(std::string_view bytes);
+
+// The names used in the text, e.g. "shuffled", "centre", "fade".
+const char* SlideOrderName(SlideOrder order);
+const char* SlideFitName(SlideFit fit);
+const char* SlideTransitionName(SlideTransition transition);
+
+// Parses the names above; false when the text is none of them.
+bool ParseSlideOrder(std::string_view text, SlideOrder* order);
+bool ParseSlideFit(std::string_view text, SlideFit* fit);
+
+}  // namespace veltrane

@@ -1,0 +1,263 @@
+// The Studio's way into the project's code from JavaScript (embind). Files
+// are passed through the module's in-memory file system: the page's worker
+// writes the user's files there, calls these functions and reads what they
+// wrote. Every function returns a plain object; failures are values with a
+// message, never exceptions.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "package/installer_reader.h"
+#include "package/installer_writer.h"
+#include "package/mapped_file.h"
+#include "package/target_names.h"
+#include "package/windows1252.h"
+#include "payload/catalogue.h"
+#include "studio/core/install_plan.h"
+
+using emscripten::val;
+
+namespace veltrane::studio {
+namespace {
+
+val ErrorValue(const std::optional<PlanError>& error) {
+    if (!error)
+        return val::null();
+    val out = val::object();
+    out.set("code", error->code);
+    out.set("detail", error->detail);
+    return out;
+}
+
+val Failure(const std::string& message) {
+    val out = val::object();
+    out.set("ok", false);
+    out.set("error", message);
+    return out;
+}
+
+template <typename T, typename F>
+val ArrayOf(const std::vector<T>& items, F convert) {
+    val out = val::array();
+    for (size_t i = 0; i < items.size(); ++i) out.call<void>("push", convert(items[i]));
+    return out;
+}
+
+// request: {installerName, displayName, firstFileNumber, files: [{size, extension}]}
+val Plan(val request) {
+    PlanRequest r;
+    r.installerName = request["installerName"].as<std::string>();
+    r.displayName = request["displayName"].as<std::string>();
+    r.firstFileNumber = request["firstFileNumber"].as<uint32_t>();
+    val files = request["files"];
+    const unsigned count = files["length"].as<unsigned>();
+    for (unsigned i = 0; i < count; ++i)
+        r.files.push_back(
+            {static_cast<uint64_t>(files[i]["size"].as<double>()), files[i]["extension"].as<std::string>()});
+    InstallPlan plan = MakeInstallPlan(r);
+
+    val out = val::object();
+    out.set("displayNameError", ErrorValue(plan.displayNameError));
+    out.set("extensionErrors", ArrayOf(plan.extensionErrors, ErrorValue));
+    out.set("sizeError", ErrorValue(plan.sizeError));
+    out.set("warnings", ArrayOf(plan.warnings, [](const PlanWarning& w) {
+                val v = val::object();
+                v.set("code", w.code);
+                v.set("entry", w.entry);
+                v.set("detail", w.detail);
+                return v;
+            }));
+    out.set("shownName", plan.shownName);
+    out.set("displayNameBytes", plan.displayNameBytes);
+    out.set("saverFileName", plan.saverFileName);
+    out.set("targets", ArrayOf(plan.targets, [](const PlanTarget& t) {
+                val v = val::object();
+                v.set("path", t.path);
+                v.set("length", t.length);
+                return v;
+            }));
+    out.set("requiredBytes", static_cast<double>(plan.requiredBytes));
+    out.set("caption", plan.caption);
+    out.set("confirmation", plan.confirmation);
+    out.set("finish", plan.finish);
+    return out;
+}
+
+val CheckSaver(std::string path) {
+    auto file = MappedFile::Open(path);
+    if (!file)
+        return ErrorValue(PlanError{"notProgram", file.error});
+    return ErrorValue(SaverProblem(file->Bytes().data(), file->Bytes().size()));
+}
+
+// request: {output, stub, displayName, firstFileNumber, level, compression
+// ("auto" | "stored" | "compressed"), inputs: [{path, extension}]};
+// progress(what, done, total) is called now and then.
+val Pack(val request, val progress) {
+    PackRequest r;
+    r.output = request["output"].as<std::string>();
+    r.stub = request["stub"].as<std::string>();
+    auto name = EncodeDisplayName(request["displayName"].as<std::string>());
+    if (!name)
+        return Failure(name.error);
+    r.displayName = *name;
+    r.firstFileNumber = static_cast<uint16_t>(request["firstFileNumber"].as<uint32_t>());
+    r.level = request["level"].as<int>();
+    const std::string mode = request["compression"].as<std::string>();
+    r.compression = mode == "stored"       ? Compression::Stored
+                    : mode == "compressed" ? Compression::Compressed
+                                           : Compression::Auto;
+    val inputs = request["inputs"];
+    const unsigned count = inputs["length"].as<unsigned>();
+    for (unsigned i = 0; i < count; ++i) {
+        PackInput input;
+        input.path = inputs[i]["path"].as<std::string>();
+        if (i >= 2) {
+            auto extension = EncodeExtension(inputs[i]["extension"].as<std::string>());
+            if (!extension)
+                return Failure(extension.error);
+            input.extension = *extension;
+        }
+        r.inputs.push_back(std::move(input));
+    }
+    if (!progress.isUndefined() && !progress.isNull())
+        r.progress = [&](std::string_view what, uint64_t done, uint64_t total) {
+            progress(std::string(what.starts_with("checking") ? "checking" : "packing"),
+                     static_cast<double>(done), static_cast<double>(total));
+        };
+    auto packed = PackInstaller(r);
+    if (!packed)
+        return Failure(packed.error);
+    val out = val::object();
+    out.set("ok", true);
+    out.set("installerSize", static_cast<double>(packed->installerSize));
+    out.set("entries", ArrayOf(packed->entries, [](const PackedEntry& e) {
+                val v = val::object();
+                v.set("compressed", e.compressed);
+                v.set("storedLength", e.storedLength);
+                v.set("expandedLength", e.expandedLength);
+                return v;
+            }));
+    return out;
+}
+
+// Reads an installer: {ok: false, error} when it is none, else its name,
+// entries (with the names the installer gives them, as `fileName` names it)
+// and the catalogue's verdict.
+val Inspect(std::string path, std::string fileName) {
+    auto file = MappedFile::Open(path);
+    if (!file)
+        return Failure(file.error);
+    auto read = ReadInstallerCatalogue(*file);
+    if (!read)
+        return Failure(read.error);
+    val out = val::object();
+    out.set("ok", true);
+    out.set("size", file->Size());
+    out.set("displayName", Windows1252ToUtf8(read->DisplayName()));
+    out.set("firstFileNumber", read->header.firstFileNumber);
+    out.set("intact", read->status == CatalogueOk);
+    out.set("problem", read->status == CatalogueOk ? std::string()
+                                                   : std::string(CatalogueStatusText(read->status)));
+    out.set("faultIndex", read->summary.faultIndex);
+    out.set("totalInstalledSize", read->summary.totalInstalledSize);
+    const uint16_t first = read->header.firstFileNumber;
+    const std::string module = ModulePathFor(fileName);
+    out.set("entries", ArrayOf(read->entries, [&](const CatalogueEntry& e) {
+                val v = val::object();
+                v.set("index", e.index);
+                v.set("path", EntryRelativePath(module, e.index, first, e.record));
+                v.set("fileName", EntryFileName(module, e.index, first, e.record));
+                v.set("role", std::string(RoleName(RoleOfEntry(e.index))));
+                v.set("compressed", e.record.expandedLength != 0);
+                v.set("storedLength", e.record.storedLength);
+                v.set("installedSize", e.record.expandedLength != 0 ? e.record.expandedLength
+                                                                    : e.record.storedLength);
+                v.set("fault", e.fault == CatalogueOk ? std::string()
+                                                      : std::string(CatalogueStatusText(e.fault)));
+                return v;
+            }));
+    return out;
+}
+
+// Expands one entry into `outPath`, or only checks it when `outPath` is
+// empty: {ok, size} or {ok: false, error}.
+val Expand(MappedFile& file, const CatalogueEntry& entry, EntryExpander& expander,
+           const std::string& outPath) {
+    std::FILE* out = nullptr;
+    if (!outPath.empty() && !(out = std::fopen(outPath.c_str(), "wb")))
+        return Failure(outPath + ": cannot write");
+    uint64_t count = 0;
+    auto write = [&](const uint8_t* bytes, int32_t n) {
+        count += static_cast<uint64_t>(n);
+        return !out || std::fwrite(bytes, 1, static_cast<size_t>(n), out) == static_cast<size_t>(n);
+    };
+    EntryBytesResult result;
+    if (entry.fault != CatalogueOk) {
+        result.outcome = ExpandOutcome::Damaged;
+        result.problem = CatalogueStatusText(entry.fault);
+    } else {
+        result = expander.Expand(file, entry.record, MakeSink(write));
+    }
+    if (out && std::fclose(out) != 0 && result.outcome == ExpandOutcome::Ok)
+        return Failure(outPath + ": cannot write");
+    if (result.outcome != ExpandOutcome::Ok)
+        return Failure(result.problem.empty() ? std::string("the entry cannot be expanded")
+                                              : result.problem);
+    val v = val::object();
+    v.set("ok", true);
+    v.set("size", static_cast<double>(count));
+    return v;
+}
+
+val ExpandOne(std::string path, unsigned index, std::string outPath) {
+    auto file = MappedFile::Open(path);
+    if (!file)
+        return Failure(file.error);
+    auto read = ReadInstallerCatalogue(*file);
+    if (!read)
+        return Failure(read.error);
+    if (index >= read->entries.size())
+        return Failure("no entry " + std::to_string(index));
+    EntryExpander expander;
+    return Expand(*file, read->entries[index], expander, outPath);
+}
+
+// Expands every entry in catalogue order, writing nothing: one {ok, size} or
+// {ok: false, error} per entry.
+val TestInstaller(std::string path) {
+    auto file = MappedFile::Open(path);
+    if (!file)
+        return Failure(file.error);
+    auto read = ReadInstallerCatalogue(*file);
+    if (!read)
+        return Failure(read.error);
+    EntryExpander expander;
+    val out = val::object();
+    out.set("ok", true);
+    out.set("entries", ArrayOf(read->entries, [&](const CatalogueEntry& e) {
+                return Expand(*file, e, expander, {});
+            }));
+    return out;
+}
+
+}  // namespace
+}  // namespace veltrane::studio
+
+EMSCRIPTEN_BINDINGS(veltrane_studio) {
+    using namespace veltrane::studio;
+    // The in-memory file system starts with a umask that takes every
+    // permission away, so a file the writer finishes could not be read back.
+    ::umask(022);
+    emscripten::function("plan", &Plan);
+    emscripten::function("checkSaver", &CheckSaver);
+    emscripten::function("pack", &Pack);
+    emscripten::function("inspect", &Inspect);
+    emscripten::function("expandEntry", &ExpandOne);
+    emscripten::function("testInstaller", &TestInstaller);
+}

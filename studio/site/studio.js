@@ -1,0 +1,993 @@
+// Veltrane Studio: the page. Everything that knows the installer format runs
+// in a worker on the project's own code (core.js); this script keeps the
+// form, shows what the worker says, and never loses what the user entered.
+'use strict';
+
+// ---------------------------------------------------------------- texts
+
+const TEXTS = {
+  en: {
+    tagline: 'Make and open screen saver installers. Everything stays on your computer.',
+    language: 'Language',
+    tabMake: 'Make an installer',
+    tabOpen: 'Open an installer',
+    filesLegend: 'Files',
+    saverTitle: 'Screen saver (.scr)',
+    saverHint: 'The program that shows your screen saver. It is installed into the Windows folder.',
+    choose: 'Choose…',
+    useSample: 'Use the sample saver',
+    dataTitle: 'Data file',
+    dataHint: 'Installed as the data file in the saver’s own folder. Needed when there are numbered files.',
+    remove: 'Remove',
+    numberedTitle: 'Numbered files',
+    numberedHint: 'Pictures, sounds and other files the saver reads, installed as FILE0000.BMP and so on, in this order.',
+    add: 'Add files…',
+    settingsLegend: 'Settings',
+    displayName: 'Display name',
+    installerName: 'Installer file name',
+    firstNumber: 'First file number',
+    level: 'Compression level',
+    levelHint: '1 fastest, 9 smallest',
+    compression: 'Entries',
+    compressionAuto: 'compressed when smaller',
+    compressionStored: 'all stored',
+    compressionCompressed: 'all compressed',
+    previewTitle: 'What the installer will do',
+    previewHint: 'On a machine whose Windows folder is C:\\WINDOWS it writes:',
+    previewFinish: 'Afterwards it reports:',
+    warningsTitle: 'Warnings',
+    noWarnings: 'None: Windows will install this as shown.',
+    build: 'Build the installer',
+    cancel: 'Cancel',
+    openTitle: 'Installer to open',
+    openHint: 'Drop any file here, or choose one.',
+    test: 'Test every entry',
+    downloadAll: 'Download all as zip',
+    colName: 'Installed as',
+    colSize: 'Size',
+    colStored: 'In the installer',
+    colMethod: 'Method',
+    colState: 'State',
+    colDownload: 'Download',
+    footer: 'Veltrane Studio runs the authoring tool’s own code in your browser; your files are not sent anywhere.',
+    moveUp: 'Move up',
+    moveDown: 'Move down',
+    extensionOf: (p) => `Extension of ${p.name}`,
+    bytes: (p) => `${p.n} bytes`,
+    fileLine: (p) => `${p.name}, ${p.n} bytes`,
+    noFile: 'No file chosen.',
+    saverSource: (p) => `from ${p.name}`,
+    // errors and warnings
+    notProgram: 'This file is not a Windows program, so Windows will not run it as a screen saver.',
+    otherMachine: (p) => `This program is built for another processor (machine ${p.d}); 32-bit Windows will not run it.`,
+    checkFailed: (p) => `This file could not be checked: ${p.d}`,
+    fileEmpty: 'This file is empty; an installer cannot hold an empty file.',
+    readFailed: (p) => `This file could not be read: ${p.d}`,
+    saverMissing: 'Choose the screen saver first.',
+    dataMissing: 'Add a data file: the numbered files come after it.',
+    nameEmpty: 'Enter the display name.',
+    nameTooLong: (p) => `The name takes ${p.d} bytes in Windows-1252; at most 32 fit.`,
+    nameNotWindows1252: 'The name holds characters that Windows-1252 cannot represent, so the installer could not show them.',
+    nameControl: 'The name holds a control character.',
+    nameInfo: (p) => `${p.n} of 32 bytes. The installer shows it as “${p.shown}”.`,
+    extensionNotWindows1252: (p) => `The extension “${p.d}” holds characters that Windows-1252 cannot represent.`,
+    extensionTooLong: (p) => `The extension “${p.d}” is longer than 4 characters (dot included).`,
+    extensionUnusable: (p) => `The extension “${p.d}” cannot end a Windows file name.`,
+    tooLarge: (p) => `The files add up to ${p.d} bytes; an installer holds less than 2,147,483,648.`,
+    firstNumberInvalid: 'Enter a whole number from 0 to 65535.',
+    installerNameEmpty: 'Enter the installer’s file name: it names everything the installer writes.',
+    installerNameNotWindows1252: 'The installer’s file name holds characters that Windows-1252 cannot represent; on Windows the installed files would get other names than shown.',
+    installerNameCharacter: (p) => `The installer’s file name holds “${p.d}”, which no Windows file name may hold.`,
+    installerNameReserved: (p) => `Windows reserves or refuses the name “${p.d}” that this file name gives; the installation would fail.`,
+    installerNameNotExe: 'The installer’s file name does not end in .exe, so Windows will not start it as a program.',
+    extensionWithoutDot: (p) => `The extension “${p.d}” has no dot: the file will be installed as ${p.target}.`,
+    pathTooLong: (p) => `${p.target} is ${p.d} characters long; Windows paths hold at most 259, so this file would not be installed.`,
+    sameTarget: (p) => `This file and ${p.other} are both installed as ${p.target}; the later one replaces the earlier.`,
+    fixFirst: 'Fix what is marked above first; nothing was built.',
+    warningsBefore: (p) => (p.n === 1 ? '1 warning above: the installer can be built, but read it first.' : `${p.n} warnings above: the installer can be built, but read them first.`),
+    packing: (p) => `Compressing… ${p.percent}%`,
+    checking: (p) => `Checking the installer… ${p.percent}%`,
+    starting: 'Starting…',
+    cancelled: 'Cancelled. Nothing was built; your files and settings are kept.',
+    buildFailed: (p) => `The installer could not be built: ${p.d}`,
+    workerFailed: 'The Studio’s worker stopped unexpectedly (perhaps out of memory). Your files and settings are kept; try again.',
+    built: (p) => `${p.name}: ${p.size} bytes, ${p.ratio}% of the ${p.input} bytes of the files.`,
+    downloadInstaller: (p) => `Download ${p.name}`,
+    startupFailed: 'The Studio could not start its worker in this browser. Use a current Chrome, Edge, Firefox or Safari.',
+    // open view
+    notInstaller: (p) => `“${p.name}” is not a Veltrane installer: ${p.d}.`,
+    isInstaller: (p) => `“${p.name}” is a Veltrane installer of “${p.display}”: ${p.count} files, ${p.n} bytes installed.`,
+    damagedInstaller: (p) => `“${p.name}” is a Veltrane installer of “${p.display}”, but it is damaged: ${p.d} (entry ${p.entry}). The intact entries can still be taken out.`,
+    openFailed: (p) => `The file could not be read: ${p.d}`,
+    stored: 'stored',
+    compressed: 'compressed',
+    intact: 'intact',
+    damaged: (p) => `damaged: ${p.d}`,
+    testing: 'Testing…',
+    tested: (p) => (p.bad === 0 ? `All ${p.count} entries expand correctly.` : `${p.bad} of ${p.count} entries are damaged.`),
+    zipping: 'Making the zip…',
+    zipped: (p) => (p.bad === 0 ? `${p.name} is ready.` : `${p.name} is ready without the ${p.bad} damaged entries.`),
+    extracting: 'Taking the entry out…',
+    extractFailed: (p) => `This entry could not be taken out: ${p.d}`,
+    download: 'Download',
+    downloadEntry: (p) => `Download ${p.name}`,
+  },
+  de: {
+    tagline: 'Installationsprogramme für Bildschirmschoner erstellen und öffnen. Alles bleibt auf Ihrem Computer.',
+    language: 'Sprache',
+    tabMake: 'Installationsprogramm erstellen',
+    tabOpen: 'Installationsprogramm öffnen',
+    filesLegend: 'Dateien',
+    saverTitle: 'Bildschirmschoner (.scr)',
+    saverHint: 'Das Programm, das Ihren Bildschirmschoner zeigt. Es wird in den Windows-Ordner installiert.',
+    choose: 'Auswählen…',
+    useSample: 'Beispiel-Bildschirmschoner nehmen',
+    dataTitle: 'Datendatei',
+    dataHint: 'Wird als Datendatei im Ordner des Bildschirmschoners installiert. Nötig, wenn es nummerierte Dateien gibt.',
+    remove: 'Entfernen',
+    numberedTitle: 'Nummerierte Dateien',
+    numberedHint: 'Bilder, Klänge und andere Dateien, die der Bildschirmschoner liest; installiert als FILE0000.BMP usw., in dieser Reihenfolge.',
+    add: 'Dateien hinzufügen…',
+    settingsLegend: 'Einstellungen',
+    displayName: 'Anzeigename',
+    installerName: 'Dateiname des Installationsprogramms',
+    firstNumber: 'Erste Dateinummer',
+    level: 'Kompressionsstufe',
+    levelHint: '1 am schnellsten, 9 am kleinsten',
+    compression: 'Einträge',
+    compressionAuto: 'komprimiert, wenn kleiner',
+    compressionStored: 'alle unkomprimiert',
+    compressionCompressed: 'alle komprimiert',
+    previewTitle: 'Was das Installationsprogramm tun wird',
+    previewHint: 'Auf einem Rechner mit dem Windows-Ordner C:\\WINDOWS schreibt es:',
+    previewFinish: 'Danach meldet es:',
+    warningsTitle: 'Warnungen',
+    noWarnings: 'Keine: Windows installiert alles wie gezeigt.',
+    build: 'Installationsprogramm erstellen',
+    cancel: 'Abbrechen',
+    openTitle: 'Zu öffnendes Installationsprogramm',
+    openHint: 'Legen Sie eine beliebige Datei hier ab oder wählen Sie eine aus.',
+    test: 'Alle Einträge prüfen',
+    downloadAll: 'Alle als ZIP herunterladen',
+    colName: 'Installiert als',
+    colSize: 'Größe',
+    colStored: 'Im Installationsprogramm',
+    colMethod: 'Verfahren',
+    colState: 'Zustand',
+    colDownload: 'Herunterladen',
+    footer: 'Veltrane Studio führt den Code des Autorenwerkzeugs in Ihrem Browser aus; Ihre Dateien werden nirgendwohin gesendet.',
+    moveUp: 'Nach oben',
+    moveDown: 'Nach unten',
+    extensionOf: (p) => `Endung von ${p.name}`,
+    bytes: (p) => `${p.n} Byte`,
+    fileLine: (p) => `${p.name}, ${p.n} Byte`,
+    noFile: 'Keine Datei ausgewählt.',
+    saverSource: (p) => `aus ${p.name}`,
+    notProgram: 'Diese Datei ist kein Windows-Programm; Windows wird sie nicht als Bildschirmschoner ausführen.',
+    otherMachine: (p) => `Dieses Programm ist für einen anderen Prozessor gebaut (Maschine ${p.d}); 32-Bit-Windows führt es nicht aus.`,
+    checkFailed: (p) => `Diese Datei konnte nicht geprüft werden: ${p.d}`,
+    fileEmpty: 'Diese Datei ist leer; ein Installationsprogramm kann keine leere Datei enthalten.',
+    readFailed: (p) => `Diese Datei konnte nicht gelesen werden: ${p.d}`,
+    saverMissing: 'Wählen Sie zuerst den Bildschirmschoner aus.',
+    dataMissing: 'Fügen Sie eine Datendatei hinzu: Die nummerierten Dateien folgen ihr.',
+    nameEmpty: 'Geben Sie den Anzeigenamen ein.',
+    nameTooLong: (p) => `Der Name belegt ${p.d} Byte in Windows-1252; höchstens 32 passen.`,
+    nameNotWindows1252: 'Der Name enthält Zeichen, die Windows-1252 nicht darstellen kann; das Installationsprogramm könnte sie nicht zeigen.',
+    nameControl: 'Der Name enthält ein Steuerzeichen.',
+    nameInfo: (p) => `${p.n} von 32 Byte. Das Installationsprogramm zeigt ihn als „${p.shown}“.`,
+    extensionNotWindows1252: (p) => `Die Endung „${p.d}“ enthält Zeichen, die Windows-1252 nicht darstellen kann.`,
+    extensionTooLong: (p) => `Die Endung „${p.d}“ ist länger als 4 Zeichen (mit Punkt).`,
+    extensionUnusable: (p) => `Die Endung „${p.d}“ kann keinen Windows-Dateinamen beenden.`,
+    tooLarge: (p) => `Die Dateien ergeben zusammen ${p.d} Byte; ein Installationsprogramm fasst weniger als 2.147.483.648.`,
+    firstNumberInvalid: 'Geben Sie eine ganze Zahl von 0 bis 65535 ein.',
+    installerNameEmpty: 'Geben Sie den Dateinamen des Installationsprogramms ein: Er benennt alles, was es schreibt.',
+    installerNameNotWindows1252: 'Der Dateiname enthält Zeichen, die Windows-1252 nicht darstellen kann; unter Windows bekämen die installierten Dateien andere Namen als gezeigt.',
+    installerNameCharacter: (p) => `Der Dateiname enthält „${p.d}“, das in keinem Windows-Dateinamen stehen darf.`,
+    installerNameReserved: (p) => `Windows reserviert oder verweigert den Namen „${p.d}“, der sich aus diesem Dateinamen ergibt; die Installation würde scheitern.`,
+    installerNameNotExe: 'Der Dateiname endet nicht auf .exe; Windows startet die Datei dann nicht als Programm.',
+    extensionWithoutDot: (p) => `Die Endung „${p.d}“ hat keinen Punkt: Die Datei wird als ${p.target} installiert.`,
+    pathTooLong: (p) => `${p.target} ist ${p.d} Zeichen lang; Windows-Pfade fassen höchstens 259, diese Datei würde nicht installiert.`,
+    sameTarget: (p) => `Diese Datei und ${p.other} werden beide als ${p.target} installiert; die spätere ersetzt die frühere.`,
+    fixFirst: 'Beheben Sie zuerst, was oben markiert ist; es wurde nichts erstellt.',
+    warningsBefore: (p) => (p.n === 1 ? '1 Warnung oben: Das Installationsprogramm kann erstellt werden, aber lesen Sie sie zuerst.' : `${p.n} Warnungen oben: Das Installationsprogramm kann erstellt werden, aber lesen Sie sie zuerst.`),
+    packing: (p) => `Komprimiere… ${p.percent} %`,
+    checking: (p) => `Prüfe das Installationsprogramm… ${p.percent} %`,
+    starting: 'Starte…',
+    cancelled: 'Abgebrochen. Es wurde nichts erstellt; Ihre Dateien und Einstellungen bleiben erhalten.',
+    buildFailed: (p) => `Das Installationsprogramm konnte nicht erstellt werden: ${p.d}`,
+    workerFailed: 'Der Hintergrundprozess des Studios ist unerwartet beendet worden (vielleicht zu wenig Speicher). Ihre Dateien und Einstellungen bleiben erhalten; versuchen Sie es erneut.',
+    built: (p) => `${p.name}: ${p.size} Byte, ${p.ratio} % der ${p.input} Byte der Dateien.`,
+    downloadInstaller: (p) => `${p.name} herunterladen`,
+    startupFailed: 'Das Studio konnte in diesem Browser nicht starten. Nehmen Sie einen aktuellen Chrome, Edge, Firefox oder Safari.',
+    notInstaller: (p) => `„${p.name}“ ist kein Veltrane-Installationsprogramm: ${p.d}.`,
+    isInstaller: (p) => `„${p.name}“ ist ein Veltrane-Installationsprogramm für „${p.display}“: ${p.count} Dateien, ${p.n} Byte installiert.`,
+    damagedInstaller: (p) => `„${p.name}“ ist ein Veltrane-Installationsprogramm für „${p.display}“, aber beschädigt: ${p.d} (Eintrag ${p.entry}). Die intakten Einträge lassen sich trotzdem entnehmen.`,
+    openFailed: (p) => `Die Datei konnte nicht gelesen werden: ${p.d}`,
+    stored: 'unkomprimiert',
+    compressed: 'komprimiert',
+    intact: 'intakt',
+    damaged: (p) => `beschädigt: ${p.d}`,
+    testing: 'Prüfe…',
+    tested: (p) => (p.bad === 0 ? `Alle ${p.count} Einträge werden korrekt entpackt.` : `${p.bad} von ${p.count} Einträgen sind beschädigt.`),
+    zipping: 'Erstelle die ZIP-Datei…',
+    zipped: (p) => (p.bad === 0 ? `${p.name} ist fertig.` : `${p.name} ist fertig, ohne die ${p.bad} beschädigten Einträge.`),
+    extracting: 'Entnehme den Eintrag…',
+    extractFailed: (p) => `Dieser Eintrag konnte nicht entnommen werden: ${p.d}`,
+    download: 'Herunterladen',
+    downloadEntry: (p) => `${p.name} herunterladen`,
+  },
+};
+
+let language = 'en';
+
+function t(key, params) {
+  const text = TEXTS[language][key] ?? TEXTS.en[key] ?? key;
+  return typeof text === 'function' ? text(params || {}) : text;
+}
+
+function number(n) {
+  return new Intl.NumberFormat(language === 'de' ? 'de-DE' : 'en-US').format(n);
+}
+
+function chooseLanguage() {
+  let saved = null;
+  try {
+    saved = localStorage.getItem('veltrane-studio-language');
+  } catch (e) {
+    // storage may be off (file://, private mode): follow the browser
+  }
+  if (saved && TEXTS[saved]) return saved;
+  for (const wanted of navigator.languages || [navigator.language || 'en']) {
+    const code = String(wanted).toLowerCase().slice(0, 2);
+    if (TEXTS[code]) return code;
+  }
+  return 'en';
+}
+
+// ---------------------------------------------------------------- worker
+
+// A worker running the project's code. Each call returns a promise of the
+// worker's answer; a worker that dies rejects every call it had.
+class Core {
+  constructor() {
+    const blob = new Blob([VELTRANE_WORKER_SOURCE], { type: 'text/javascript' });
+    this.url = URL.createObjectURL(blob);
+    this.worker = new Worker(this.url);
+    this.next = 1;
+    this.pending = new Map();
+    this.worker.onmessage = (event) => {
+      const { id, progress, result } = event.data;
+      const call = this.pending.get(id);
+      if (!call) return;
+      if (progress) {
+        if (call.onProgress) call.onProgress(progress);
+        return;
+      }
+      this.pending.delete(id);
+      call.resolve(result);
+    };
+    this.worker.onerror = (event) => {
+      event.preventDefault();
+      this.fail(new Error('worker failed'));
+    };
+  }
+
+  call(op, args, onProgress) {
+    const id = this.next++;
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject, onProgress });
+      this.worker.postMessage({ id, op, args });
+    });
+  }
+
+  fail(error) {
+    for (const call of this.pending.values()) call.reject(error);
+    this.pending.clear();
+    this.dead = true;
+  }
+
+  terminate() {
+    this.worker.terminate();
+    URL.revokeObjectURL(this.url);
+    this.fail(new Error('cancelled'));
+  }
+}
+
+let service = null;
+function serviceCore() {
+  if (!service || service.dead) service = new Core();
+  return service;
+}
+
+// ---------------------------------------------------------------- state
+
+const $ = (id) => document.getElementById(id);
+
+const state = {
+  saver: null, // {file, problem, readError}
+  data: null, // {file}
+  numbered: [], // {key, file, extension}
+  plan: null,
+  building: null,
+  built: null, // {url, name, size, input}
+  buildMessage: null, // {key, params, kind}
+  opened: null, // {file, info, states: [], status}
+  openMessage: null,
+};
+let nextKey = 1;
+
+const SETTINGS = ['display-name', 'installer-name', 'first-number', 'level', 'compression'];
+
+function saveSettings() {
+  try {
+    const values = {};
+    for (const id of SETTINGS) values[id] = $(id).value;
+    localStorage.setItem('veltrane-studio-settings', JSON.stringify(values));
+  } catch (e) {
+    // storage may be off; the form keeps the values anyway
+  }
+}
+
+function restoreSettings() {
+  try {
+    const values = JSON.parse(localStorage.getItem('veltrane-studio-settings') || '{}');
+    for (const id of SETTINGS) if (typeof values[id] === 'string') $(id).value = values[id];
+  } catch (e) {
+    // nothing saved, or storage off
+  }
+}
+
+function defaultExtension(name) {
+  const dot = name.lastIndexOf('.');
+  return dot < 0 ? '' : name.slice(dot);
+}
+
+function firstNumber() {
+  const text = $('first-number').value.trim();
+  if (!/^\d+$/.test(text)) return null;
+  const n = Number(text);
+  return n <= 65535 ? n : null;
+}
+
+function files() {
+  const list = [];
+  if (state.saver) list.push({ file: state.saver.file, extension: '' });
+  if (state.data) list.push({ file: state.data.file, extension: '' });
+  for (const n of state.numbered) list.push({ file: n.file, extension: n.extension });
+  return list;
+}
+
+// ---------------------------------------------------------------- rendering
+
+function setMessage(element, kind, text) {
+  element.textContent = text || '';
+  element.className = `message${kind ? ` ${kind}` : ''}`;
+}
+
+function renderTexts() {
+  document.documentElement.lang = language;
+  for (const element of document.querySelectorAll('[data-t]')) element.textContent = t(element.dataset.t);
+  $('language').value = language;
+}
+
+function fileLine(file) {
+  return t('fileLine', { name: file.name, n: number(file.size) });
+}
+
+// Where a file's messages go: the saver's and the data file's slots, or the
+// numbered file's row.
+function messageTargetOf(entry) {
+  if (entry === 0) return $('saver-message');
+  if (entry === 1 && state.data) return $('data-message');
+  const index = entry - (state.data ? 2 : 1);
+  const row = state.numbered[index];
+  return row ? document.getElementById(`row-message-${row.key}`) : $('numbered-message');
+}
+
+function entryLabel(entry) {
+  const all = files();
+  return all[entry] ? all[entry].file.name : `#${entry + 1}`;
+}
+
+function renderNumbered() {
+  const list = $('numbered-list');
+  const focused = document.activeElement && document.activeElement.id;
+  list.textContent = '';
+  state.numbered.forEach((row, i) => {
+    const item = document.createElement('li');
+    item.className = 'numbered-row';
+    item.dataset.key = row.key;
+    const target = document.createElement('code');
+    target.className = 'target-name';
+    target.id = `row-target-${row.key}`;
+    const name = document.createElement('span');
+    name.className = 'file-line';
+    name.textContent = fileLine(row.file);
+    const extension = document.createElement('input');
+    extension.type = 'text';
+    extension.className = 'extension';
+    extension.id = `row-extension-${row.key}`;
+    extension.value = row.extension;
+    extension.setAttribute('aria-label', t('extensionOf', { name: row.file.name }));
+    extension.setAttribute('aria-describedby', `row-message-${row.key}`);
+    extension.spellcheck = false;
+    extension.addEventListener('input', () => {
+      row.extension = extension.value;
+      refreshPlan();
+    });
+    const up = rowButton(`row-up-${row.key}`, '↑', t('moveUp'), i === 0, () => move(i, -1));
+    const down = rowButton(`row-down-${row.key}`, '↓', t('moveDown'), i === state.numbered.length - 1, () => move(i, 1));
+    const remove = rowButton(`row-remove-${row.key}`, '✕', t('remove'), false, () => {
+      state.numbered.splice(i, 1);
+      renderNumbered();
+      refreshPlan();
+    });
+    const message = document.createElement('p');
+    message.className = 'message';
+    message.id = `row-message-${row.key}`;
+    message.setAttribute('aria-live', 'polite');
+    item.append(target, name, extension, up, down, remove, message);
+    list.append(item);
+  });
+  if (focused && document.getElementById(focused)) document.getElementById(focused).focus();
+}
+
+function rowButton(id, symbol, label, disabled, action) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.id = id;
+  button.textContent = symbol;
+  button.title = label;
+  button.setAttribute('aria-label', label);
+  button.disabled = disabled;
+  button.addEventListener('click', action);
+  return button;
+}
+
+function move(index, step) {
+  const to = index + step;
+  if (to < 0 || to >= state.numbered.length) return;
+  const [row] = state.numbered.splice(index, 1);
+  state.numbered.splice(to, 0, row);
+  renderNumbered();
+  const button = document.getElementById(`row-${step < 0 ? 'up' : 'down'}-${row.key}`);
+  if (button && !button.disabled) button.focus();
+  else document.getElementById(`row-extension-${row.key}`)?.focus();
+  refreshPlan();
+}
+
+function renderFiles() {
+  $('saver-file').textContent = state.saver ? fileLine(state.saver.file) : t('noFile');
+  $('data-file').textContent = state.data ? fileLine(state.data.file) : t('noFile');
+  $('data-remove').hidden = !state.data;
+  renderNumbered();
+}
+
+// Shows the plan: the targets, the texts, and every error and warning next
+// to what it concerns.
+function renderPlan() {
+  const plan = state.plan;
+  for (const id of ['saver-message', 'data-message', 'numbered-message', 'display-name-message',
+    'installer-name-message', 'first-number-message']) setMessage($(id), '', '');
+  for (const row of state.numbered) {
+    const m = document.getElementById(`row-message-${row.key}`);
+    if (m) setMessage(m, '', '');
+  }
+  const notes = []; // [element, kind, text]
+  const warnings = [];
+
+  if (state.saver) {
+    if (state.saver.readError) notes.push([$('saver-message'), 'error', t('readFailed', { d: state.saver.readError })]);
+    else if (state.saver.file.size === 0) notes.push([$('saver-message'), 'error', t('fileEmpty')]);
+    else if (state.saver.problem) {
+      const code = state.saver.problem.code;
+      const text = code === 'otherMachine' ? t('otherMachine', { d: state.saver.problem.detail }) : t('notProgram');
+      notes.push([$('saver-message'), 'warning', text]);
+      warnings.push({ code: 'saver', text });
+    }
+  }
+  if (state.data && state.data.file.size === 0) notes.push([$('data-message'), 'error', t('fileEmpty')]);
+  if (!state.data && state.numbered.length > 0) notes.push([$('numbered-message'), 'error', t('dataMissing')]);
+  for (const row of state.numbered)
+    if (row.file.size === 0) notes.push([document.getElementById(`row-message-${row.key}`), 'error', t('fileEmpty')]);
+  if (firstNumber() === null) notes.push([$('first-number-message'), 'error', t('firstNumberInvalid')]);
+
+  $('preview-targets').textContent = '';
+  if (plan) {
+    if (plan.displayNameError) {
+      const e = plan.displayNameError;
+      notes.push([$('display-name-message'), 'error', t(e.code, { d: e.detail })]);
+    }
+    $('display-name-info').textContent = t('nameInfo', { n: plan.displayNameBytes, shown: plan.shownName });
+    plan.extensionErrors.forEach((e, entry) => {
+      if (e) notes.push([messageTargetOf(entry), 'error', t(e.code, { d: e.detail })]);
+    });
+    if (plan.sizeError) notes.push([$('numbered-message'), 'error', t('tooLarge', { d: number(Number(plan.sizeError.detail)) })]);
+    for (const w of plan.warnings) {
+      const target = w.entry >= 0 ? plan.targets[w.entry].path : '';
+      const params = { d: w.detail, target };
+      if (w.code === 'sameTarget') params.other = entryLabel(Number(w.detail));
+      if (w.code === 'pathTooLong') params.d = number(Number(w.detail));
+      const text = t(w.code, params);
+      const element = w.entry >= 0 ? messageTargetOf(w.entry) : $('installer-name-message');
+      notes.push([element, 'warning', text]);
+      warnings.push({ code: w.code, text });
+    }
+    const all = files();
+    plan.targets.forEach((target, i) => {
+      const item = document.createElement('li');
+      const path = document.createElement('code');
+      path.textContent = target.path;
+      const source = document.createElement('span');
+      source.className = 'source';
+      source.textContent = ` ← ${all[i] ? fileLine(all[i].file) : ''}`;
+      item.append(path, source);
+      $('preview-targets').append(item);
+    });
+    state.numbered.forEach((row, i) => {
+      const target = plan.targets[i + 2];
+      const label = document.getElementById(`row-target-${row.key}`);
+      if (label && target) label.textContent = target.path.slice(target.path.lastIndexOf('\\') + 1);
+    });
+    $('preview-caption').textContent = plan.caption;
+    $('preview-confirmation').textContent = plan.confirmation;
+    $('preview-finish').textContent = plan.finish;
+  }
+  // Several notes for one place are shown together.
+  const byElement = new Map();
+  for (const [element, kind, text] of notes) {
+    if (!element) continue;
+    const had = byElement.get(element);
+    byElement.set(element, had ? { kind: had.kind === 'error' ? 'error' : kind, text: `${had.text} ${text}` } : { kind, text });
+  }
+  for (const [element, note] of byElement) setMessage(element, note.kind, note.text);
+
+  const list = $('warnings');
+  list.textContent = '';
+  for (const w of warnings) {
+    const item = document.createElement('li');
+    item.dataset.code = w.code;
+    item.textContent = w.text;
+    list.append(item);
+  }
+  if (warnings.length === 0) {
+    const item = document.createElement('li');
+    item.className = 'none';
+    item.textContent = t('noWarnings');
+    list.append(item);
+  }
+  state.blocking = notes.some(([, kind]) => kind === 'error');
+  state.warningCount = warnings.length;
+}
+
+function renderBuild() {
+  const message = state.buildMessage;
+  const status = $('build-status');
+  status.textContent = message ? t(message.key, message.params) : '';
+  status.className = `status${message && message.kind ? ` ${message.kind}` : ''}`;
+  const result = $('build-result');
+  result.textContent = '';
+  if (state.built) {
+    const b = state.built;
+    const text = document.createElement('span');
+    text.textContent = t('built', {
+      name: b.name,
+      size: number(b.size),
+      input: number(b.input),
+      ratio: new Intl.NumberFormat(language === 'de' ? 'de-DE' : 'en-US', { maximumFractionDigits: 1 }).format((100 * b.size) / b.input),
+    });
+    const link = document.createElement('a');
+    link.id = 'download-installer';
+    link.href = b.url;
+    link.download = b.name;
+    link.className = 'button primary';
+    link.textContent = t('downloadInstaller', { name: b.name });
+    result.append(text, ' ', link);
+  }
+}
+
+// ---------------------------------------------------------------- plan
+
+let planSerial = 0;
+async function refreshPlan() {
+  saveSettings();
+  const serial = ++planSerial;
+  document.body.dataset.planAsked = String(serial);
+  const request = {
+    installerName: $('installer-name').value,
+    displayName: $('display-name').value,
+    firstFileNumber: firstNumber() ?? 0,
+    files: files().map((f) => ({ size: f.file.size, extension: f.extension })),
+  };
+  try {
+    const plan = await serviceCore().call('plan', request);
+    if (serial !== planSerial) return;
+    state.plan = plan;
+  } catch (e) {
+    if (serial !== planSerial) return;
+    state.plan = null;
+  }
+  renderPlan();
+  document.body.dataset.planShown = String(serial);
+}
+
+// ---------------------------------------------------------------- files
+
+async function setSaver(file) {
+  state.saver = { file, problem: null };
+  document.body.dataset.saverCheck = 'running';
+  renderFiles();
+  refreshPlan();
+  try {
+    const answer = await serviceCore().call('checkSaver', { file });
+    if (state.saver && state.saver.file === file) {
+      if (answer.ok) state.saver.problem = answer.problem;
+      else state.saver.readError = answer.error;
+    }
+  } catch (e) {
+    if (state.saver && state.saver.file === file) state.saver.readError = String(e.message || e);
+  }
+  if (state.saver && state.saver.file === file) delete document.body.dataset.saverCheck;
+  renderPlan();
+}
+
+function setData(file) {
+  state.data = file ? { file } : null;
+  renderFiles();
+  refreshPlan();
+}
+
+function addNumbered(list) {
+  for (const file of list) state.numbered.push({ key: nextKey++, file, extension: defaultExtension(file.name) });
+  renderFiles();
+  refreshPlan();
+}
+
+async function useSample() {
+  try {
+    const answer = await serviceCore().call('sample', {});
+    if (answer.ok) await setSaver(new File([answer.bytes], 'veltrane-sample.scr'));
+  } catch (e) {
+    setMessage($('saver-message'), 'error', t('workerFailed'));
+  }
+}
+
+// ---------------------------------------------------------------- build
+
+async function build(event) {
+  event.preventDefault();
+  if (state.building) return;
+  await refreshPlan();
+  if (!state.saver) {
+    setMessage($('saver-message'), 'error', t('saverMissing'));
+    state.blocking = true;
+  }
+  if (state.blocking) {
+    state.buildMessage = { key: 'fixFirst', kind: 'error' };
+    renderBuild();
+    const first = document.querySelector('.message.error');
+    if (first) first.scrollIntoView({ block: 'center' });
+    return;
+  }
+  if (state.built) URL.revokeObjectURL(state.built.url);
+  state.built = null;
+  const request = {
+    displayName: $('display-name').value,
+    firstFileNumber: firstNumber(),
+    level: Number($('level').value),
+    compression: $('compression').value,
+    files: files(),
+  };
+  const name = $('installer-name').value;
+  const input = request.files.reduce((sum, f) => sum + f.file.size, 0);
+  const core = new Core();
+  state.building = core;
+  const progress = $('build-progress');
+  progress.hidden = false;
+  progress.value = 0;
+  $('cancel').hidden = false;
+  $('build').disabled = true;
+  document.body.dataset.building = 'yes';
+  state.buildMessage = { key: 'starting' };
+  renderBuild();
+  try {
+    const result = await core.call('pack', request, (p) => {
+      const fraction = p.total > 0 ? p.done / p.total : 0;
+      const checking = p.phase === 'checking';
+      progress.value = Math.round(checking ? 900 + 100 * fraction : 900 * fraction);
+      state.buildMessage = { key: checking ? 'checking' : 'packing', params: { percent: Math.floor(100 * fraction) } };
+      renderBuild();
+    });
+    if (result.ok) {
+      const blob = new Blob([result.bytes], { type: 'application/vnd.microsoft.portable-executable' });
+      state.built = { url: URL.createObjectURL(blob), name, size: result.installerSize, input };
+      state.buildMessage = warningsNote();
+    } else {
+      state.buildMessage = { key: 'buildFailed', params: { d: result.error }, kind: 'error' };
+    }
+  } catch (e) {
+    state.buildMessage = e.message === 'cancelled' ? { key: 'cancelled' } : { key: 'workerFailed', kind: 'error' };
+  } finally {
+    if (state.building === core) {
+      core.terminate();
+      state.building = null;
+    }
+    progress.hidden = true;
+    $('cancel').hidden = true;
+    $('build').disabled = false;
+    delete document.body.dataset.building;
+    renderBuild();
+  }
+}
+
+function warningsNote() {
+  return state.warningCount > 0 ? { key: 'warningsBefore', params: { n: state.warningCount }, kind: 'warning' } : null;
+}
+
+function cancelBuild() {
+  if (!state.building) return;
+  const core = state.building;
+  state.building = null;
+  core.terminate();
+}
+
+// ---------------------------------------------------------------- open
+
+function saveBlob(bytes, name) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(url), 60000);
+}
+
+async function openInstaller(file) {
+  state.opened = { file, info: null, states: [] };
+  $('open-file').textContent = fileLine(file);
+  $('open-status').textContent = '';
+  renderOpened();
+  try {
+    state.opened.info = await serviceCore().call('open', { file });
+  } catch (e) {
+    state.opened.info = { ok: false, error: t('workerFailed'), crashed: true };
+  }
+  if (state.opened.file === file) renderOpened();
+}
+
+function renderOpened() {
+  const opened = state.opened;
+  const verdict = $('open-verdict');
+  const details = $('open-details');
+  details.hidden = true;
+  verdict.className = 'verdict';
+  if (!opened || !opened.info) {
+    verdict.textContent = '';
+    delete verdict.dataset.state;
+    return;
+  }
+  const info = opened.info;
+  const name = opened.file.name;
+  if (!info.ok) {
+    verdict.textContent = info.crashed ? info.error : t('notInstaller', { name, d: info.error });
+    verdict.classList.add('error');
+    verdict.dataset.state = 'none';
+    return;
+  }
+  const display = info.displayName;
+  if (info.intact) {
+    verdict.textContent = t('isInstaller', { name, display, count: info.entries.length, n: number(info.totalInstalledSize) });
+    verdict.dataset.state = 'intact';
+  } else {
+    verdict.textContent = t('damagedInstaller', { name, display, d: info.problem, entry: info.faultIndex + 1 });
+    verdict.classList.add('error');
+    verdict.dataset.state = 'damaged';
+  }
+  details.hidden = false;
+  const body = $('entries').tBodies[0];
+  body.textContent = '';
+  info.entries.forEach((entry, i) => {
+    const row = document.createElement('tr');
+    row.dataset.index = String(i);
+    const cells = [
+      String(i + 1),
+      entry.path,
+      number(entry.installedSize),
+      number(entry.storedLength),
+      t(entry.compressed ? 'compressed' : 'stored'),
+    ];
+    for (const text of cells) {
+      const cell = document.createElement('td');
+      cell.textContent = text;
+      row.append(cell);
+    }
+    const stateCell = document.createElement('td');
+    stateCell.className = 'entry-state';
+    const s = opened.states[i] || (entry.fault ? { ok: false, error: entry.fault } : null);
+    if (s) {
+      stateCell.textContent = s.ok ? t('intact') : t('damaged', { d: s.error });
+      stateCell.classList.add(s.ok ? 'ok' : 'error');
+    }
+    const downloadCell = document.createElement('td');
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'entry-download';
+    button.textContent = t('download');
+    button.setAttribute('aria-label', t('downloadEntry', { name: entry.path }));
+    button.addEventListener('click', () => downloadEntry(i, stateCell));
+    downloadCell.append(button);
+    row.append(stateCell, downloadCell);
+    body.append(row);
+  });
+}
+
+async function downloadEntry(index, cell) {
+  const opened = state.opened;
+  const entry = opened.info.entries[index];
+  cell.textContent = t('extracting');
+  cell.className = 'entry-state';
+  let answer;
+  try {
+    answer = await serviceCore().call('extract', { index });
+  } catch (e) {
+    answer = { ok: false, error: t('workerFailed') };
+  }
+  if (state.opened !== opened) return;
+  if (answer.ok) {
+    opened.states[index] = { ok: true };
+    saveBlob(answer.bytes, entry.fileName);
+  } else {
+    opened.states[index] = { ok: false, error: answer.error };
+  }
+  renderOpened();
+}
+
+async function testOpened() {
+  const opened = state.opened;
+  $('open-status').textContent = t('testing');
+  let answer;
+  try {
+    answer = await serviceCore().call('test', {});
+  } catch (e) {
+    answer = { ok: false, error: t('workerFailed') };
+  }
+  if (state.opened !== opened) return;
+  if (!answer.ok) {
+    $('open-status').textContent = t('openFailed', { d: answer.error });
+    return;
+  }
+  opened.states = answer.entries;
+  const bad = answer.entries.filter((e) => !e.ok).length;
+  $('open-status').textContent = t('tested', { bad, count: answer.entries.length });
+  renderOpened();
+}
+
+async function zipOpened() {
+  const opened = state.opened;
+  $('open-status').textContent = t('zipping');
+  let answer;
+  try {
+    answer = await serviceCore().call('zip', { fileName: opened.file.name });
+  } catch (e) {
+    answer = { ok: false, error: t('workerFailed') };
+  }
+  if (state.opened !== opened) return;
+  if (!answer.ok) {
+    $('open-status').textContent = t('openFailed', { d: answer.error });
+    return;
+  }
+  const dot = opened.file.name.lastIndexOf('.');
+  const name = `${dot > 0 ? opened.file.name.slice(0, dot) : opened.file.name}.zip`;
+  for (const f of answer.failed) opened.states[f.index] = { ok: false, error: f.error };
+  $('open-status').textContent = t('zipped', { name, bad: answer.failed.length });
+  saveBlob(answer.bytes, name);
+  renderOpened();
+}
+
+// ---------------------------------------------------------------- wiring
+
+function showView(which) {
+  for (const name of ['make', 'open']) {
+    const selected = name === which;
+    $(`tab-${name}`).setAttribute('aria-selected', String(selected));
+    $(`tab-${name}`).tabIndex = selected ? 0 : -1;
+    $(`view-${name}`).hidden = !selected;
+  }
+}
+
+function dropFiles(slot, list) {
+  const filesList = Array.from(list);
+  if (filesList.length === 0) return;
+  if (slot === 'saver') setSaver(filesList[0]);
+  else if (slot === 'data') setData(filesList[0]);
+  else if (slot === 'numbered') addNumbered(filesList);
+  else if (slot === 'open') openInstaller(filesList[0]);
+}
+
+function wire() {
+  $('language').addEventListener('change', () => {
+    language = $('language').value;
+    try {
+      localStorage.setItem('veltrane-studio-language', language);
+    } catch (e) {
+      // not kept across visits then
+    }
+    renderAll();
+  });
+  $('tab-make').addEventListener('click', () => showView('make'));
+  $('tab-open').addEventListener('click', () => showView('open'));
+  for (const tab of document.querySelectorAll('[role=tab]'))
+    tab.addEventListener('keydown', (event) => {
+      if (event.key !== 'ArrowLeft' && event.key !== 'ArrowRight') return;
+      const other = tab.id === 'tab-make' ? 'open' : 'make';
+      showView(other);
+      $(`tab-${other}`).focus();
+    });
+  $('saver-input').addEventListener('change', (e) => {
+    if (e.target.files.length) setSaver(e.target.files[0]);
+    e.target.value = '';
+  });
+  $('data-input').addEventListener('change', (e) => {
+    if (e.target.files.length) setData(e.target.files[0]);
+    e.target.value = '';
+  });
+  $('numbered-input').addEventListener('change', (e) => {
+    addNumbered(Array.from(e.target.files));
+    e.target.value = '';
+  });
+  $('open-input').addEventListener('change', (e) => {
+    if (e.target.files.length) openInstaller(e.target.files[0]);
+    e.target.value = '';
+  });
+  $('sample-saver').addEventListener('click', useSample);
+  $('data-remove').addEventListener('click', () => setData(null));
+  for (const id of SETTINGS) $(id).addEventListener('input', refreshPlan);
+  $('make-form').addEventListener('submit', build);
+  $('cancel').addEventListener('click', cancelBuild);
+  $('open-test').addEventListener('click', testOpened);
+  $('open-zip').addEventListener('click', zipOpened);
+
+  // A file dropped anywhere else must not replace the page.
+  document.addEventListener('dragover', (e) => e.preventDefault());
+  document.addEventListener('drop', (e) => e.preventDefault());
+  for (const zone of document.querySelectorAll('.drop')) {
+    zone.addEventListener('dragover', (e) => {
+      e.preventDefault();
+      zone.classList.add('over');
+    });
+    zone.addEventListener('dragleave', () => zone.classList.remove('over'));
+    zone.addEventListener('drop', (e) => {
+      e.preventDefault();
+      zone.classList.remove('over');
+      dropFiles(zone.dataset.slot, e.dataTransfer.files);
+    });
+  }
+}
+
+function renderAll() {
+  renderTexts();
+  renderFiles();
+  renderPlan();
+  renderBuild();
+  renderOpened();
+  refreshPlan();
+}
+
+function start() {
+  language = chooseLanguage();
+  restoreSettings();
+  wire();
+  try {
+    if (typeof VELTRANE_WORKER_SOURCE !== 'string') throw new Error('core.js missing');
+    serviceCore();
+  } catch (e) {
+    $('startup-error').textContent = t('startupFailed');
+    $('startup-error').hidden = false;
+  }
+  renderAll();
+  document.body.dataset.ready = 'yes';
+}
+
+start();

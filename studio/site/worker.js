@@ -1,0 +1,150 @@
+// The Studio's worker: runs the project's code (createVeltraneCore, the
+// WebAssembly module) on the files the page sends, over the module's
+// in-memory file system. Messages in: {id, op, args}; out: {id, progress}
+// while working, then {id, result}. One operation at a time, in order.
+'use strict';
+
+const corePromise = createVeltraneCore();
+const STUB = '/veltrane/veltrane-stub.exe';
+const SAMPLE = '/veltrane/veltrane-sample.scr';
+const OPENED = '/opened/installer.exe';
+
+function removeQuietly(FS, path) {
+  try {
+    FS.unlink(path);
+  } catch (e) {
+    // not there: nothing to remove
+  }
+}
+
+function ensureFolder(FS, path) {
+  try {
+    FS.mkdir(path);
+  } catch (e) {
+    // there already
+  }
+}
+
+async function writeInput(FS, path, file) {
+  FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+}
+
+const operations = {
+  async sample(core) {
+    const bytes = core.FS.readFile(SAMPLE);
+    return { ok: true, bytes: bytes.buffer, transfer: [bytes.buffer] };
+  },
+
+  async plan(core, args) {
+    return core.plan(args);
+  },
+
+  async checkSaver(core, { file }) {
+    const path = '/saver-check.scr';
+    await writeInput(core.FS, path, file);
+    try {
+      return { ok: true, problem: core.checkSaver(path) };
+    } finally {
+      removeQuietly(core.FS, path);
+    }
+  },
+
+  async pack(core, args, id) {
+    const { FS } = core;
+    ensureFolder(FS, '/pack');
+    const inputs = [];
+    for (let i = 0; i < args.files.length; ++i) {
+      const path = `/pack/input${i}`;
+      await writeInput(FS, path, args.files[i].file);
+      inputs.push({ path, extension: args.files[i].extension });
+    }
+    const output = '/pack/installer.exe';
+    let last = -1;
+    const result = core.pack(
+      {
+        output,
+        stub: STUB,
+        displayName: args.displayName,
+        firstFileNumber: args.firstFileNumber,
+        level: args.level,
+        compression: args.compression,
+        inputs,
+      },
+      (phase, done, total) => {
+        // At most a few hundred messages per build.
+        const permille = total > 0 ? Math.floor((done * 1000) / total) : 0;
+        const step = phase === 'checking' ? 1000 + permille : permille;
+        if (last < 0 || step - last >= 4 || step < last) {
+          last = step;
+          postMessage({ id, progress: { phase, done, total } });
+        }
+      },
+    );
+    for (const input of inputs) removeQuietly(FS, input.path);
+    if (!result.ok) return result;
+    const bytes = FS.readFile(output);
+    removeQuietly(FS, output);
+    result.bytes = bytes.buffer;
+    result.transfer = [bytes.buffer];
+    return result;
+  },
+
+  async open(core, { file }) {
+    ensureFolder(core.FS, '/opened');
+    removeQuietly(core.FS, OPENED);
+    await writeInput(core.FS, OPENED, file);
+    return core.inspect(OPENED, file.name);
+  },
+
+  async test(core) {
+    return core.testInstaller(OPENED);
+  },
+
+  async extract(core, { index }) {
+    const path = '/opened/entry';
+    const result = core.expandEntry(OPENED, index, path);
+    if (!result.ok) return result;
+    const bytes = core.FS.readFile(path);
+    removeQuietly(core.FS, path);
+    return { ok: true, bytes: bytes.buffer, transfer: [bytes.buffer] };
+  },
+
+  // A zip of every entry that expands, under the names the installer gives
+  // them; the others are listed as failed.
+  async zip(core, { fileName }) {
+    const info = core.inspect(OPENED, fileName);
+    if (!info.ok) return info;
+    const files = {};
+    const failed = [];
+    for (const entry of info.entries) {
+      const path = '/opened/entry';
+      const result = core.expandEntry(OPENED, entry.index, path);
+      if (result.ok) {
+        files[entry.path] = core.FS.readFile(path);
+        removeQuietly(core.FS, path);
+      } else {
+        failed.push({ index: entry.index, error: result.error });
+      }
+    }
+    const zipped = fflate.zipSync(files, { level: 6, mtime: new Date(1980, 0, 1) });
+    return { ok: true, failed, bytes: zipped.buffer, transfer: [zipped.buffer] };
+  },
+};
+
+let queue = Promise.resolve();
+self.onmessage = (event) => {
+  const { id, op, args } = event.data;
+  queue = queue.then(async () => {
+    let result;
+    try {
+      const core = await corePromise;
+      const operation = operations[op];
+      result = operation ? await operation(core, args || {}, id) : { ok: false, error: `unknown operation ${op}` };
+    } catch (error) {
+      result = { ok: false, error: String((error && error.message) || error) };
+    }
+    const transfer = (result && result.transfer) || [];
+    if (result) delete result.transfer;
+    postMessage({ id, result }, transfer);
+  });
+};

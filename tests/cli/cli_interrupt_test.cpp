@@ -1,0 +1,121 @@
+// `pack` and `extract` interrupted by SIGINT, SIGTERM or SIGHUP while their
+// temporary file is being written: the process dies of the signal, no
+// temporary file is left, and the old output stays as it was. The tool is
+// held at its first write into the temporary file (block_preload.c) and
+// signalled only then, so nothing depends on timing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "cli_fixture.h"
+
+extern char** environ;
+
+namespace testtool {
+namespace {
+
+struct Interruption {
+    const char* command;  // "pack" or "extract"
+    int signal;
+    const char* name;
+};
+
+class Interrupted : public ToolTest, public testing::WithParamInterface<Interruption> {};
+
+// Starts veltrane in the test folder with the blocking library loaded and
+// returns once it holds inside its temporary file's first write; false when
+// it ended before (then *status is its wait status).
+bool StartHeld(const std::filesystem::path& cwd, const std::vector<std::string>& args,
+               pid_t* pid, int* status) {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+    posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    std::vector<std::string> argv = {VELTRANE_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& a : argv) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    std::vector<std::string> env = {std::string("LD_PRELOAD=") + VELTRANE_BLOCK_PRELOAD};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::string(*e).rfind("LD_PRELOAD=", 0) != 0)
+            env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    int spawned = posix_spawn(pid, VELTRANE_TOOL, &actions, nullptr, pointers.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(ready[1]);
+    char byte = 0;
+    // One byte once the tool holds; end of file when it ended first.
+    ssize_t n = spawned == 0 ? ::read(ready[0], &byte, 1) : -1;
+    ::close(ready[0]);
+    if (n == 1)
+        return true;
+    if (spawned == 0)
+        ::waitpid(*pid, status, 0);
+    return false;
+}
+
+std::vector<std::string> Leftovers(const std::filesystem::path& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with("."))
+            found.push_back(name);
+    }
+    return found;
+}
+
+TEST_P(Interrupted, LeavesNoTemporaryFileAndTheOldOutput) {
+#ifndef VELTRANE_BLOCK_PRELOAD
+    GTEST_SKIP() << "no preloading in this build";
+#else
+    const Interruption& c = GetParam();
+    PackSea();
+    std::vector<uint8_t> old = testfiles::ReadBytes(dir / "Sea.World.exe");
+    std::vector<std::string> args;
+    std::filesystem::path kept;
+    if (std::string(c.command) == "pack") {
+        args = {"pack", "-q", "-o", "Sea.World.exe", "--stub", "stub.exe", "--name", "Neu",
+                "sea.scr", "sea.dat"};
+        kept = dir / "Sea.World.exe";
+    } else {
+        std::filesystem::create_directories(dir / "out");
+        testfiles::WriteText(dir / "out/SEA.SCR", "mine");
+        old = testfiles::ReadBytes(dir / "out/SEA.SCR");
+        args = {"extract", "-q", "--overwrite", "-d", "out", "Sea.World.exe"};
+        kept = dir / "out/SEA.SCR";
+    }
+    pid_t pid = 0;
+    int status = 0;
+    ASSERT_TRUE(StartHeld(dir.Path(), args, &pid, &status))
+        << "ended before writing its temporary file, status " << status;
+    ASSERT_EQ(::kill(pid, c.signal), 0);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    EXPECT_EQ(Leftovers(dir.Path()), std::vector<std::string>{});
+    EXPECT_EQ(testfiles::ReadBytes(kept), old);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, Interrupted,
+    testing::Values(Interruption{"pack", SIGINT, "pack_SIGINT"},
+                    Interruption{"pack", SIGTERM, "pack_SIGTERM"},
+                    Interruption{"pack", SIGHUP, "pack_SIGHUP"},
+                    Interruption{"extract", SIGINT, "extract_SIGINT"},
+                    Interruption{"extract", SIGTERM, "extract_SIGTERM"},
+                    Interruption{"extract", SIGHUP, "extract_SIGHUP"}),
+    [](const testing::TestParamInfo<Interruption>& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace testtool

@@ -1,0 +1,178 @@
+// veltrane-saver-probe: plays the user and the Display Properties for the
+// slide-show saver's end-to-end tests.
+//
+//   veltrane-saver-probe key
+//       presses and releases the space bar, as a user at the keyboard
+//   veltrane-saver-probe preview SAVER REPORT
+//       opens a window, starts "SAVER /p <its handle>", writes the screen
+//       rectangle of the window's client area to REPORT ("left top right
+//       bottom"), and keeps the window until it is closed or 15 minutes pass
+//   veltrane-saver-probe settings SAVER SECONDS ORDER REPORT
+//       starts "SAVER /c", waits for its settings dialog, types SECONDS, picks
+//       the ORDER entry (0 or 1), presses OK, waits for the saver to end and
+//       writes the dialog's texts to REPORT (UTF-8, one per line)
+//
+// Exit status: 0 when done, 1 on a failure (said on stderr), 2 for bad
+// arguments.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const DWORD kWaitMillis = 600000;
+
+int Fail(const char* what) {
+    std::fprintf(stderr, "veltrane-saver-probe: %s (error %lu)\n", what, GetLastError());
+    return 1;
+}
+
+bool WriteReport(const char* path, const std::string& text) {
+    FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
+}
+
+std::string Utf8(const wchar_t* text) {
+    int length = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(length > 0 ? length : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, &out[0], length, nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+}
+
+bool Start(const std::string& commandLine, PROCESS_INFORMATION* process) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::string line = commandLine;
+    return CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, process) != 0;
+}
+
+int PressKey() {
+    INPUT inputs[2] = {};
+    inputs[0].type = INPUT_KEYBOARD;
+    inputs[0].ki.wVk = VK_SPACE;
+    inputs[1] = inputs[0];
+    inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    return SendInput(2, inputs, sizeof(INPUT)) == 2 ? 0 : Fail("SendInput failed");
+}
+
+LRESULT CALLBACK PreviewParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY || (message == WM_TIMER && wParam == 1)) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int Preview(const char* saver, const char* report) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = PreviewParentProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
+    windowClass.lpszClassName = "VeltranePreviewParent";
+    RegisterClassA(&windowClass);
+    // A client area of 200 x 150, the shape of a Display Properties preview.
+    RECT frame = {0, 0, 200, 150};
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+    AdjustWindowRect(&frame, style, FALSE);
+    HWND parent = CreateWindowA("VeltranePreviewParent", "Vorschau", style, 100, 100,
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                nullptr, windowClass.hInstance, nullptr);
+    if (!parent)
+        return Fail("cannot create the preview window");
+    UpdateWindow(parent);
+    PROCESS_INFORMATION process;
+    std::string command = std::string("\"") + saver + "\" /p " +
+                          std::to_string(reinterpret_cast<UINT_PTR>(parent));
+    if (!Start(command, &process))
+        return Fail("cannot start the saver");
+    RECT client;
+    GetClientRect(parent, &client);
+    MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld %ld %ld %ld\n", client.left, client.top, client.right,
+                  client.bottom);
+    if (!WriteReport(report, text))
+        return Fail("cannot write the report");
+    SetTimer(parent, 1, 900000, nullptr);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    return 0;
+}
+
+struct FoundDialog {
+    DWORD process;
+    HWND dialog;
+};
+
+BOOL CALLBACK FindDialogOf(HWND window, LPARAM lParam) {
+    FoundDialog* found = reinterpret_cast<FoundDialog*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char className[16] = {};
+    GetClassNameA(window, className, sizeof className);
+    if (owner == found->process && IsWindowVisible(window) &&
+        std::string(className) == "#32770") {
+        found->dialog = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CALLBACK CollectText(HWND child, LPARAM lParam) {
+    std::string* texts = reinterpret_cast<std::string*>(lParam);
+    wchar_t text[256] = {};
+    GetWindowTextW(child, text, 256);
+    *texts += Utf8(text) + "\n";
+    return TRUE;
+}
+
+int Settings(const char* saver, const char* seconds, const char* order, const char* report) {
+    PROCESS_INFORMATION process;
+    if (!Start(std::string("\"") + saver + "\" /c", &process))
+        return Fail("cannot start the saver");
+    FoundDialog found = {process.dwProcessId, nullptr};
+    DWORD start = GetTickCount();
+    while (!found.dialog) {
+        if (GetTickCount() - start > kWaitMillis)
+            return Fail("no settings dialog came");
+        EnumWindows(FindDialogOf, reinterpret_cast<LPARAM>(&found));
+        Sleep(50);
+    }
+    wchar_t caption[256] = {};
+    GetWindowTextW(found.dialog, caption, 256);
+    std::string texts = Utf8(caption) + "\n";
+    EnumChildWindows(found.dialog, CollectText, reinterpret_cast<LPARAM>(&texts));
+    // The controls by their identifiers: the seconds field 102, the order list 104.
+    SetDlgItemTextA(found.dialog, 102, seconds);
+    SendDlgItemMessageA(found.dialog, 104, CB_SETCURSEL, static_cast<WPARAM>(std::atoi(order)), 0);
+    PostMessageA(found.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(found.dialog, IDOK)));
+    if (WaitForSingleObject(process.hProcess, kWaitMillis) != WAIT_OBJECT_0)
+        return Fail("the saver did not end after OK");
+    if (!WriteReport(report, texts))
+        return Fail("cannot write the report");
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string command = argc > 1 ? argv[1] : "";
+    if (command == "key" && argc == 2)
+        return PressKey();
+    if (command == "preview" && argc == 4)
+        return Preview(argv[2], argv[3]);
+    if (command == "settings" && argc == 6)
+        return Settings(argv[2], argv[3], argv[4], argv[5]);
+    std::fputs("usage: veltrane-saver-probe key | preview SAVER REPORT | "
+               "settings SAVER SECONDS ORDER REPORT\n",
+               stderr);
+    return 2;
+}

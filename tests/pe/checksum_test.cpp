@@ -1,0 +1,90 @@
+// The PE checksum: the word sum against a plain reference over odd and even
+// sizes and field positions, and the three verdicts of a check.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pe/le_bytes.h"
+#include "pe/pe_image.h"
+#include "tests/pe/pe_fixture.h"
+
+namespace veltrane::pe {
+namespace {
+
+// Byte by byte, folding after every word, as the format describes it.
+std::uint32_t ReferenceChecksum(const std::vector<std::uint8_t>& file, std::size_t field) {
+    auto byteAt = [&](std::size_t i) -> std::uint32_t {
+        return i >= file.size() || (i >= field && i < field + 4) ? 0 : file[i];
+    };
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < file.size(); i += 2) {
+        sum += byteAt(i) | byteAt(i + 1) << 8;
+        sum = (sum & 0xFFFF) + (sum >> 16);
+    }
+    sum = (sum & 0xFFFF) + (sum >> 16);
+    return sum + static_cast<std::uint32_t>(file.size());
+}
+
+struct SumCase {
+    const char* what;
+    std::size_t size;
+    std::size_t field;
+    int fill;  // -1 for random bytes, else every byte
+};
+
+class ChecksumSum : public ::testing::TestWithParam<SumCase> {};
+
+TEST_P(ChecksumSum, MatchesTheReference) {
+    const SumCase& c = GetParam();
+    std::vector<std::uint8_t> file(c.size);
+    std::mt19937 random(static_cast<unsigned>(c.size * 31 + c.field));
+    for (std::uint8_t& b : file)
+        b = c.fill < 0 ? static_cast<std::uint8_t>(random()) : static_cast<std::uint8_t>(c.fill);
+    EXPECT_EQ(ComputeChecksum(file, c.field), ReferenceChecksum(file, c.field));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChecksumSum,
+    ::testing::Values(SumCase{"empty", 0, 216, -1}, SumCase{"even size", 4096, 216, -1},
+                      SumCase{"odd size", 4097, 216, -1},
+                      SumCase{"field at an odd offset", 4096, 217, -1},
+                      SumCase{"field cut by the end", 218, 216, -1},
+                      SumCase{"field past the end", 100, 216, -1},
+                      SumCase{"all ones, carries everywhere", 300001, 216, 0xFF},
+                      SumCase{"large", 3u << 20, 216, -1}),
+    [](const ::testing::TestParamInfo<SumCase>& param) {
+        std::string name;
+        for (const char* p = param.param.what; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+TEST(ChecksumCheck, AbsentValidMismatch) {
+    std::vector<std::uint8_t> file = testing::BuildPe(testing::LinkedStub());
+    auto image = ParsePeImage(file);
+    ASSERT_TRUE(image) << image.error;
+    const std::size_t at = image->OptionalHeaderOffset() + kOptCheckSum;
+
+    WriteLe32(file, at, 0);
+    image = ParsePeImage(file);
+    EXPECT_EQ(CheckChecksum(file, *image).state, ChecksumState::Absent);
+
+    UpdateChecksum(file, *image);
+    image = ParsePeImage(file);
+    ChecksumCheck check = CheckChecksum(file, *image);
+    EXPECT_EQ(check.state, ChecksumState::Valid);
+    EXPECT_EQ(check.stored, check.computed);
+
+    // One changed byte anywhere but the field itself is seen.
+    file[file.size() - 1] ^= 0x01;
+    check = CheckChecksum(file, *image);
+    EXPECT_EQ(check.state, ChecksumState::Mismatch);
+    EXPECT_NE(check.stored, check.computed);
+}
+
+}  // namespace
+}  // namespace veltrane::pe

@@ -1,0 +1,167 @@
+// The slide-show settings text: reading, writing and falling back to defaults.
+#include "slideshow/slideshow_settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace veltrane {
+namespace {
+
+SlideShowSettings Everything() {
+    SlideShowSettings s;
+    s.seconds = 3600;
+    s.order = SlideOrder::Shuffled;
+    s.fit = SlideFit::Centre;
+    s.background = 0xA0B1C2;
+    s.transition = SlideTransition::Cut;
+    s.captions[0] = "Anfang";
+    s.captions[9] = "Gr\xC3\xBC\xC3\x9F" "e vom Riff = # 100%";
+    s.captions[4294967295u] = "";
+    return s;
+}
+
+TEST(SlideShowSettings, RoundTripsEverySetting) {
+    const SlideShowSettings cases[] = {SlideShowSettings{}, Everything()};
+    for (const SlideShowSettings& settings : cases) {
+        std::string text = WriteSlideShowSettings(settings);
+        SCOPED_TRACE(text);
+        SlideShowRead read = ParseSlideShowSettings(text);
+        EXPECT_TRUE(read.recognised);
+        EXPECT_EQ(read.version, 1);
+        EXPECT_TRUE(read.problems.empty()) << read.problems.front();
+        EXPECT_EQ(read.settings, settings);
+    }
+}
+
+TEST(SlideShowSettings, ReadsEveryFitAndOrderAndComments) {
+    SlideShowRead read = ParseSlideShowSettings(
+        "veltrane-slideshow 1\r\n"
+        "# comment = ignored\r\n"
+        "\r\n"
+        "  seconds=12  \r\n"
+        "\torder = shuffled\r\n"
+        "fit = fill\r\n"
+        "background = #ff8000\r\n"
+        "caption  12 =  Am Strand  \r\n");
+    EXPECT_TRUE(read.problems.empty());
+    EXPECT_EQ(read.settings.seconds, 12);
+    EXPECT_EQ(read.settings.order, SlideOrder::Shuffled);
+    EXPECT_EQ(read.settings.fit, SlideFit::Fill);
+    EXPECT_EQ(read.settings.background, 0xFF8000u);
+    EXPECT_EQ(read.settings.captions.at(12), "Am Strand");
+}
+
+// Each bad line leaves its setting at the default, keeps the good lines and
+// names the line.
+TEST(SlideShowSettings, BadValuesFallBackToDefaults) {
+    struct Case {
+        const char* line;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"seconds = 0", "bad seconds"},
+        {"seconds = 3601", "bad seconds"},
+        {"seconds = -5", "bad seconds"},
+        {"seconds = 5s", "bad seconds"},
+        {"seconds = 99999999999999999999", "bad seconds"},
+        {"seconds =", "bad seconds"},
+        {"order = random", "bad order"},
+        {"order = Packed", "bad order"},
+        {"fit = stretch", "bad fit"},
+        {"fit = center", "bad fit"},
+        {"background = red", "bad background"},
+        {"background = #12345", "bad background"},
+        {"background = #1234567", "bad background"},
+        {"background = #12345g", "bad background"},
+        {"transition = wipe", "bad transition"},
+        {"caption x = hello", "bad caption number"},
+        {"caption = hello", "unknown key"},
+        {"caption 4294967296 = hello", "bad caption number"},
+        {"colour = red", "unknown key \"colour\""},
+        {"seconds 5", "expected \"key = value\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string text = std::string("veltrane-slideshow 1\nfit = centre\n") + c.line +
+                           "\ntransition = cut\n";
+        SlideShowRead read = ParseSlideShowSettings(text);
+        ASSERT_EQ(read.problems.size(), 1u);
+        EXPECT_NE(read.problems[0].find("line 3: "), std::string::npos) << read.problems[0];
+        EXPECT_NE(read.problems[0].find(c.problem), std::string::npos) << read.problems[0];
+        SlideShowSettings expected;
+        expected.fit = SlideFit::Centre;
+        expected.transition = SlideTransition::Cut;
+        EXPECT_EQ(read.settings, expected);
+    }
+}
+
+TEST(SlideShowSettings, TextWithoutTheFirstLineIsNoSettingsFile) {
+    const char* cases[] = {
+        "",
+        "seconds = 9\n",
+        "veltrane-slideshow\nseconds = 9\n",
+        "veltrane-slideshow 0\nseconds = 9\n",
+        "veltrane-slideshow x\nseconds = 9\n",
+        "Veltrane-Slideshow 1\nseconds = 9\n",
+        "BM\x36\x00\x00\x00",
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(LooksLikeSlideShowSettings(text));
+        SlideShowRead read = ParseSlideShowSettings(text);
+        EXPECT_FALSE(read.recognised);
+        EXPECT_EQ(read.settings, SlideShowSettings{});
+        EXPECT_FALSE(read.problems.empty());
+    }
+}
+
+TEST(SlideShowSettings, LaterVersionKeepsTheKeysItKnows) {
+    SlideShowRead read =
+        ParseSlideShowSettings("veltrane-slideshow 2\nseconds = 7\nzoom = slow\n");
+    EXPECT_TRUE(read.recognised);
+    EXPECT_EQ(read.version, 2);
+    EXPECT_EQ(read.settings.seconds, 7);
+    ASSERT_EQ(read.problems.size(), 1u);
+    EXPECT_NE(read.problems[0].find("zoom"), std::string::npos);
+}
+
+TEST(SlideShowSettings, WriterKeepsCaptionsOnOneLineAndValuesInRange) {
+    SlideShowSettings s;
+    s.seconds = 0;
+    s.captions[1] = "zwei\r\nZeilen";
+    // 199 ASCII bytes and a two-byte character that would end past the limit.
+    s.captions[2] = std::string(SlideShowCaptionMax - 1, 'a') + "\xC3\xA4" + "tail";
+    SlideShowRead read = ParseSlideShowSettings(WriteSlideShowSettings(s));
+    EXPECT_TRUE(read.problems.empty());
+    EXPECT_EQ(read.settings.seconds, SlideSecondsMin);
+    EXPECT_EQ(read.settings.captions.at(1), "zwei  Zeilen");
+    EXPECT_EQ(read.settings.captions.at(2), std::string(SlideShowCaptionMax - 1, 'a'));
+    s.seconds = SlideSecondsMax + 1;
+    EXPECT_EQ(ParseSlideShowSettings(WriteSlideShowSettings(s)).settings.seconds,
+              SlideSecondsMax);
+}
+
+TEST(SlideShowSettings, FilesAreReadAndAMissingOneGivesDefaults) {
+    char path[] = "/tmp/slideshow-settings-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    std::string text = WriteSlideShowSettings(Everything());
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    SlideShowRead read = ReadSlideShowSettings(path);
+    EXPECT_EQ(read.settings, Everything());
+    std::remove(path);
+
+    SlideShowRead missing = ReadSlideShowSettings(path);
+    EXPECT_FALSE(missing.recognised);
+    EXPECT_EQ(missing.settings, SlideShowSettings{});
+    ASSERT_EQ(missing.problems.size(), 1u);
+    EXPECT_NE(missing.problems[0].find("cannot read"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace veltrane

@@ -1,0 +1,299 @@
+// The Studio's "Make an installer" view: what it builds is what
+// `veltrane pack` builds, the warnings it shows before building, errors next
+// to their fields, and cancelling.
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import {
+  binDir, buildAndDownload, fillForm, launch, openStudio, outDir, packWithTool, sampleData, settled, tempDir,
+} from './studio_page.mjs';
+
+const saver = join(binDir, 'veltrane-sample.scr');
+let browser;
+let work;
+const file = (name, bytes) => {
+  const path = join(work, name);
+  writeFileSync(path, bytes);
+  return path;
+};
+
+before(async () => {
+  browser = await launch();
+  work = tempDir('make');
+  mkdirSync(join(outDir, 'screenshots'), { recursive: true });
+});
+after(async () => {
+  assert.deepEqual(browser.problems, [], 'the page threw');
+  await browser.close();
+});
+
+describe('the installer built in the page equals the one veltrane pack builds', () => {
+  const cases = [
+    { what: 'the saver alone, default level', settings: () => ({ saver, name: 'Meereswelt', installerName: 'Sea.World.exe' }) },
+    {
+      what: 'saver, data file and numbered files from 9 at level 9, one extension set by hand',
+      settings: () => ({
+        saver,
+        data: file('sea.dat', sampleData(70000, 1)),
+        numbered: [
+          { path: file('fish1.bmp', sampleData(120000, 2)) },
+          { path: file('notes.txt', sampleData(3000, 3)), extension: '.TMP' },
+          { path: file('random.bin', Buffer.from(Array.from({ length: 5000 }, (_, i) => (i * 7919) % 251))) },
+        ],
+        name: 'Grüße vom Riff   ',
+        installerName: 'Riff.exe',
+        firstNumber: 9,
+        level: 9,
+      }),
+    },
+    {
+      what: 'every entry stored, level 1 otherwise',
+      settings: () => ({
+        saver,
+        data: file('plain.dat', sampleData(20000, 4)),
+        numbered: [{ path: file('a.wav', sampleData(9000, 5)) }],
+        name: 'Abendrot',
+        level: 1,
+        compression: 'stored',
+      }),
+    },
+    {
+      what: 'every entry compressed, even one that grows',
+      settings: () => ({
+        saver,
+        data: file('noise.dat', Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 2654435761) >>> 24))),
+        name: 'Rauschen',
+        compression: 'compressed',
+      }),
+    },
+  ];
+  for (const c of cases) {
+    test(c.what, async () => {
+      const settings = c.settings();
+      const page = await openStudio(browser);
+      await fillForm(page, settings);
+      const fromPage = await buildAndDownload(page);
+      const fromTool = packWithTool(settings, work);
+      assert.equal(fromPage.length, fromTool.length, 'sizes differ');
+      assert.ok(fromPage.equals(fromTool), 'bytes differ');
+      await page.close();
+    });
+  }
+
+  test('a 20 MB payload is packed without running out of memory', async () => {
+    const settings = { saver, data: file('big.dat', sampleData(20 * 1024 * 1024, 6)), name: 'Groß', level: 1 };
+    const page = await openStudio(browser);
+    await fillForm(page, settings);
+    const fromPage = await buildAndDownload(page);
+    assert.ok(fromPage.equals(packWithTool(settings, work)), 'bytes differ');
+    await page.close();
+  });
+});
+
+describe('the preview', () => {
+  test('shows the targets, the confirmation with the byte count and the finish text', async () => {
+    const page = await openStudio(browser);
+    await fillForm(page, {
+      saver,
+      data: file('demo.dat', sampleData(1000, 7)),
+      numbered: [{ path: file('pic.bmp', sampleData(500, 8)) }, { path: file('pic2.BMP', sampleData(600, 9)) }],
+      name: 'Sea World  ',
+      installerName: 'Sea.World.exe',
+      firstNumber: 9,
+    });
+    const targets = await page.locator('#preview-targets code').allTextContents();
+    assert.deepEqual(targets, [
+      'C:\\WINDOWS\\SEA.SCR',
+      'C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Sea.World\\Sea.World.DAT',
+      'C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Sea.World\\FILE0009.bmp',
+      'C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Sea.World\\FILE0010.BMP',
+    ]);
+    const total = 48640 + 1000 + 500 + 600;
+    assert.equal(
+      await page.textContent('#preview-confirmation'),
+      `Dieses Programm installiert SEA.SCR (Sea World Bildschirmschoner) nach C:\\WINDOWS und macht diesen zu Ihrem Standard-Bildschirmschoner. Die Installation benötigt ${total.toLocaleString('en-US')} Byte.`,
+    );
+    assert.equal(await page.textContent('#preview-caption'), 'Installation des Bildschirmschoners Sea World');
+    assert.match(await page.textContent('#preview-finish'), /C:\\WINDOWS\\PELLIVAR\\VELTRANE\\SEA\.WORLD kopiert\.$/);
+    assert.match(await page.textContent('#display-name-info'), /11 of 32 bytes.*“Sea World”/);
+
+    // Reordering moves the numbers with the files.
+    await page.click('#numbered-list li:nth-child(2) button[aria-label="Move up"]');
+    await settled(page);
+    assert.deepEqual((await page.locator('#preview-targets code').allTextContents()).slice(2), [
+      'C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Sea.World\\FILE0009.BMP',
+      'C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Sea.World\\FILE0010.bmp',
+    ]);
+    assert.match(await page.locator('#preview-targets li').nth(2).textContent(), /pic2\.BMP/);
+    await page.screenshot({ path: join(outDir, 'screenshots', 'make.png'), fullPage: true });
+    await page.close();
+  });
+
+  test('follows the browser language and switches without losing anything entered', async () => {
+    const german = await launch({ locale: 'de-DE' });
+    try {
+      const page = await openStudio(german);
+      assert.equal(await page.textContent('#tab-make'), 'Installationsprogramm erstellen');
+      await fillForm(page, { saver, name: 'Meereswelt', installerName: 'Meer.exe' });
+      await page.selectOption('#language', 'en');
+      await settled(page);
+      assert.equal(await page.textContent('#tab-make'), 'Make an installer');
+      assert.equal(await page.inputValue('#display-name'), 'Meereswelt');
+      assert.equal(await page.inputValue('#installer-name'), 'Meer.exe');
+      assert.match(await page.textContent('#saver-file'), /veltrane-sample\.scr/);
+    } finally {
+      await german.close();
+    }
+  });
+});
+
+describe('warnings before building, each next to what it concerns', () => {
+  const cases = [
+    {
+      what: 'a saver that is not a Windows program',
+      settings: () => ({ saver: file('readme.scr', 'not a program\n'), name: 'X' }),
+      code: 'saver', at: '#saver-message', text: /not a Windows program/,
+    },
+    {
+      what: 'a saver built for another processor',
+      settings: () => {
+        const bytes = readFileSync(saver);
+        const pe = bytes.readUInt32LE(60);
+        bytes.writeUInt16LE(0x8664, pe + 4);
+        return { saver: file('x64.scr', bytes), name: 'X' };
+      },
+      code: 'saver', at: '#saver-message', text: /another processor/,
+    },
+    {
+      what: 'a reserved installer name',
+      settings: () => ({ saver, name: 'X', installerName: 'con.exe' }),
+      code: 'installerNameReserved', at: '#installer-name-message', text: /CON\.SCR|con/,
+    },
+    {
+      what: 'an installer name Windows-1252 cannot hold',
+      settings: () => ({ saver, name: 'X', installerName: 'Łódź.exe' }),
+      code: 'installerNameNotWindows1252', at: '#installer-name-message', text: /Windows-1252/,
+    },
+    {
+      what: 'an installer name without .exe',
+      settings: () => ({ saver, name: 'X', installerName: 'Sea.World' }),
+      code: 'installerNameNotExe', at: '#installer-name-message', text: /\.exe/,
+    },
+    {
+      what: 'a path over 259 characters',
+      settings: () => ({ saver, data: file('d.dat', 'data'), name: 'X', installerName: `${'L'.repeat(120)}.exe` }),
+      code: 'pathTooLong', at: '#data-message', text: /27\d characters/,
+    },
+    {
+      what: 'two entries landing on the same file',
+      settings: () => ({
+        saver, data: file('d.dat', 'data'), name: 'X', installerName: 'file0009.exe', firstNumber: 9,
+        numbered: [{ path: file('n.dat', 'numbered'), extension: '.DAT' }],
+      }),
+      code: 'sameTarget', at: '#numbered-list .message', text: /FILE0009\.DAT|file0009\.DAT/i,
+    },
+    {
+      what: 'an extension without its dot',
+      settings: () => ({
+        saver, data: file('d.dat', 'data'), name: 'X',
+        numbered: [{ path: file('p.bmp', 'picture'), extension: 'BMP' }],
+      }),
+      code: 'extensionWithoutDot', at: '#numbered-list .message', text: /FILE0000BMP/,
+    },
+  ];
+  for (const c of cases) {
+    test(c.what, async () => {
+      const page = await openStudio(browser);
+      await fillForm(page, c.settings());
+      await page.waitForSelector(`#warnings li[data-code="${c.code}"]`);
+      const near = page.locator(c.at);
+      assert.match(await near.getAttribute('class'), /warning/);
+      assert.match(await near.textContent(), c.text);
+      // A warning does not stop the build.
+      await page.click('#build');
+      await page.waitForSelector('#download-installer', { timeout: 120000 });
+      await page.close();
+    });
+  }
+
+  test('a clean form has none', async () => {
+    const page = await openStudio(browser);
+    await fillForm(page, { saver, name: 'Sauber', installerName: 'Sauber.exe' });
+    assert.equal(await page.locator('#warnings li[data-code]').count(), 0);
+    await page.close();
+  });
+});
+
+describe('errors stop the build and say what to fix, keeping everything entered', () => {
+  const cases = [
+    { what: 'a display name of 33 bytes', settings: { name: 'A'.repeat(33) }, at: '#display-name-message', text: /33 bytes/ },
+    { what: 'a display name Windows-1252 cannot hold', settings: { name: 'Łódź' }, at: '#display-name-message', text: /Windows-1252/ },
+    { what: 'an empty display name', settings: { name: '' }, at: '#display-name-message', text: /Enter the display name/ },
+    { what: 'a first number out of range', settings: { name: 'X', firstNumber: 70000 }, at: '#first-number-message', text: /0 to 65535/ },
+    {
+      what: 'an extension of five characters',
+      settings: { name: 'X', data: 'data', numbered: [{ extension: '.JPEG' }] },
+      at: '#numbered-list .message', text: /longer than 4/,
+    },
+    { what: 'numbered files without a data file', settings: { name: 'X', numbered: [{}] }, at: '#numbered-message', text: /data file/ },
+    { what: 'an empty file', settings: { name: 'X', data: '' }, at: '#data-message', text: /empty/ },
+  ];
+  for (const c of cases) {
+    test(c.what, async () => {
+      const settings = { saver, ...c.settings };
+      if (typeof settings.data === 'string') settings.data = file('err.dat', settings.data);
+      if (settings.numbered)
+        settings.numbered = settings.numbered.map((n, i) => ({ path: file(`n${i}.bmp`, 'x'), ...n }));
+      const page = await openStudio(browser);
+      await fillForm(page, settings);
+      await page.click('#build');
+      await page.waitForSelector('#build-status.error');
+      assert.match(await page.textContent('#build-status'), /nothing was built/);
+      const near = page.locator(c.at);
+      assert.match(await near.getAttribute('class'), /error/);
+      assert.match(await near.textContent(), c.text);
+      assert.equal(await page.locator('#download-installer').count(), 0);
+      assert.equal(await page.inputValue('#display-name'), settings.name);
+      await page.close();
+    });
+  }
+
+  test('without a saver', async () => {
+    const page = await openStudio(browser);
+    await fillForm(page, { name: 'X' });
+    await page.click('#build');
+    await page.waitForSelector('#saver-message.error');
+    assert.match(await page.textContent('#saver-message'), /Choose the screen saver/);
+    await page.close();
+  });
+});
+
+test('Cancel stops a build, keeps the form, and the next build works', async () => {
+  const page = await openStudio(browser);
+  const settings = { saver, data: file('cancel.dat', sampleData(4 * 1024 * 1024, 10)), name: 'Abbruch', level: 9 };
+  await fillForm(page, settings);
+  // Cancel as soon as the first progress shows, whatever the machine's speed.
+  await page.evaluate(() => {
+    const status = document.getElementById('build-status');
+    const observer = new MutationObserver(() => {
+      if (/%/.test(status.textContent)) {
+        observer.disconnect();
+        document.getElementById('cancel').click();
+      }
+    });
+    observer.observe(status, { childList: true, characterData: true, subtree: true });
+  });
+  await page.click('#build');
+  await page.waitForFunction(() => /Cancelled/.test(document.getElementById('build-status').textContent));
+  assert.equal(await page.locator('#download-installer').count(), 0);
+  assert.ok(await page.locator('#cancel').isHidden());
+  assert.ok(await page.locator('#build-progress').isHidden());
+  assert.equal(await page.inputValue('#display-name'), 'Abbruch');
+  assert.match(await page.textContent('#data-file'), /cancel\.dat/);
+
+  await page.selectOption('#level', '1');
+  const fromPage = await buildAndDownload(page);
+  assert.ok(fromPage.equals(packWithTool({ ...settings, level: 1 }, work)));
+  await page.close();
+});

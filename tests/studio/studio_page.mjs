@@ -1,0 +1,133 @@
+// Drives the built Studio in headless Chromium (Debian's chromium through
+// playwright-core), the way a user does: files chosen, fields filled,
+// buttons pressed, downloads saved.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const root = resolve(here, '../..');
+// Where the web build put the site, and where the host build put veltrane.
+export const siteDir = process.env.VELTRANE_STUDIO_SITE || join(root, 'build/web/site');
+export const binDir = process.env.VELTRANE_BIN || join(root, 'build/bin');
+export const outDir = process.env.VELTRANE_STUDIO_OUT || join(root, 'build/host/studio');
+
+const CHROMIUM_ARGS = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+// A browser with a fresh profile; `locale` sets the language the page sees.
+export async function launch({ locale = 'en-US' } = {}) {
+  const profile = mkdtempSync(join(tmpdir(), 'veltrane-studio-profile-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.VELTRANE_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: CHROMIUM_ARGS,
+    acceptDownloads: true,
+    locale,
+    viewport: { width: 1100, height: 900 },
+  });
+  const problems = [];
+  context.on('page', (page) => page.on('pageerror', (error) => problems.push(error.message)));
+  return {
+    context,
+    problems,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// A new tab on the Studio, with nothing kept from earlier visits.
+export async function openStudio(browser) {
+  const page = await browser.context.newPage();
+  await page.goto(pathToFileURL(join(siteDir, 'index.html')).href);
+  await page.waitForSelector('body[data-ready=yes]');
+  await page.evaluate(() => localStorage.clear());
+  await page.reload();
+  await page.waitForSelector('body[data-ready=yes]');
+  return page;
+}
+
+// Waits until the preview shows the last change made and the saver's check
+// has answered.
+export async function settled(page) {
+  await page.waitForFunction(() => {
+    const d = document.body.dataset;
+    return d.planAsked && d.planAsked === d.planShown && d.saverCheck !== 'running';
+  }, null, { polling: 50 });
+}
+
+// Fills the form. files: {saver, data, numbered: [{path, extension}]}.
+export async function fillForm(page, settings) {
+  const { saver, data, numbered = [] } = settings;
+  if (saver) await page.setInputFiles('#saver-input', saver);
+  if (data) await page.setInputFiles('#data-input', data);
+  if (numbered.length) await page.setInputFiles('#numbered-input', numbered.map((n) => n.path));
+  for (let i = 0; i < numbered.length; ++i) {
+    if (numbered[i].extension === undefined) continue;
+    await page.locator('#numbered-list .extension').nth(i).fill(numbered[i].extension);
+  }
+  if (settings.name !== undefined) await page.fill('#display-name', settings.name);
+  if (settings.installerName !== undefined) await page.fill('#installer-name', settings.installerName);
+  if (settings.firstNumber !== undefined) await page.fill('#first-number', String(settings.firstNumber));
+  if (settings.level !== undefined) await page.selectOption('#level', String(settings.level));
+  if (settings.compression !== undefined) await page.selectOption('#compression', settings.compression);
+  await settled(page);
+}
+
+// Presses Build, waits for the installer and downloads it: its bytes.
+export async function buildAndDownload(page) {
+  await page.click('#build');
+  await page.waitForSelector('#download-installer', { timeout: 600000 });
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-installer')]);
+  return readFileSync(await download.path());
+}
+
+// `veltrane pack` with the same settings: its bytes.
+export function packWithTool(settings, work) {
+  const output = join(work, `tool-${Math.random().toString(36).slice(2)}.exe`);
+  const args = ['pack', '-q', '-o', output, '--name', settings.name];
+  if (settings.firstNumber !== undefined) args.push('--first-number', String(settings.firstNumber));
+  if (settings.level !== undefined) args.push('--level', String(settings.level));
+  if (settings.compression === 'stored') args.push('--stored');
+  if (settings.compression === 'compressed') args.push('--compressed');
+  args.push(settings.saver);
+  if (settings.data) args.push(settings.data);
+  for (const n of settings.numbered || []) {
+    if (n.extension !== undefined) args.push('--ext', n.extension);
+    args.push(n.path);
+  }
+  execFileSync(join(binDir, 'veltrane'), args, { stdio: ['ignore', 'ignore', 'inherit'] });
+  const bytes = readFileSync(output);
+  rmSync(output);
+  return bytes;
+}
+
+export function veltrane(...args) {
+  return execFileSync(join(binDir, 'veltrane'), args, { encoding: 'utf8' });
+}
+
+// Deterministic test data: `size` bytes of text-like data that compresses,
+// from a seed.
+export function sampleData(size, seed) {
+  const words = ['Riff', 'Koralle', 'Welle', 'Sand', 'Fisch', 'Meer', 'blau', 'tief', 'Licht', 'Qualle'];
+  const out = Buffer.alloc(size);
+  let state = seed >>> 0 || 1;
+  let at = 0;
+  while (at < size) {
+    state = (Math.imul(state, 1103515245) + 12345) >>> 0;
+    const word = `${words[state % words.length]}${state % 7 === 0 ? `${state % 1000}` : ''} `;
+    at += out.write(word, at, 'latin1');
+  }
+  return out;
+}
+
+export function tempDir(name) {
+  return mkdtempSync(join(tmpdir(), `veltrane-studio-${name}-`));
+}
