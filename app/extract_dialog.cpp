@@ -9,9 +9,21 @@
 #include "decode/expand_entry.h"
 #include "payload/payload_format.h"
 #include "payload/payload_reader.h"
+#include "platform/file_open.h"
 #include "platform/system_paths.h"
 
 namespace {
+
+// Levels of the data folder that this run created, in order, so that a
+// failed run can remove them again when it leaves them empty.
+const int DataFolderLevels = 3;
+char createdLevels[DataFolderLevels][MAX_PATH];
+int createdLevelCount;
+
+void CreateLevel(const char* path) {
+    if (CreateDirectoryA(path, 0) && createdLevelCount < DataFolderLevels)
+        CopyText(createdLevels[createdLevelCount++], MAX_PATH, path);
+}
 
 void NoteFailure(const char* target) {
     if (extraction.firstFailure[0] == 0)
@@ -29,51 +41,75 @@ void NoteRunBroken(uint32_t index, const char* saverTarget) {
     }
 }
 
-int ReadRecord(HFILE payload, PayloadEntry* entry) {
+// Reads catalogue record `index` of the payload whose catalogue starts at
+// `catalogue` through the stub's own file.
+int ReadRecord(uint32_t catalogue, uint32_t index, PayloadEntry* entry) {
     uint8_t bytes[PayloadEntrySize];
-    if (_lread(payload, bytes, PayloadEntrySize) != PayloadEntrySize)
+    LONG at = static_cast<LONG>(catalogue + index * PayloadEntrySize);
+    if (_llseek(ownFile, at, FILE_BEGIN) != at ||
+        _lread(ownFile, bytes, PayloadEntrySize) != PayloadEntrySize)
         return 0;
     DecodePayloadEntry(bytes, entry);
     return 1;
 }
 
-// Writes one entry to a temporary file beside `target` and moves it into
-// place once complete, so that a failure leaves no partial file and keeps the
-// file it was to replace. A compressed entry closes *payload for the
-// expansion and reopens it (HFILE_ERROR when that fails). Returns 1 when the
-// target holds the entry.
-int InstallEntry(HFILE* payload, const PayloadEntry* entry, uint8_t* buffer, const char* target) {
-    char temporary[MAX_PATH];
-    if (!MakeTemporaryPath(target, temporary))
-        return 0;
-    int written;
-    if (IsCompressed(entry)) {
-        _lclose(*payload);
-        written = ExpandEntry(appInstance, entry->dataOffset, entry->expandedLength,
-                              entry->storedLength, temporary);
-        *payload = OpenPayload();
-    } else {
-        written =
-            CopyStoredEntry(*payload, entry->dataOffset, entry->storedLength, buffer, temporary);
-    }
-    if (written)
-        written = MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING) != FALSE;
-    if (!written)
-        DeleteFileA(temporary);
-    return written;
+void AppendHex(char* text, uint32_t value) {
+    char digits[9];
+    for (int i = 7; i >= 0; --i, value >>= 4) digits[i] = "0123456789ABCDEF"[value & 15];
+    digits[8] = 0;
+    AppendText(text, MAX_PATH, digits);
 }
 
 }  // namespace
 
+int MakeEntryPaths(uint32_t index, uint16_t firstFileNumber, const uint8_t* extension,
+                   FolderLevelReached reached, char* target, char* temporary) {
+    char modulePath[MAX_PATH];
+    int named = index == 0 ? MakeSaverTargetPath(target)
+                           : GetWindowsFolder(target, MAX_PATH) &&
+                                 GetModulePath(appInstance, modulePath) &&
+                                 MakeDataFolderPath(target, modulePath, reached) &&
+                                 MakeTargetPath(index, firstFileNumber, extension, modulePath,
+                                                target);
+    if (!named)
+        return 0;
+    // Beside the target: "~VLT", this process's id and the entry's index,
+    // in hexadecimal; the longest such name is "~VLT12345678.12345678".
+    CopyText(temporary, MAX_PATH, target);
+    temporary[FindLast(temporary, '\\') + 1] = 0;
+    if (TextLength(temporary) + 21 >= MAX_PATH)
+        return 0;
+    AppendText(temporary, MAX_PATH, "~VLT");
+    AppendHex(temporary, GetCurrentProcessId());
+    AppendText(temporary, MAX_PATH, ".");
+    AppendHex(temporary, index);
+    return 1;
+}
+
+int CheckTargetPaths() {
+    HFILE payload = OpenPayload();
+    uint8_t number[2];
+    if (payload == HFILE_ERROR || _llseek(payload, SaverNameSize, FILE_CURRENT) == HFILE_ERROR ||
+        _lread(payload, number, 2) != 2)
+        return 1;
+    uint32_t catalogue = static_cast<uint32_t>(_llseek(payload, 0, FILE_CURRENT));
+    PayloadEntry entry;
+    char target[MAX_PATH];
+    char temporary[MAX_PATH];
+    for (uint32_t index = 0; ReadRecord(catalogue, index, &entry) && !IsTerminator(&entry);
+         ++index) {
+        if (!MakeEntryPaths(index, ReadLe16(number), entry.extension, PassFolderLevel, target,
+                            temporary))
+            return 0;
+    }
+    return 1;
+}
+
 int CopyStoredEntry(HFILE payload, uint32_t dataOffset, uint32_t storedLength, uint8_t* buffer,
-                    const char* targetPath) {
+                    HFILE target) {
     if (_llseek(payload, static_cast<LONG>(dataOffset), FILE_BEGIN) !=
         static_cast<LONG>(dataOffset))
         return 0;
-    HFILE target = _lcreat(targetPath, 0);
-    if (target == HFILE_ERROR)
-        return 0;
-    int complete = 1;
     uint32_t copied = 0;
     while (copied < storedLength) {
         // Only the entry's own bytes are read, so no read asks past its end.
@@ -81,64 +117,82 @@ int CopyStoredEntry(HFILE payload, uint32_t dataOffset, uint32_t storedLength, u
             storedLength - copied < CopyBufferSize ? storedLength - copied : CopyBufferSize;
         UINT got = _lread(payload, buffer, wanted);
         if (got == static_cast<UINT>(HFILE_ERROR) || got == 0 || got > wanted ||
-            _lwrite(target, reinterpret_cast<LPCSTR>(buffer), got) != got) {
-            complete = 0;
-            break;
-        }
+            _lwrite(target, reinterpret_cast<LPCSTR>(buffer), got) != got)
+            return 0;
         copied += got;
     }
-    if (_lclose(target) == HFILE_ERROR)
-        complete = 0;
-    return complete;
+    return 1;
 }
 
 void ExtractPayload() {
     char saverTarget[MAX_PATH];
-    int saverNamed = MakeSaverTargetPath(saverTarget);
-    if (saverTarget[0] == 0)
+    if (!MakeSaverTargetPath(saverTarget))
         CopyText(saverTarget, MAX_PATH, saverFileName);
+    createdLevelCount = 0;
 
     HFILE payload = OpenPayload();
     uint8_t* buffer = static_cast<uint8_t*>(LocalAlloc(LMEM_FIXED, CopyBufferSize));
     uint8_t number[2];
+    uint32_t staged = 0;
     if (payload == HFILE_ERROR || buffer == 0 ||
         _llseek(payload, static_cast<LONG>(SaverNameSize), FILE_CURRENT) == HFILE_ERROR ||
         _lread(payload, number, 2) != 2) {
         NoteFailure(saverTarget);
     } else {
         uint16_t firstFileNumber = ReadLe16(number);
+        uint32_t catalogue = static_cast<uint32_t>(_llseek(payload, 0, FILE_CURRENT));
         PayloadEntry entry;
-        uint32_t index = 0;
-        int haveRecord = ReadRecord(payload, &entry);
-        while (haveRecord && !IsTerminator(&entry)) {
-            char target[MAX_PATH];
-            int named;
-            if (index == 0) {
-                named = saverNamed;
-                CopyText(target, MAX_PATH, saverTarget);
-            } else {
-                named = MakeEntryTarget(index, firstFileNumber, entry.extension, target);
+        char target[MAX_PATH];
+        char temporary[MAX_PATH];
+        // First every entry into a new temporary file beside its target.
+        uint32_t count = 0;
+        int haveRecord;
+        while ((haveRecord = ReadRecord(catalogue, count, &entry)) != 0 && !IsTerminator(&entry) &&
+               extraction.firstFailure[0] == 0) {
+            HFILE output = HFILE_ERROR;
+            if (MakeEntryPaths(count, firstFileNumber, entry.extension, CreateLevel, target,
+                               temporary))
+                output = CreateNewFile(temporary);
+            if (output == HFILE_ERROR) {
+                NoteFailure(count == 0 ? saverTarget : target);
+                break;
             }
-            LONG next = _llseek(payload, 0, FILE_CURRENT);
-            int written =
-                named && next != HFILE_ERROR && InstallEntry(&payload, &entry, buffer, target);
-            if (!written)
+            staged = ++count;
+            int written = IsCompressed(&entry)
+                              ? ExpandEntry(payload, entry.dataOffset, entry.expandedLength,
+                                            entry.storedLength, output)
+                              : CopyStoredEntry(payload, entry.dataOffset, entry.storedLength,
+                                                buffer, output);
+            // A close that fails may have lost buffered bytes.
+            if (_lclose(output) == HFILE_ERROR || !written)
                 NoteFailure(target);
-            if (index == 0)
-                extraction.saverWritten = written;
-            ++index;
-            haveRecord = payload != HFILE_ERROR && next != HFILE_ERROR &&
-                         _llseek(payload, next, FILE_BEGIN) == next && ReadRecord(payload, &entry);
         }
-        // Only the terminator ends the run cleanly; anything else leaves the
-        // remaining entries uninstalled.
+        // Only the terminator ends the walk cleanly.
         if (!haveRecord)
-            NoteRunBroken(index, saverTarget);
+            NoteRunBroken(count, saverTarget);
+        // Then, all of them written, into place: the saver last.
+        for (uint32_t moved = 1; extraction.firstFailure[0] == 0 && moved <= count; ++moved) {
+            uint32_t index = moved % count;
+            if (!ReadRecord(catalogue, index, &entry) ||
+                !MakeEntryPaths(index, firstFileNumber, entry.extension, PassFolderLevel, target,
+                                temporary) ||
+                !MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING))
+                NoteFailure(target);
+        }
+        extraction.saverWritten = count > 0 && extraction.firstFailure[0] == 0;
+        // On failure no temporary file stays, nor a folder level this run made.
+        if (extraction.firstFailure[0] != 0) {
+            for (uint32_t index = 0; index < staged; ++index) {
+                if (ReadRecord(catalogue, index, &entry) &&
+                    MakeEntryPaths(index, firstFileNumber, entry.extension, PassFolderLevel,
+                                   target, temporary))
+                    DeleteFileA(temporary);
+            }
+            while (createdLevelCount > 0) RemoveDirectoryA(createdLevels[--createdLevelCount]);
+        }
     }
     if (buffer != 0)
         LocalFree(buffer);
-    if (payload != HFILE_ERROR)
-        _lclose(payload);
     extraction.finished = 1;
 }
 
