@@ -20,6 +20,16 @@ const int DataFolderLevels = 3;
 char createdLevels[DataFolderLevels][MAX_PATH];
 int createdLevelCount;
 
+// The catalogue being walked: where its records start in the stub's own
+// file, the number of the first numbered file, the copy buffer, and how
+// many entries have a temporary file.
+uint32_t catalogueAt;
+uint16_t firstNumber;
+uint8_t* copyBuffer;
+uint32_t stagedCount;
+
+enum EntryStep { CheckPaths, WriteTemporary, MoveIntoPlace, RemoveTemporary };
+
 void CreateLevel(const char* path) {
     if (CreateDirectoryA(path, 0) && createdLevelCount < DataFolderLevels)
         CopyText(createdLevels[createdLevelCount++], MAX_PATH, path);
@@ -30,22 +40,23 @@ void NoteFailure(const char* target) {
         CopyText(extraction.firstFailure, MAX_PATH, target);
 }
 
-// When the run cannot go on, the entries not yet installed are named by
-// where they would have gone: the saver file, or the data folder after it.
-void NoteRunBroken(uint32_t index, const char* saverTarget) {
-    char folder[MAX_PATH];
-    if (index == 0 || !MakeDataFolderPath(folder)) {
-        NoteFailure(saverTarget);
-    } else {
-        NoteFailure(folder);
-    }
+// Reads the payload header: catalogueAt and firstNumber. Returns 0 when it
+// cannot be read.
+int ReadHeader() {
+    HFILE payload = OpenPayload();
+    uint8_t number[2];
+    if (payload == HFILE_ERROR ||
+        _llseek(payload, static_cast<LONG>(SaverNameSize), FILE_CURRENT) == HFILE_ERROR ||
+        _lread(payload, number, 2) != 2)
+        return 0;
+    firstNumber = ReadLe16(number);
+    catalogueAt = static_cast<uint32_t>(_llseek(payload, 0, FILE_CURRENT));
+    return 1;
 }
 
-// Reads catalogue record `index` of the payload whose catalogue starts at
-// `catalogue` through the stub's own file.
-int ReadRecord(uint32_t catalogue, uint32_t index, PayloadEntry* entry) {
+int ReadRecord(uint32_t index, PayloadEntry* entry) {
     uint8_t bytes[PayloadEntrySize];
-    LONG at = static_cast<LONG>(catalogue + index * PayloadEntrySize);
+    LONG at = static_cast<LONG>(catalogueAt + index * PayloadEntrySize);
     if (_llseek(ownFile, at, FILE_BEGIN) != at ||
         _lread(ownFile, bytes, PayloadEntrySize) != PayloadEntrySize)
         return 0;
@@ -58,6 +69,62 @@ void AppendHex(char* text, uint32_t value) {
     for (int i = 7; i >= 0; --i, value >>= 4) digits[i] = "0123456789ABCDEF"[value & 15];
     digits[8] = 0;
     AppendText(text, MAX_PATH, digits);
+}
+
+int DoStep(EntryStep step, uint32_t index, const PayloadEntry* entry) {
+    char target[MAX_PATH];
+    char temporary[MAX_PATH];
+    int done = MakeEntryPaths(index, firstNumber, entry->extension,
+                              step == WriteTemporary ? CreateLevel : PassFolderLevel, target,
+                              temporary);
+    if (done && step == WriteTemporary) {
+        HFILE output = CreateNewFile(temporary);
+        done = output != HFILE_ERROR;
+        if (done) {
+            ++stagedCount;
+            done = IsCompressed(entry) ? ExpandEntry(ownFile, entry->dataOffset,
+                                                     entry->expandedLength, entry->storedLength,
+                                                     output)
+                                       : CopyStoredEntry(ownFile, entry->dataOffset,
+                                                         entry->storedLength, copyBuffer, output);
+            // A close that fails may have lost buffered bytes.
+            if (_lclose(output) == HFILE_ERROR)
+                done = 0;
+        }
+    } else if (done && step == MoveIntoPlace) {
+        done = MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING);
+    } else if (done && step == RemoveTemporary) {
+        DeleteFileA(temporary);
+    }
+    if (!done)
+        NoteFailure(target);
+    return done;
+}
+
+// Does `step` for every entry, the saver (entry 0) last, and stops at the
+// first that fails. Removing stops after the entries that have a temporary
+// file. Returns 1 when every entry had the step done.
+int ForEachEntry(EntryStep step) {
+    PayloadEntry entry;
+    if (!ReadRecord(0, &entry))
+        return 0;
+    if (IsTerminator(&entry))
+        return 1;
+    uint32_t done = 0;
+    for (uint32_t index = 1;; ++index) {
+        if (!ReadRecord(index, &entry))
+            return 0;
+        int last = IsTerminator(&entry);
+        if (last && (index = 0, !ReadRecord(0, &entry)))
+            return 0;
+        if (step == RemoveTemporary && done == stagedCount)
+            return 1;
+        if (!DoStep(step, index, &entry))
+            return 0;
+        ++done;
+        if (last)
+            return 1;
+    }
 }
 
 }  // namespace
@@ -87,22 +154,7 @@ int MakeEntryPaths(uint32_t index, uint16_t firstFileNumber, const uint8_t* exte
 }
 
 int CheckTargetPaths() {
-    HFILE payload = OpenPayload();
-    uint8_t number[2];
-    if (payload == HFILE_ERROR || _llseek(payload, SaverNameSize, FILE_CURRENT) == HFILE_ERROR ||
-        _lread(payload, number, 2) != 2)
-        return 1;
-    uint32_t catalogue = static_cast<uint32_t>(_llseek(payload, 0, FILE_CURRENT));
-    PayloadEntry entry;
-    char target[MAX_PATH];
-    char temporary[MAX_PATH];
-    for (uint32_t index = 0; ReadRecord(catalogue, index, &entry) && !IsTerminator(&entry);
-         ++index) {
-        if (!MakeEntryPaths(index, ReadLe16(number), entry.extension, PassFolderLevel, target,
-                            temporary))
-            return 0;
-    }
-    return 1;
+    return !ReadHeader() || ForEachEntry(CheckPaths);
 }
 
 int CopyStoredEntry(HFILE payload, uint32_t dataOffset, uint32_t storedLength, uint8_t* buffer,
@@ -125,74 +177,24 @@ int CopyStoredEntry(HFILE payload, uint32_t dataOffset, uint32_t storedLength, u
 }
 
 void ExtractPayload() {
-    char saverTarget[MAX_PATH];
-    if (!MakeSaverTargetPath(saverTarget))
-        CopyText(saverTarget, MAX_PATH, saverFileName);
     createdLevelCount = 0;
-
-    HFILE payload = OpenPayload();
-    uint8_t* buffer = static_cast<uint8_t*>(LocalAlloc(LMEM_FIXED, CopyBufferSize));
-    uint8_t number[2];
-    uint32_t staged = 0;
-    if (payload == HFILE_ERROR || buffer == 0 ||
-        _llseek(payload, static_cast<LONG>(SaverNameSize), FILE_CURRENT) == HFILE_ERROR ||
-        _lread(payload, number, 2) != 2) {
-        NoteFailure(saverTarget);
+    stagedCount = 0;
+    copyBuffer = static_cast<uint8_t*>(LocalAlloc(LMEM_FIXED, CopyBufferSize));
+    // First every entry into a new temporary file beside its target, then,
+    // all of them written, into place: the saver last.
+    if (copyBuffer == 0 || !ReadHeader() || !ForEachEntry(WriteTemporary) ||
+        !ForEachEntry(MoveIntoPlace)) {
+        // A failure that names no entry names the saver file.
+        char saverTarget[MAX_PATH];
+        NoteFailure(MakeSaverTargetPath(saverTarget) ? saverTarget : saverFileName);
+        // No temporary file stays, nor a folder level this run made.
+        ForEachEntry(RemoveTemporary);
+        while (createdLevelCount > 0) RemoveDirectoryA(createdLevels[--createdLevelCount]);
     } else {
-        uint16_t firstFileNumber = ReadLe16(number);
-        uint32_t catalogue = static_cast<uint32_t>(_llseek(payload, 0, FILE_CURRENT));
-        PayloadEntry entry;
-        char target[MAX_PATH];
-        char temporary[MAX_PATH];
-        // First every entry into a new temporary file beside its target.
-        uint32_t count = 0;
-        int haveRecord;
-        while ((haveRecord = ReadRecord(catalogue, count, &entry)) != 0 && !IsTerminator(&entry) &&
-               extraction.firstFailure[0] == 0) {
-            HFILE output = HFILE_ERROR;
-            if (MakeEntryPaths(count, firstFileNumber, entry.extension, CreateLevel, target,
-                               temporary))
-                output = CreateNewFile(temporary);
-            if (output == HFILE_ERROR) {
-                NoteFailure(count == 0 ? saverTarget : target);
-                break;
-            }
-            staged = ++count;
-            int written = IsCompressed(&entry)
-                              ? ExpandEntry(payload, entry.dataOffset, entry.expandedLength,
-                                            entry.storedLength, output)
-                              : CopyStoredEntry(payload, entry.dataOffset, entry.storedLength,
-                                                buffer, output);
-            // A close that fails may have lost buffered bytes.
-            if (_lclose(output) == HFILE_ERROR || !written)
-                NoteFailure(target);
-        }
-        // Only the terminator ends the walk cleanly.
-        if (!haveRecord)
-            NoteRunBroken(count, saverTarget);
-        // Then, all of them written, into place: the saver last.
-        for (uint32_t moved = 1; extraction.firstFailure[0] == 0 && moved <= count; ++moved) {
-            uint32_t index = moved % count;
-            if (!ReadRecord(catalogue, index, &entry) ||
-                !MakeEntryPaths(index, firstFileNumber, entry.extension, PassFolderLevel, target,
-                                temporary) ||
-                !MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING))
-                NoteFailure(target);
-        }
-        extraction.saverWritten = count > 0 && extraction.firstFailure[0] == 0;
-        // On failure no temporary file stays, nor a folder level this run made.
-        if (extraction.firstFailure[0] != 0) {
-            for (uint32_t index = 0; index < staged; ++index) {
-                if (ReadRecord(catalogue, index, &entry) &&
-                    MakeEntryPaths(index, firstFileNumber, entry.extension, PassFolderLevel,
-                                   target, temporary))
-                    DeleteFileA(temporary);
-            }
-            while (createdLevelCount > 0) RemoveDirectoryA(createdLevels[--createdLevelCount]);
-        }
+        extraction.saverWritten = stagedCount > 0;
     }
-    if (buffer != 0)
-        LocalFree(buffer);
+    if (copyBuffer != 0)
+        LocalFree(copyBuffer);
     extraction.finished = 1;
 }
 

@@ -29,8 +29,8 @@ inline constexpr char IncompleteText[] =
 
 // %s: the installer's base name.
 inline constexpr char TooLongText[] =
-    "Die Installation ist nicht m\xF6glich: Ein Zielpfad w\xE4re l\xE4nger als 259 Zeichen. "
-    "Bitte geben Sie der Installationsdatei %s einen k\xFCrzeren Namen.";
+    "Ein Zielpfad w\xE4re l\xE4nger als 259 Zeichen. Bitte geben Sie der Installationsdatei %s "
+    "einen k\xFCrzeren Namen.";
 
 inline constexpr char DamagedCaption[] =
     "Installationsdatei besch\xE4"

@@ -57,12 +57,7 @@ int CheckExistingSaver(HINSTANCE instance) {
     const char* base = CutToBaseName(name);
     CopyText(candidate, MAX_PATH, base);
     AppendText(candidate, MAX_PATH, ".SCR");
-    char upper[MAX_PATH];
-    CopyText(upper, MAX_PATH, candidate);
-    UpperCaseAscii(upper);
-    uint32_t i = 0;
-    while (upper[i] != 0 && upper[i] == saverFile[i]) ++i;
-    if ((upper[i] == saverFile[i] || MayReplace(target, length, saverFile)) &&
+    if ((lstrcmpiA(candidate, saverFile) == 0 || MayReplace(target, length, saverFile)) &&
         MayReplace(target, length, candidate))
         return 1;
 

@@ -218,6 +218,7 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
 BOOL DeleteFileA(LPCSTR path);
 BOOL RemoveDirectoryA(LPCSTR path);
 DWORD GetCurrentProcessId();
+int lstrcmpiA(LPCSTR first, LPCSTR second);
 
 // Modules and free space.
 HMODULE LoadLibraryA(LPCSTR name);

@@ -346,6 +346,10 @@ BOOL RemoveDirectoryA(LPCSTR path) {
     return fs::remove(host, error) ? TRUE : FALSE;
 }
 
+int lstrcmpiA(LPCSTR first, LPCSTR second) {
+    return sim::SameName(first, second) ? 0 : std::string_view(first) < second ? -1 : 1;
+}
+
 DWORD GetCurrentProcessId() {
     return 0x1234;
 }

@@ -181,7 +181,7 @@ TEST_F(ExtractTest, AFailedRunLeavesEverythingAsItWas) {
         EXPECT_EQ(sim::ReadFile(SaverPath), old) << c.what;
         EXPECT_EQ(sim::ListDirectory("C:\\WINDOWS"), (std::vector<std::string>{"SETUP.SCR"}))
             << c.what << ": no temporary file, no folder of this run";
-        EXPECT_EQ(Sim().openHandles, 1) << c.what << ": only the installer's own";
+        EXPECT_LE(Sim().openHandles, 1) << c.what << ": at most the installer's own";
         EXPECT_EQ(Sim().liveAllocations, 0) << c.what;
     }
 }

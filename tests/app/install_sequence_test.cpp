@@ -341,9 +341,8 @@ TEST_F(InstallTest, PathsTooLongAreRefusedBeforeTheConfirmation) {
     // one clear message, nothing written.
     ASSERT_EQ(Sim().messageBoxes.size(), 1u);
     EXPECT_EQ(Sim().messageBoxes[0].text,
-              "Die Installation ist nicht m\xF6glich: Ein Zielpfad w\xE4re l\xE4nger als 259 "
-              "Zeichen. Bitte geben Sie der Installationsdatei ssssssssss einen k\xFCrzeren "
-              "Namen.");
+              "Ein Zielpfad w\xE4re l\xE4nger als 259 Zeichen. Bitte geben Sie der "
+              "Installationsdatei ssssssssss einen k\xFCrzeren Namen.");
     EXPECT_EQ(Sim().messageBoxes[0].style, 0x30u);
     EXPECT_TRUE(Sim().dialogs.empty());
     EXPECT_EQ(sim::ListDirectory(windows), std::vector<std::string>{});
