@@ -1,8 +1,11 @@
 // The benchmark's codec command: compresses a file at a level, or expands a
-// compressed entry with the stub's decoder code, file to file, so that it is
-// timed as a process exactly like gzip, bzip2 and xz.
+// compressed entry with the stub's decoder code (expand) or the tool's fast
+// decoder (expand-fast), file to file, so that it is timed as a process
+// exactly like gzip, bzip2 and xz.
 //   bench_codec compress LEVEL IN OUT
+//   bench_codec longest IN OUT      (the reference parse: longest match everywhere)
 //   bench_codec expand IN OUT EXPANDED_LENGTH
+//   bench_codec expand-fast IN OUT EXPANDED_LENGTH
 //   bench_codec default-level
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "decode/fast_decoder.h"
 #include "decode/memory_io.h"
 #include "decode/window_decoder.h"
 #include "encode/compressor.h"
@@ -62,6 +66,17 @@ int main(int argc, char** argv) {
                   static_cast<std::streamsize>(packed.size()));
         return out ? 0 : Fail(std::string(argv[4]) + ": cannot write");
     }
+    if (command == "longest" && argc == 4) {
+        std::vector<uint8_t> input;
+        if (!ReadFile(argv[2], input)) {
+            return Fail(std::string(argv[2]) + ": cannot read");
+        }
+        const std::vector<uint8_t> packed = CompressLongestMatches(input);
+        std::ofstream out(argv[3], std::ios::binary);
+        out.write(reinterpret_cast<const char*>(packed.data()),
+                  static_cast<std::streamsize>(packed.size()));
+        return out ? 0 : Fail(std::string(argv[3]) + ": cannot write");
+    }
     if (command == "expand" && argc == 5) {
         std::vector<uint8_t> packed;
         if (!ReadFile(argv[2], packed)) {
@@ -80,8 +95,26 @@ int main(int argc, char** argv) {
         std::fclose(out);
         return result.status == ExpandOk ? 0 : Fail("expansion failed");
     }
+    if (command == "expand-fast" && argc == 5) {
+        std::vector<uint8_t> packed;
+        if (!ReadFile(argv[2], packed)) {
+            return Fail(std::string(argv[2]) + ": cannot read");
+        }
+        FILE* out = std::fopen(argv[3], "wb");
+        if (out == nullptr) {
+            return Fail(std::string(argv[3]) + ": cannot write");
+        }
+        auto state = std::make_unique<FastDecoderState>();
+        ResetFastDecoder(*state);
+        const ExpandResult result =
+            FastExpandStream(*state, packed.data(), static_cast<uint32_t>(packed.size()),
+                             ByteSink{WriteToFile, out},
+                             static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)));
+        std::fclose(out);
+        return result.status == ExpandOk ? 0 : Fail("expansion failed");
+    }
     std::fprintf(stderr,
-                 "usage: bench_codec compress LEVEL IN OUT | expand IN OUT EXPANDED_LENGTH | "
-                 "default-level\n");
+                 "usage: bench_codec compress LEVEL IN OUT | longest IN OUT | expand[-fast] IN OUT "
+                 "EXPANDED_LENGTH | default-level\n");
     return 2;
 }

@@ -28,10 +28,12 @@ void MatchFinder::Walk(size_t p, Found found) const {
     const uint8_t* here = history_.At(p);
     int best = MinCopyLength - 1;
     uint32_t candidate = head_[Hash(p)];
-    for (int chain = maxChain_; candidate != None && chain > 0; --chain) {
+    // Without a cap the window alone ends the walk: None lies beyond it too.
+    int chain = maxChain_ >= WindowSize ? -1 : maxChain_;
+    for (;;) {
         size_t back = p - static_cast<size_t>(candidate);
         if (back > static_cast<size_t>(WindowSize)) {
-            break;  // beyond the window; older ones are farther still
+            break;  // beyond the window (or None); older ones are farther still
         }
         const uint8_t* there = history_.At(candidate);
         // The byte that would make this match longer than the best decides
@@ -48,6 +50,9 @@ void MatchFinder::Walk(size_t p, Found found) const {
                     return;
                 }
             }
+        }
+        if (chain > 0 && --chain == 0) {
+            break;
         }
         candidate = prev_[static_cast<size_t>(candidate) & WindowMask];
     }

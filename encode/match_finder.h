@@ -23,7 +23,8 @@ struct Match {
 
 class MatchFinder {
   public:
-    // maxChain: candidates examined per search, at least 1.
+    // maxChain: candidates examined per search, at least 1; WindowSize or
+    // more: every source in the window (an exact search).
     // The history must outlive the finder.
     MatchFinder(const History& history, int maxChain);
 

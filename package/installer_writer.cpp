@@ -6,10 +6,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
+#include "encode/compressor.h"
 #include "hostos/interrupt_cleanup.h"
 #include "package/installer_reader.h"
 #include "package/mapped_file.h"
@@ -18,14 +24,9 @@
 #include "payload/payload_format.h"
 #include "pe/pe_image.h"
 #include "pe/stub_check.h"
-#ifdef VELTRANE_HAVE_COMPRESSOR
-#include "encode/compressor.h"
-#endif
 
 namespace veltrane {
 namespace {
-
-using Fail = Result<PackReport>;
 
 constexpr const char* CutShortMessage =
     "was cut short while it was being read; nothing was written";
@@ -139,7 +140,6 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     return std::filesystem::equivalent(a, b, error) && !error;
 }
 
-#ifdef VELTRANE_HAVE_COMPRESSOR
 // Takes an entry's compressed stream straight into the installer at the
 // entry's data offset, so no entry is held in memory. A stream that reaches
 // `limit` bytes is refused, which stops the compressor; after a failed
@@ -164,31 +164,19 @@ class EntryOutput final : public CompressedSink {
     uint64_t limit_;
     Status written_;
 };
-#endif
 
 // Compresses `input` into the installer at `at`: the stream's length, or
-// nullopt when the stream would reach `limit` bytes or this build has no
-// compressor. progress: as for CompressEntry.
+// nullopt when the stream would reach `limit` bytes. progress: as for
+// CompressEntry.
 Result<std::optional<uint64_t>> CompressInto(
     TemporaryOutput& file, uint64_t at, std::span<const uint8_t> input, int level, uint64_t limit,
     const std::function<void(uint64_t done, uint64_t total)>& progress) {
-    using R = Result<std::optional<uint64_t>>;
-#ifdef VELTRANE_HAVE_COMPRESSOR
     EntryOutput output(file, at, limit);
     std::optional<uint64_t> length =
         CompressEntry(input, level == 0 ? DefaultLevel : level, output, progress);
     if (!output.Written())
-        return R::Fail(output.Written().error);
-    return R::Ok(length);
-#else
-    (void)file;
-    (void)at;
-    (void)input;
-    (void)level;
-    (void)limit;
-    (void)progress;
-    return R::Ok(std::nullopt);
-#endif
+        return Fail(output.Written().error);
+    return Result<std::optional<uint64_t>>::Ok(length);
 }
 
 // Where the loader expects the file to reach: the end of the last section's
@@ -208,14 +196,6 @@ uint64_t LoaderFileEnd(std::span<const uint8_t> stub) {
 }
 
 }  // namespace
-
-bool CompressorAvailable() {
-#ifdef VELTRANE_HAVE_COMPRESSOR
-    return true;
-#else
-    return false;
-#endif
-}
 
 Result<std::string> EncodeDisplayName(std::string_view utf8) {
     std::optional<std::string> bytes = Utf8ToWindows1252(utf8);
@@ -256,59 +236,290 @@ std::string ExtensionOfFileName(const std::filesystem::path& path) {
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
-Result<PackReport> PackInstaller(const PackRequest& request) {
+Result<PackPlan> PlanPack(const PackRequest& request) {
     const std::string out = request.output.string();
     if (request.inputs.empty())
-        return Fail::Fail("no saver file given");
+        return Fail("no saver file given");
     if (request.displayName.empty() || request.displayName.size() > SaverNameSize)
-        return Fail::Fail("display name must be 1 to 32 bytes long");
+        return Fail("display name must be 1 to 32 bytes long");
 
-    if (request.compression == Compression::Compressed && !CompressorAvailable())
-        return Fail::Fail("this build of veltrane has no compressor; use --stored or the default");
-
+    PackPlan plan;
     auto stub = MappedFile::Open(request.stub);
     if (!stub)
-        return Fail::Fail(stub.error);
+        return Fail(stub.error);
     pe::StubCheckResult check = pe::CheckStub(stub->Bytes());
     if (!check.Ok())
-        return Fail::Fail(request.stub.string() + ": not a usable stub: " + check.message);
+        return Fail(request.stub.string() + ": not a usable stub: " + check.message);
     pe::ImportCheckResult imports = pe::CheckStubImports(stub->Bytes());
     if (!imports.ok)
-        return Fail::Fail(request.stub.string() + ": not a usable stub: " + imports.message);
-    const uint32_t payloadOffset = check.payloadOffset;
+        return Fail(request.stub.string() + ": not a usable stub: " + imports.message);
     if (SameFile(request.output, request.stub))
-        return Fail::Fail(out + ": is the stub itself; choose another output");
+        return Fail(out + ": is the stub itself; choose another output");
+    plan.payloadOffset = check.payloadOffset;
+    plan.loaderEnd = LoaderFileEnd(stub->Bytes());
+    plan.stub = std::move(*stub);
 
-    const uint32_t count = static_cast<uint32_t>(request.inputs.size());
-    std::vector<MappedFile> inputs;
-    uint64_t totalInput = 0;
     for (const PackInput& input : request.inputs) {
         auto file = MappedFile::Open(input.path);
         if (!file)
-            return Fail::Fail(file.error);
+            return Fail(file.error);
         if (file->Size() == 0)
-            return Fail::Fail(input.path.string() +
-                              ": empty file; an installer cannot hold an empty entry");
+            return Fail(input.path.string() +
+                        ": empty file; an installer cannot hold an empty entry");
         if (SameFile(request.output, input.path))
-            return Fail::Fail(out + ": is also an input; choose another output");
+            return Fail(out + ": is also an input; choose another output");
         if (input.extension.size() > ExtensionSize)
-            return Fail::Fail(input.path.string() + ": extension longer than 4 characters");
-        totalInput += file->Size();
-        inputs.push_back(std::move(*file));
+            return Fail(input.path.string() + ": extension longer than 4 characters");
+        plan.totalInput += file->Size();
+        plan.inputs.push_back(std::move(*file));
     }
     // The installer adds up the installed sizes, the terminator's 0 included.
-    if (totalInput >= PayloadSizeLimit)
-        return Fail::Fail("the files add up to " + std::to_string(totalInput) +
-                          " bytes; an installer holds less than 2^31 (2147483648) bytes");
+    if (plan.totalInput >= PayloadSizeLimit)
+        return Fail("the files add up to " + std::to_string(plan.totalInput) +
+                    " bytes; an installer holds less than 2^31 (2147483648) bytes");
+    return Result<PackPlan>::Ok(std::move(plan));
+}
 
-    TemporaryOutput temp;
-    if (Status created = temp.Create(request.output); !created)
-        return Fail::Fail(created.error);
-    if (Status s = temp.CopyAt(0, stub->Bytes().first(payloadOffset)); !s)
-        return Fail::Fail(s.error);
+namespace {
 
+// Writes one entry's data into the installer at `dataOffset` and returns its
+// catalogue record. The compressed stream goes straight into place; when it
+// would not be smaller (unless every entry is to be compressed) the
+// compressor is stopped and the input is stored over it. `progress` gets the
+// input bytes done within the entry.
+Result<PayloadEntry> WriteEntry(TemporaryOutput& file, uint64_t dataOffset,
+                                std::span<const uint8_t> bytes, const PackInput& input,
+                                const PackRequest& request,
+                                const std::function<void(uint64_t done, uint64_t total)>& progress) {
+    if (dataOffset >= PayloadSizeLimit)
+        return Fail(input.path.string() + ": would start at byte " + std::to_string(dataOffset) +
+                    " of the installer; data must start below 2^31");
+    std::optional<uint64_t> compressed;
+    if (request.compression != Compression::Stored) {
+        const uint64_t limit =
+            request.compression == Compression::Auto ? bytes.size() : uint64_t{UINT32_MAX} + 1;
+        auto c = CompressInto(file, dataOffset, bytes, request.level, limit, progress);
+        if (!c)
+            return Fail(c.error);
+        compressed = *c;
+    }
+    // An empty stream would read as the terminator, so it is never used.
+    const bool useCompressed = compressed && *compressed > 0;
+    if (!useCompressed)
+        if (Status s = file.CopyAt(dataOffset, bytes); !s)
+            return Fail(s.error);
+    PayloadEntry entry{};
+    entry.dataOffset = static_cast<uint32_t>(dataOffset);
+    entry.storedLength = static_cast<uint32_t>(useCompressed ? *compressed : bytes.size());
+    entry.expandedLength = useCompressed ? static_cast<uint32_t>(bytes.size()) : 0;
+    std::copy(input.extension.begin(), input.extension.end(), entry.extension);
+    return Result<PayloadEntry>::Ok(entry);
+}
+
+// An entry's compressed stream on its way into the installer when entries
+// are compressed in parallel: a file of its own beside the output, without
+// a name (so nothing is left behind however the run ends), read back into
+// place once the entries before it are in.
+class ScratchStream final : public CompressedSink {
+  public:
+    ScratchStream(const std::filesystem::path& output, uint64_t limit) : limit_(limit) {
+        std::filesystem::path dir = output.parent_path();
+        if (dir.empty())
+            dir = ".";
+#ifdef O_TMPFILE
+        fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+        if (fd_ < 0) {
+            std::string pattern = dir / ".veltrane-scratch-XXXXXX";
+            std::vector<char> name(pattern.begin(), pattern.end());
+            name.push_back('\0');
+            hostos::InterruptsHeld held;
+            fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd_ >= 0)
+                ::unlink(name.data());
+        }
+        if (fd_ < 0)
+            written_ = Status::Fail(dir.string() + ": cannot create a scratch file: " + Errno());
+    }
+    ~ScratchStream() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ScratchStream(const ScratchStream&) = delete;
+    ScratchStream& operator=(const ScratchStream&) = delete;
+
+    bool Write(uint64_t offset, std::span<const uint8_t> bytes) override {
+        if (!written_ || offset + bytes.size() >= limit_)
+            return false;
+        for (size_t done = 0; done < bytes.size();) {
+            ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                 static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                written_ = Status::Fail("cannot write a scratch file: " + Errno());
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    // Copies the stream's first `length` bytes into `file` at `at`.
+    Status CopyTo(TemporaryOutput& file, uint64_t at, uint64_t length) {
+        std::vector<uint8_t> buffer(std::min<uint64_t>(length, uint64_t{1} << 20));
+        for (uint64_t done = 0; done < length;) {
+            size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), length - done));
+            ssize_t n = ::pread(fd_, buffer.data(), want, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return Status::Fail("cannot read a scratch file back: " + Errno());
+            if (Status s = file.WriteAt(at + done, buffer.data(), static_cast<size_t>(n)); !s)
+                return s;
+            done += static_cast<uint64_t>(n);
+        }
+        return Status::Ok();
+    }
+
+    const Status& Written() const { return written_; }
+
+  private:
+    int fd_ = -1;
+    uint64_t limit_;
+    Status written_;
+};
+
+// Compresses the entries of a plan on several threads, each entry whole into
+// a scratch stream, and hands them out in catalogue order. Progress goes to
+// the request's one callback, a call at a time.
+class ParallelCompressor {
+  public:
+    ParallelCompressor(const PackRequest& request, const PackPlan& plan, unsigned jobs)
+        : request_(request), plan_(plan), entries_(plan.inputs.size()) {
+        for (unsigned j = 0; j < jobs; ++j)
+            threads_.emplace_back([this] { Work(); });
+    }
+    ~ParallelCompressor() {
+        stop_ = true;
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+    // Waits for entry i: its stream's length (nullopt when it would not be
+    // smaller, or was not made) and the stream; fails when writing it did.
+    Result<std::optional<uint64_t>> Take(size_t i, std::unique_ptr<ScratchStream>& stream) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [&] { return entries_[i].done; });
+        Entry& e = entries_[i];
+        stream = std::move(e.stream);
+        if (!e.error.empty())
+            return Fail(e.error);
+        return Result<std::optional<uint64_t>>::Ok(e.length);
+    }
+
+  private:
+    struct Entry {
+        bool done = false;
+        std::optional<uint64_t> length;
+        std::unique_ptr<ScratchStream> stream;
+        std::string error;
+    };
+
+    void Work() {
+        for (;;) {
+            size_t i = next_++;
+            if (i >= entries_.size() || stop_)
+                return;
+            std::span<const uint8_t> bytes = plan_.inputs[i].Bytes();
+            const uint64_t limit = request_.compression == Compression::Auto
+                                       ? bytes.size()
+                                       : uint64_t{UINT32_MAX} + 1;
+            auto stream = std::make_unique<ScratchStream>(request_.output, limit);
+            std::optional<uint64_t> length;
+            uint64_t reported = 0;
+            if (stream->Written()) {
+                const std::string what = "packing " + request_.inputs[i].path.string();
+                length = CompressEntry(
+                    bytes, request_.level == 0 ? DefaultLevel : request_.level, *stream,
+                    [&](uint64_t part, uint64_t) {
+                        Report(what, part - reported);
+                        reported = part;
+                    });
+                Report(what, bytes.size() - reported);
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            Entry& e = entries_[i];
+            e.done = true;
+            e.error = stream->Written() ? std::string() : stream->Written().error;
+            e.length = length;
+            e.stream = std::move(stream);
+            finished_.notify_all();
+        }
+    }
+
+    void Report(const std::string& what, uint64_t more) {
+        const uint64_t done = done_ += more;
+        if (request_.progress) {
+            std::lock_guard<std::mutex> lock(progressMutex_);
+            request_.progress(what, done, plan_.totalInput);
+        }
+    }
+
+    const PackRequest& request_;
+    const PackPlan& plan_;
+    std::vector<Entry> entries_;
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> done_{0};
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    std::mutex progressMutex_;
+    std::vector<std::thread> threads_;  // last: started once all above is ready
+};
+
+// Writes one entry whose stream a ParallelCompressor made: the stream copied
+// into place, or the input stored when there is none; as WriteEntry.
+Result<PayloadEntry> PlaceEntry(TemporaryOutput& file, uint64_t dataOffset,
+                                std::span<const uint8_t> bytes, const PackInput& input,
+                                std::optional<uint64_t> compressed, ScratchStream* stream) {
+    if (dataOffset >= PayloadSizeLimit)
+        return Fail(input.path.string() + ": would start at byte " + std::to_string(dataOffset) +
+                    " of the installer; data must start below 2^31");
+    const bool useCompressed = compressed && *compressed > 0 && stream != nullptr;
+    if (useCompressed) {
+        if (Status s = stream->CopyTo(file, dataOffset, *compressed); !s)
+            return Fail(s.error);
+    } else if (Status s = file.CopyAt(dataOffset, bytes); !s) {
+        return Fail(s.error);
+    }
+    PayloadEntry entry{};
+    entry.dataOffset = static_cast<uint32_t>(dataOffset);
+    entry.storedLength = static_cast<uint32_t>(useCompressed ? *compressed : bytes.size());
+    entry.expandedLength = useCompressed ? static_cast<uint32_t>(bytes.size()) : 0;
+    std::copy(input.extension.begin(), input.extension.end(), entry.extension);
+    return Result<PayloadEntry>::Ok(entry);
+}
+
+unsigned JobsFor(const PackRequest& request, size_t entries) {
+    if (request.compression == Compression::Stored || entries < 2)
+        return 1;
+    unsigned jobs = request.jobs != 0 ? request.jobs : std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::min<size_t>(jobs, entries));
+}
+
+// Writes the whole installer into `file`: the stub up to its marker data,
+// the payload header and catalogue, every entry's data, the padding up to
+// the loader's file end and the PE checksum over it all.
+Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& plan,
+                                  TemporaryOutput& file) {
+    const std::string out = request.output.string();
+    if (Status s = file.CopyAt(0, plan.stub.Bytes().first(plan.payloadOffset)); !s)
+        return Fail(s.error);
+
+    const uint32_t count = static_cast<uint32_t>(plan.inputs.size());
     const uint32_t catalogueSize = PayloadHeaderSize + PayloadEntrySize * (count + 1);
-    uint64_t dataOffset = uint64_t{payloadOffset} + catalogueSize;
+    uint64_t dataOffset = uint64_t{plan.payloadOffset} + catalogueSize;
     std::vector<uint8_t> catalogue(catalogueSize, 0);
     PayloadHeader header{};
     std::copy(request.displayName.begin(), request.displayName.end(), header.saverName);
@@ -316,104 +527,92 @@ Result<PackReport> PackInstaller(const PackRequest& request) {
     EncodePayloadHeader(&header, catalogue.data());
 
     PackReport report;
-    report.compressorAvailable = CompressorAvailable();
     uint64_t done = 0;
+    const unsigned jobs = JobsFor(request, count);
+    std::optional<ParallelCompressor> parallel;
+    if (jobs > 1)
+        parallel.emplace(request, plan, jobs);
     for (uint32_t i = 0; i < count; ++i) {
-        const std::string name = request.inputs[i].path.string();
-        std::span<const uint8_t> bytes = inputs[i].Bytes();
-        if (request.progress)
-            request.progress("packing " + name, done, totalInput);
-        if (dataOffset >= PayloadSizeLimit)
-            return Fail::Fail(name + ": would start at byte " + std::to_string(dataOffset) +
-                              " of the installer; data must start below 2^31");
-
-        // The compressed stream goes straight into place; when it would
-        // not be smaller (unless every entry is to be compressed) the
-        // compressor is stopped and the input is stored over it.
-        std::optional<uint64_t> compressed;
-        if (request.compression != Compression::Stored) {
-            const uint64_t limit =
-                request.compression == Compression::Auto ? bytes.size() : uint64_t{UINT32_MAX} + 1;
+        const std::string what = "packing " + request.inputs[i].path.string();
+        std::span<const uint8_t> bytes = plan.inputs[i].Bytes();
+        Result<PayloadEntry> entry = Fail("");
+        if (parallel) {
+            std::unique_ptr<ScratchStream> stream;
+            auto compressed = parallel->Take(i, stream);
+            if (!compressed)
+                return Fail(compressed.error);
+            entry = PlaceEntry(file, dataOffset, bytes, request.inputs[i], *compressed,
+                               stream.get());
+        } else {
             std::function<void(uint64_t, uint64_t)> within;
-            if (request.progress)
+            if (request.progress) {
+                request.progress(what, done, plan.totalInput);
                 within = [&](uint64_t part, uint64_t) {
-                    request.progress("packing " + name, done + part, totalInput);
+                    request.progress(what, done + part, plan.totalInput);
                 };
-            auto c = CompressInto(temp, dataOffset, bytes, request.level, limit, within);
-            if (!c)
-                return Fail::Fail(c.error);
-            compressed = *c;
+            }
+            entry = WriteEntry(file, dataOffset, bytes, request.inputs[i], request, within);
         }
-        // An empty stream would read as the terminator, so it is never used.
-        const bool useCompressed = compressed && *compressed > 0;
-        const uint64_t storedLength = useCompressed ? *compressed : bytes.size();
-        if (!useCompressed)
-            if (Status s = temp.CopyAt(dataOffset, bytes); !s)
-                return Fail::Fail(s.error);
-
-        PayloadEntry entry{};
-        entry.dataOffset = static_cast<uint32_t>(dataOffset);
-        entry.storedLength = static_cast<uint32_t>(storedLength);
-        entry.expandedLength = useCompressed ? static_cast<uint32_t>(bytes.size()) : 0;
-        std::copy(request.inputs[i].extension.begin(), request.inputs[i].extension.end(),
-                  entry.extension);
-        EncodePayloadEntry(&entry, catalogue.data() + PayloadHeaderSize + PayloadEntrySize * i);
-        dataOffset += storedLength;
+        if (!entry)
+            return Fail(entry.error);
+        EncodePayloadEntry(&*entry, catalogue.data() + PayloadHeaderSize + PayloadEntrySize * i);
+        dataOffset += entry->storedLength;
         done += bytes.size();
         report.entries.push_back(
-            {useCompressed, entry.storedLength, static_cast<uint32_t>(bytes.size())});
+            {entry->expandedLength != 0, entry->storedLength, static_cast<uint32_t>(bytes.size())});
     }
     if (dataOffset > UINT32_MAX)
-        return Fail::Fail(out + ": the installer would pass 4 GiB");
-    if (Status s = temp.WriteAt(payloadOffset, catalogue.data(), catalogue.size()); !s)
-        return Fail::Fail(s.error);
-    uint64_t loaderEnd = LoaderFileEnd(stub->Bytes());
-    if (dataOffset < loaderEnd) {
-        std::vector<uint8_t> padding(loaderEnd - dataOffset, 0);
-        if (Status s = temp.WriteAt(dataOffset, padding.data(), padding.size()); !s)
-            return Fail::Fail(s.error);
-        dataOffset = loaderEnd;
+        return Fail(out + ": the installer would pass 4 GiB");
+    if (Status s = file.WriteAt(plan.payloadOffset, catalogue.data(), catalogue.size()); !s)
+        return Fail(s.error);
+    if (dataOffset < plan.loaderEnd) {
+        std::vector<uint8_t> padding(plan.loaderEnd - dataOffset, 0);
+        if (Status s = file.WriteAt(dataOffset, padding.data(), padding.size()); !s)
+            return Fail(s.error);
+        dataOffset = plan.loaderEnd;
     }
-    if (Status s = temp.Truncate(dataOffset); !s)
-        return Fail::Fail(s.error);
+    if (Status s = file.Truncate(dataOffset); !s)
+        return Fail(s.error);
     report.installerSize = dataOffset;
+
     // The PE checksum over the whole installer, so that any change after
     // packing shows, to the installer itself and to `test` and `extract`.
-    {
-        auto written = MappedFile::Open(temp.Path());
-        if (!written)
-            return Fail::Fail(written.error);
-        auto image = pe::ParsePeImage(written->Bytes());
-        if (!image)
-            return Fail::Fail(out + ": check failed: " + image.error);
-        const size_t at = image->OptionalHeaderOffset() + pe::kOptCheckSum;
-        uint8_t sum[4];
-        WriteLe32(sum, pe::ComputeChecksum(written->Bytes(), at));
-        if (Status s = temp.WriteAt(at, sum, 4); !s)
-            return Fail::Fail(s.error);
-    }
-    if (Status s = temp.Finish(); !s)
-        return Fail::Fail(s.error);
-
-    // Read the result back as the installer will, and expand every entry
-    // against its input.
-    if (request.progress)
-        request.progress("checking " + out, 0, totalInput);
-    auto written = MappedFile::Open(temp.Path());
+    auto written = MappedFile::Open(file.Path());
     if (!written)
-        return Fail::Fail(written.error);
-    if (pe::CheckStub(written->Bytes()).payloadOffset != payloadOffset)
-        return Fail::Fail(
-            out + ": check failed: the written installer's headers do not lead to its payload");
+        return Fail(written.error);
+    auto image = pe::ParsePeImage(written->Bytes());
+    if (!image)
+        return Fail(out + ": check failed: " + image.error);
+    const size_t at = image->OptionalHeaderOffset() + pe::kOptCheckSum;
+    uint8_t sum[4];
+    WriteLe32(sum, pe::ComputeChecksum(written->Bytes(), at));
+    if (Status s = file.WriteAt(at, sum, 4); !s)
+        return Fail(s.error);
+    return Result<PackReport>::Ok(std::move(report));
+}
+
+// Reads the installer written at `path` back as the installer will and
+// expands every entry against its input.
+Status VerifyInstaller(const PackRequest& request, const PackPlan& plan, const std::string& path) {
+    const std::string out = request.output.string();
+    if (request.progress)
+        request.progress("checking " + out, 0, plan.totalInput);
+    auto written = MappedFile::Open(path);
+    if (!written)
+        return Fail(written.error);
+    if (pe::CheckStub(written->Bytes()).payloadOffset != plan.payloadOffset)
+        return Fail(out +
+                    ": check failed: the written installer's headers do not lead to its payload");
     auto read = ReadInstallerCatalogue(*written);
     if (!read)
-        return Fail::Fail(out + ": check failed: " + read.error);
+        return Fail(out + ": check failed: " + read.error);
+    const size_t count = plan.inputs.size();
     if (read->status != CatalogueOk || read->entries.size() != count)
-        return Fail::Fail(out + ": check failed: " + CatalogueStatusText(read->status));
+        return Fail(out + ": check failed: " + CatalogueStatusText(read->status));
     EntryExpander expander;
-    done = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        std::span<const uint8_t> expected = inputs[i].Bytes();
+    uint64_t done = 0;
+    for (size_t i = 0; i < count; ++i) {
+        std::span<const uint8_t> expected = plan.inputs[i].Bytes();
         uint64_t compared = 0;
         auto compare = [&](const uint8_t* buffer, int32_t n) {
             if (compared + static_cast<uint64_t>(n) > expected.size() ||
@@ -424,30 +623,48 @@ Result<PackReport> PackInstaller(const PackRequest& request) {
         };
         EntryBytesResult result =
             expander.Expand(*written, read->entries[i].record, MakeSink(compare));
-        if ((result.outcome != ExpandOutcome::Ok || compared != expected.size()) &&
-            inputs[i].WasCut())
-            return Fail::Fail(request.inputs[i].path.string() + ": " + CutShortMessage);
-        if (result.outcome != ExpandOutcome::Ok || compared != expected.size())
-            return Fail::Fail(out + ": check failed: entry " + std::to_string(i) + " (" +
-                              request.inputs[i].path.string() + ") does not expand to its input" +
-                              (result.problem.empty() ? "" : ": " + result.problem));
+        const bool same = result.outcome == ExpandOutcome::Ok && compared == expected.size();
+        if (!same && plan.inputs[i].WasCut())
+            return Fail(request.inputs[i].path.string() + ": " + CutShortMessage);
+        if (!same)
+            return Fail(out + ": check failed: entry " + std::to_string(i) + " (" +
+                        request.inputs[i].path.string() + ") does not expand to its input" +
+                        (result.problem.empty() ? "" : ": " + result.problem));
         done += expected.size();
         if (request.progress)
-            request.progress("checking " + out, done, totalInput);
+            request.progress("checking " + out, done, plan.totalInput);
     }
-
     // A file cut short underneath read as zeros from its new end on: the
     // comparison above cannot see that, the guard can.
-    if (stub->WasCut())
-        return Fail::Fail(request.stub.string() + ": " + CutShortMessage);
-    for (uint32_t i = 0; i < count; ++i)
-        if (inputs[i].WasCut())
-            return Fail::Fail(request.inputs[i].path.string() + ": " + CutShortMessage);
+    if (plan.stub.WasCut())
+        return Fail(request.stub.string() + ": " + CutShortMessage);
+    for (size_t i = 0; i < count; ++i)
+        if (plan.inputs[i].WasCut())
+            return Fail(request.inputs[i].path.string() + ": " + CutShortMessage);
     if (written->WasCut())
-        return Fail::Fail(temp.Path() + ": " + CutShortMessage);
-    if (Status s = temp.CommitAs(request.output); !s)
-        return Fail::Fail(s.error);
-    return Result<PackReport>::Ok(std::move(report));
+        return Fail(path + ": " + CutShortMessage);
+    return Status::Ok();
+}
+
+}  // namespace
+
+Result<PackReport> PackInstaller(const PackRequest& request) {
+    auto plan = PlanPack(request);
+    if (!plan)
+        return Fail(plan.error);
+    TemporaryOutput file;
+    if (Status created = file.Create(request.output); !created)
+        return Fail(created.error);
+    auto report = WriteInstaller(request, *plan, file);
+    if (!report)
+        return report;
+    if (Status s = file.Finish(); !s)
+        return Fail(s.error);
+    if (Status s = VerifyInstaller(request, *plan, file.Path()); !s)
+        return Fail(s.error);
+    if (Status s = file.CommitAs(request.output); !s)
+        return Fail(s.error);
+    return report;
 }
 
 }  // namespace veltrane

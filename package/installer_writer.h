@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "package/mapped_file.h"
 #include "support/result.h"
 
 namespace veltrane {
@@ -35,6 +36,9 @@ struct PackRequest {
     std::vector<PackInput> inputs;  // the saver first, then the data file, then numbered files
     Compression compression = Compression::Auto;
     int level = 0;  // 1 fastest ... 9 smallest; 0 for the compressor's default
+    // Entries compressed at once, each on a thread of its own; 0 for the
+    // number of cores. The installer's bytes do not depend on it.
+    unsigned jobs = 0;
     // Called now and then with a short description of the work and the input
     // bytes done so far out of all; may be empty.
     std::function<void(std::string_view what, uint64_t done, uint64_t total)> progress;
@@ -49,24 +53,35 @@ struct PackedEntry {
 struct PackReport {
     std::vector<PackedEntry> entries;
     uint64_t installerSize = 0;
-    bool compressorAvailable = false;
 };
 
-// Writes the installer `request.output` atomically: into a temporary file
-// beside it, read back and every entry expanded and compared with its
-// input, then renamed over the output. Fails with a message naming the file
-// and the fault, leaving no partial output, when: the stub fails the stub
-// check, an input cannot be read, is not a regular file or is empty, the
-// installed sizes reach 2^31 bytes, the installer would place data at 2^31
-// bytes or beyond, the output is the stub or an input, or writing fails. The
+// A pack request checked, with its stub and inputs opened: what writing the
+// installer and checking it work from.
+struct PackPlan {
+    MappedFile stub;
+    uint32_t payloadOffset = 0;  // where the payload starts: the stub's marker data
+    uint64_t loaderEnd = 0;      // the end of the stub's last section's file data
+    std::vector<MappedFile> inputs;  // in the order of the request's inputs
+    uint64_t totalInput = 0;
+};
+
+// Checks `request` and opens its files: fails, naming the file and the
+// fault, when the stub fails the stub check, an input cannot be read, is not
+// a regular file or is empty, the installed sizes reach 2^31 bytes, or the
+// output is the stub or an input.
+Result<PackPlan> PlanPack(const PackRequest& request);
+
+// Writes the installer `request.output` atomically, in three steps: the plan
+// (PlanPack), the write into a temporary file beside the output, entry by
+// entry, and the check, which reads it back and expands every entry against
+// its input; then it is renamed over the output. Fails with a message naming
+// the file and the fault, leaving no partial output, when the plan fails,
+// the installer would place data at 2^31 bytes or beyond, or writing fails. The
 // same request gives the same bytes. A payload shorter than the stub's file
 // data behind the marker is followed by zero bytes up to the end of that
 // data, so the file still holds every section's bytes. The PE CheckSum is
 // always written, over the whole installer, whatever the stub carried.
 Result<PackReport> PackInstaller(const PackRequest& request);
-
-// True when this build has a compressor; without one every entry is stored.
-bool CompressorAvailable();
 
 // Windows-1252 bytes of a display name given in UTF-8; fails when it is
 // empty, longer than 32 bytes in Windows-1252, not representable there, or

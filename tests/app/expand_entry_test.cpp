@@ -64,8 +64,6 @@ class ExpandEntryTest : public SimTest {
 };
 
 TEST_F(ExpandEntryTest, ExpandsCompressedContentExactly) {
-    if (!stubtest::CanCompress())
-        GTEST_SKIP() << "needs the compressor";
     for (size_t size : {size_t{1}, size_t{16384}, size_t{16385}, size_t{50000}}) {
         Bytes content = stubtest::PatternBytes(size, static_cast<uint32_t>(size));
         Bytes installer = stubtest::BuildInstaller("x", 0, {{content, true, ""}});
@@ -114,8 +112,6 @@ TEST_F(ExpandEntryTest, FailuresAreReportedAndCloseEverything) {
          [](sim::State& s, uint32_t dataOffset) { s.readFailsAt = dataOffset + 100; }},
         {"disk full", [](sim::State& s, uint32_t) { s.diskFullAfterBytes = 20000; }},
     };
-    if (!stubtest::CanCompress())
-        GTEST_SKIP() << "needs the compressor";
     // A sound entry, so that each failure comes from its fault alone.
     Bytes content = stubtest::PatternBytes(100000, 4);
     Bytes installer = stubtest::BuildInstaller("x", 0, {{content, true, ""}});
@@ -136,8 +132,6 @@ TEST_F(ExpandEntryTest, FailuresAreReportedAndCloseEverything) {
 }
 
 TEST_F(ExpandEntryTest, AStreamThatDoesNotFitItsLengthsFails) {
-    if (!stubtest::CanCompress())
-        GTEST_SKIP() << "needs the compressor";
     Bytes content = stubtest::PatternBytes(3000, 5);
     Bytes installer = stubtest::BuildInstaller("x", 0, {{content, true, ""}});
     fixture::PeImage image = fixture::MakePe();

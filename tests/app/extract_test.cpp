@@ -74,8 +74,6 @@ TEST_F(ExtractTest, SmallCataloguesMakeNoDataFolder) {
 }
 
 TEST_F(ExtractTest, CompressedEntryBetweenStoredOnesKeepsTheCatalogueWalk) {
-    if (!stubtest::CanCompress())
-        GTEST_SKIP() << "needs the compressor";
     Bytes saver = stubtest::PatternBytes(40000, 5), data = stubtest::PatternBytes(2049, 6);
     Bytes numbered = stubtest::PatternBytes(70000, 7);
     Write({{saver, false, ""},

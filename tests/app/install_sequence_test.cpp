@@ -111,8 +111,6 @@ TEST_F(InstallTest, CompleteRunShowsEveryStageInOrder) {
 }
 
 TEST_F(InstallTest, CompressedEntriesInstallLikeStoredOnes) {
-    if (!stubtest::CanCompress())
-        GTEST_SKIP() << "needs the compressor";
     std::vector<InstallerFile> files = {{stubtest::PatternBytes(30000, 1), true},
                                         {stubtest::PatternBytes(20000, 2), false},
                                         {stubtest::PatternBytes(17000, 3), true, ".WAV"}};

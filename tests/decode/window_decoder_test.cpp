@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 
+#include "decode/fast_decoder.h"
 #include "decode/symbol_decoder.h"
 #include "stream_fixtures.h"
 
@@ -48,6 +49,36 @@ Expansion Expand(const std::vector<uint8_t>& data, uint32_t expandedLength,
     e.result = ExpandStream(*state, e.source.Source(), e.sink.Sink(), expandedLength, stored);
     e.output = e.sink.data;
     return e;
+}
+
+// The same through the host's fast decoder, from the stored bytes in memory.
+Expansion ExpandFast(const std::vector<uint8_t>& data, uint32_t expandedLength,
+                     int64_t storedLength = -1, FastDecoderState* reuse = nullptr) {
+    Expansion e;
+    std::unique_ptr<FastDecoderState> own;
+    FastDecoderState* state = reuse;
+    if (state == nullptr) {
+        own = std::make_unique<FastDecoderState>();
+        ResetFastDecoder(*own);
+        state = own.get();
+    }
+    uint32_t stored =
+        storedLength < 0 ? static_cast<uint32_t>(data.size()) : static_cast<uint32_t>(storedLength);
+    e.result = FastExpandStream(*state, data.data(), stored, e.sink.Sink(), expandedLength);
+    e.output = e.sink.data;
+    return e;
+}
+
+// Both decoders, for tables that hold for either.
+enum class Engine { Installer, Fast };
+const Engine Engines[] = {Engine::Installer, Engine::Fast};
+const char* Name(Engine engine) {
+    return engine == Engine::Installer ? "installer" : "fast";
+}
+Expansion ExpandWith(Engine engine, const std::vector<uint8_t>& data, uint32_t expandedLength,
+                     int64_t storedLength = -1) {
+    return engine == Engine::Installer ? Expand(data, expandedLength, storedLength)
+                                       : ExpandFast(data, expandedLength, storedLength);
 }
 
 std::vector<uint8_t> Text(const std::string& s) {
@@ -148,12 +179,22 @@ TEST(WindowDecoderTest, OverlappingCopiesRepeatTheirSource) {
         {"x", 30, 0, "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
         {"abc", 3, 2, "abcabc"},
         {"abcd", 6, 2, "abcdbcdbcd"},
+        // Around the width of the fast decoder's 16-byte moves.
+        {"0123456789abcdef", 30, 15, "0123456789abcdef0123456789abcdef0123456789abcd"},
+        {"0123456789abcdefg", 30, 16, "0123456789abcdefg0123456789abcdefg0123456789abc"},
+        {"0123456789abcde", 20, 14, "0123456789abcde0123456789abcde01234"},
+        {"0123456789abcdefghijklmnopqrstuvwxyz", 30, 35,
+         "0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrst"},
     };
-    for (const auto& c : cases) {
-        std::string expected = c.expected;
-        Expansion e = Expand(StreamBuilder().Text(c.prefix).Copy(c.length, c.distance).Bytes(),
-                             static_cast<uint32_t>(expected.size()));
-        EXPECT_EQ(e.output, Text(expected)) << c.prefix << " " << c.length << "@" << c.distance;
+    for (Engine engine : Engines) {
+        for (const auto& c : cases) {
+            std::string expected = c.expected;
+            Expansion e = ExpandWith(
+                engine, StreamBuilder().Text(c.prefix).Copy(c.length, c.distance).Bytes(),
+                static_cast<uint32_t>(expected.size()));
+            EXPECT_EQ(e.output, Text(expected))
+                << Name(engine) << " " << c.prefix << " " << c.length << "@" << c.distance;
+        }
     }
 }
 
@@ -236,10 +277,12 @@ TEST(WindowDecoderTest, LongRandomStreamsMatchTheReference) {
     for (uint32_t seed : seeds) {
         std::vector<Op> ops = RandomOps(seed, 300000);
         std::vector<uint8_t> expected = Reference(ops);
-        Expansion e = Expand(Build(ops), static_cast<uint32_t>(expected.size()));
-        EXPECT_EQ(e.result.status, ExpandOk) << seed;
-        EXPECT_EQ(e.result.produced, expected.size());
-        EXPECT_TRUE(e.output == expected) << "seed " << seed;
+        for (Engine engine : Engines) {
+            Expansion e = ExpandWith(engine, Build(ops), static_cast<uint32_t>(expected.size()));
+            EXPECT_EQ(e.result.status, ExpandOk) << Name(engine) << " " << seed;
+            EXPECT_EQ(e.result.produced, expected.size());
+            EXPECT_TRUE(e.output == expected) << Name(engine) << " seed " << seed;
+        }
     }
 }
 
@@ -405,18 +448,21 @@ TEST(WindowDecoderTest, StreamsThatDoNotFitTheirLengthsFail) {
         {"copy runs past the length", padded, 3, ExpandPastEnd, 0},
         {"copy runs past a long entry", longStream, longLength - 1, ExpandPastEnd, 0},
     };
-    for (const Case& c : cases) {
-        Expansion e = Expand(c.stored, c.expandedLength);
-        EXPECT_EQ(e.result.status, c.status) << c.what;
-        EXPECT_TRUE(ExpandDamaged(e.result.status) == (c.status != ExpandOk)) << c.what;
-        EXPECT_LE(e.source.pos, c.stored.size()) << c.what;
-        EXPECT_EQ(e.result.produced, e.output.size()) << c.what;
-        if (c.written != 0 || c.status == ExpandOk) {
-            EXPECT_EQ(e.output.size(), c.written) << c.what;
-        } else {
-            // Stopped at the first block that would hold made-up bytes.
-            EXPECT_LT(e.output.size(), c.expandedLength) << c.what;
-            EXPECT_LT(e.output.size(), size_t{1} << 20) << c.what;
+    for (Engine engine : Engines) {
+        for (const Case& c : cases) {
+            Expansion e = ExpandWith(engine, c.stored, c.expandedLength);
+            std::string what = std::string(Name(engine)) + ": " + c.what;
+            EXPECT_EQ(e.result.status, c.status) << what;
+            EXPECT_TRUE(ExpandDamaged(e.result.status) == (c.status != ExpandOk)) << what;
+            EXPECT_LE(e.source.pos, c.stored.size()) << what;
+            EXPECT_EQ(e.result.produced, e.output.size()) << what;
+            if (c.written != 0 || c.status == ExpandOk) {
+                EXPECT_EQ(e.output.size(), c.written) << what;
+            } else {
+                // Stopped at the first block that would hold made-up bytes.
+                EXPECT_LT(e.output.size(), c.expandedLength) << what;
+                EXPECT_LT(e.output.size(), size_t{1} << 20) << what;
+            }
         }
     }
 }
@@ -449,6 +495,43 @@ TEST(WindowDecoderTest, AStateIsReusedEntryAfterEntry) {
         EXPECT_EQ(e.result.status, ExpandOk);
         EXPECT_TRUE(e.output == expected);
     }
+}
+
+TEST(FastDecoderTest, WindowBytesLeftByAnEntryAreTheInstallersToo) {
+    // The second entry's first copy reads window positions 4066 ... 4095,
+    // which only the first entry wrote: a careful writer never does this,
+    // but both decoders must make the same bytes of it.
+    std::vector<Op> first = RandomOps(41, 70000);
+    std::vector<Op> second = {{30, WindowSize - 1}, {0, 'x'}, {30, 4000}};
+    auto installer = FreshState();
+    auto fast = std::make_unique<FastDecoderState>();
+    ResetFastDecoder(*fast);
+    for (const auto* ops : {&first, &second, &second}) {
+        std::vector<uint8_t> stream = Build(*ops);
+        uint32_t length = static_cast<uint32_t>(Reference(*ops).size());
+        Expansion a = Expand(stream, length, -1, installer.get());
+        Expansion b = ExpandFast(stream, length, -1, fast.get());
+        EXPECT_EQ(a.result.status, ExpandOk);
+        EXPECT_EQ(b.result.status, ExpandOk);
+        EXPECT_TRUE(a.output == b.output);
+        EXPECT_TRUE(std::equal(fast->carried, fast->carried + WindowCarried,
+                               installer->window.slidingWindow + WindowFill));
+    }
+}
+
+TEST(FastDecoderTest, AFullSinkEndsTheEntryWithAFailure) {
+    std::vector<Op> ops = RandomOps(5, 200000);
+    std::vector<uint8_t> expected = Reference(ops);
+    std::vector<uint8_t> stream = Build(ops);
+    auto state = std::make_unique<FastDecoderState>();
+    ResetFastDecoder(*state);
+    RecordingSink sink;
+    sink.capacity = 100000;
+    ExpandResult r = FastExpandStream(*state, stream.data(), static_cast<uint32_t>(stream.size()),
+                                      sink.Sink(), static_cast<uint32_t>(expected.size()));
+    EXPECT_EQ(r.status, ExpandWriteFailed);
+    EXPECT_LT(r.produced, sink.capacity);
+    EXPECT_TRUE(std::equal(sink.data.begin(), sink.data.end(), expected.begin()));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Fuzz target: compress, then expand with the installer's decoder: the
-// result equals the input at every level, and the stream neither needs bits
-// beyond its end nor copies past the entry's end.
+// Fuzz target: compress, then expand with the installer's decoder and with
+// the host's fast one: the result equals the input at every level, and the
+// stream fits its lengths exactly.
 //
 // Input layout: one byte chooses the level, the rest is the data.
 #include <stddef.h>
@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "decode/fast_decoder.h"
 #include "decode/memory_io.h"
 #include "decode/window_decoder.h"
 #include "encode/compressor.h"
@@ -45,9 +46,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ExpandResult result =
         ExpandStream(*state, MemorySource(reader), ByteSink{Append, &out},
                      static_cast<uint32_t>(input.size()), static_cast<uint32_t>(packed.size()));
-    if (result.status != ExpandOk ||
-        out.bytes.size() != input.size() ||
+    if (result.status != ExpandOk || out.bytes.size() != input.size() ||
         !std::equal(out.bytes.begin(), out.bytes.end(), input.begin())) {
+        std::abort();
+    }
+    static auto fast = std::make_unique<FastDecoderState>();
+    std::memset(fast->carried, 0xA5, sizeof fast->carried);
+    Collect fastOut;
+    const ExpandResult fastResult =
+        FastExpandStream(*fast, packed.data(), static_cast<uint32_t>(packed.size()),
+                         ByteSink{Append, &fastOut}, static_cast<uint32_t>(input.size()));
+    if (fastResult.status != ExpandOk || fastOut.bytes != out.bytes) {
         std::abort();
     }
     return 0;

@@ -6,9 +6,7 @@
 #include "app/program_state.h"
 #include "payload/payload_reader.h"
 
-#ifdef VELTRANE_HAVE_ENCODER
 #include "encode/compressor.h"
-#endif
 
 namespace stubtest {
 
@@ -24,14 +22,6 @@ std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed) {
     return bytes;
 }
 
-bool CanCompress() {
-#ifdef VELTRANE_HAVE_ENCODER
-    return true;
-#else
-    return false;
-#endif
-}
-
 std::vector<uint8_t> BuildInstaller(const std::string& displayName, uint16_t firstFileNumber,
                                     const std::vector<InstallerFile>& files) {
     fixture::PeImage image = fixture::MakePe();
@@ -40,12 +30,8 @@ std::vector<uint8_t> BuildInstaller(const std::string& displayName, uint16_t fir
         fixture::FixtureEntry entry;
         entry.extension = file.extension;
         if (file.compressed) {
-#ifdef VELTRANE_HAVE_ENCODER
             entry.stored = CompressEntry(file.content);
             entry.expandedLength = static_cast<uint32_t>(file.content.size());
-#else
-            ADD_FAILURE() << "compressed entries need the compressor";
-#endif
         } else {
             entry.stored = file.content;
         }

@@ -37,9 +37,6 @@ std::vector<uint8_t> BuildInstaller(const std::string& displayName, uint16_t fir
 // File offset of catalogue record `index` in an installer from BuildInstaller.
 size_t RecordOffset(const std::vector<uint8_t>& installer, uint32_t index);
 
-// Whether compressed entries can be built (the compressor is part of the build).
-bool CanCompress();
-
 class SimTest : public ::testing::Test {
   protected:
     void SetUp() override;

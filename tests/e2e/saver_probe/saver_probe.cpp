@@ -4,9 +4,11 @@
 //   veltrane-saver-probe key
 //       presses and releases the space bar, as a user at the keyboard
 //   veltrane-saver-probe preview SAVER REPORT
-//       opens a window, starts "SAVER /p <its handle>", writes the screen
-//       rectangle of the window's client area to REPORT ("left top right
-//       bottom"), and keeps the window until it is closed or 15 minutes pass
+//       opens a window, starts "SAVER /p <its handle>", waits until the saver
+//       has put a window into it, closes the window, waits for the saver to
+//       end and writes to REPORT, one "key value" a line: the class and place
+//       of the saver's window, the client size of ours, whether the saver's
+//       process owns it, whether the saver ended and its exit code
 //   veltrane-saver-probe settings SAVER SECONDS ORDER REPORT
 //       starts "SAVER /c", waits for its settings dialog, types SECONDS, picks
 //       the ORDER entry (0 or 1), presses OK, waits for the saver to end and
@@ -62,24 +64,28 @@ int PressKey() {
     return SendInput(2, inputs, sizeof(INPUT)) == 2 ? 0 : Fail("SendInput failed");
 }
 
-LRESULT CALLBACK PreviewParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_DESTROY || (message == WM_TIMER && wParam == 1)) {
-        PostQuitMessage(0);
-        return 0;
+// Waits for the process to end, answering this thread's messages meanwhile.
+bool WaitAnswering(HANDLE process) {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < kWaitMillis) {
+        if (MsgWaitForMultipleObjects(1, &process, FALSE, 100, QS_ALLINPUT) == WAIT_OBJECT_0)
+            return true;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    return false;
 }
 
 int Preview(const char* saver, const char* report) {
     WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = PreviewParentProc;
+    windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.hbrBackground = CreateSolidBrush(RGB(255, 0, 255));
     windowClass.lpszClassName = "VeltranePreviewParent";
     RegisterClassA(&windowClass);
     // A client area of 200 x 150, the shape of a Display Properties preview.
     RECT frame = {0, 0, 200, 150};
-    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | WS_CLIPCHILDREN;
     AdjustWindowRect(&frame, style, FALSE);
     HWND parent = CreateWindowA("VeltranePreviewParent", "Vorschau", style, 100, 100,
                                 frame.right - frame.left, frame.bottom - frame.top, nullptr,
@@ -92,17 +98,51 @@ int Preview(const char* saver, const char* report) {
                           std::to_string(reinterpret_cast<UINT_PTR>(parent));
     if (!Start(command, &process))
         return Fail("cannot start the saver");
+    // Waits, answering the window's messages, until the saver has put its
+    // window into ours or has ended.
+    DWORD start = GetTickCount();
+    DWORD ended = WAIT_TIMEOUT;
+    while (!GetWindow(parent, GW_CHILD) && GetTickCount() - start < kWaitMillis) {
+        ended = MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 100, QS_ALLINPUT);
+        if (ended == WAIT_OBJECT_0)
+            break;
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+    HWND child = GetWindow(parent, GW_CHILD);
+    if (!child) {
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        std::fprintf(stderr,
+                     "veltrane-saver-probe: the saver made no preview window (%s, exit code %lu)\n",
+                     ended == WAIT_OBJECT_0 ? "it ended" : "it still runs", code);
+        return 1;
+    }
+    // What the saver put into the window: its class, its place in the
+    // client area, its process.
+    char className[64] = {};
+    GetClassNameA(child, className, sizeof className);
+    RECT place;
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(child, &owner);
     RECT client;
     GetClientRect(parent, &client);
-    MapWindowPoints(parent, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    char text[64];
-    std::snprintf(text, sizeof text, "%ld %ld %ld %ld\n", client.left, client.top, client.right,
-                  client.bottom);
+    // Closing the window, as the Display Properties do, must end the saver.
+    DestroyWindow(parent);
+    bool waited = WaitAnswering(process.hProcess);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "class %s\nplace %ld %ld %ld %ld\nclient %ld %ld\nsaver-owns-it %d\n"
+                  "ended %d\nexit-code %lu\n",
+                  className, place.left, place.top, place.right, place.bottom, client.right,
+                  client.bottom, owner == process.dwProcessId ? 1 : 0,
+                  waited ? 1 : 0, code);
     if (!WriteReport(report, text))
         return Fail("cannot write the report");
-    SetTimer(parent, 1, 900000, nullptr);
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
     return 0;
 }
 

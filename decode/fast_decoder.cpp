@@ -1,0 +1,215 @@
+// The host's fast decoding loop.
+#include "decode/fast_decoder.h"
+
+#include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "decode/distance_code.h"
+
+namespace {
+
+#if defined(__SSE2__)
+// The exchange scan 8 weights at a time: k - w saturates to 0 exactly where
+// w >= k. The padding behind the sentinel keeps the last load inside the
+// array; the sentinel ends the scan.
+struct WideWeightScan {
+    static VELTRANE_FORCE_INLINE uint32_t FirstNotLighter(const uint16_t* weight, uint32_t n,
+                                                          uint16_t k) {
+        const __m128i key = _mm_set1_epi16(static_cast<short>(k));
+        const __m128i zero = _mm_setzero_si128();
+        for (;; n += 8) {
+            __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weight + n));
+            int heavier = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(key, w), zero));
+            if (heavier != 0) {
+                return n + (static_cast<uint32_t>(__builtin_ctz(heavier)) >> 1);
+            }
+        }
+    }
+};
+#else
+using WideWeightScan = WeightScan;
+#endif
+
+inline uint64_t LoadBigEndian64(const uint8_t* p) {
+    uint64_t v;
+    memcpy(&v, p, sizeof v);
+    return __builtin_bswap64(v);
+}
+
+// Bytes of zero padding behind the last stored bytes: a load 8 bytes wide
+// at the furthest bit a failing symbol can reach.
+constexpr uint32_t TailBytes = 32;
+
+// The decoding loop's state between two runs.
+struct Cursor {
+    uint64_t bitPos;    // bits of the stream taken
+    uint64_t entryEnd;  // buffer index at which the entry's expandedLength is reached
+    uint32_t out;       // buffer index of the next output byte
+};
+
+// Decodes symbols while the output is below stop and, for the run over the
+// stored bytes in place, while a load 8 bytes wide stays inside them
+// (bitPos below bitStop). `source` holds stream byte sourceFirst at index
+// 0. The tail run, over a zero-padded copy of the last bytes, checks each
+// symbol against the stored length instead.
+template <bool Tail>
+ExpandStatus Run(HuffmanModel& model, uint8_t* buffer, Cursor& cursor, uint32_t stop,
+                 const uint8_t* source, uint64_t sourceFirst, uint64_t bitStop,
+                 uint64_t storedBits) {
+    const uint16_t* child = model.nodeChild;
+    uint64_t bitPos = cursor.bitPos;
+    uint32_t out = cursor.out;
+    const uint64_t entryEnd = cursor.entryEnd;
+    ExpandStatus status = ExpandOk;
+    while (out < stop && (Tail || bitPos < bitStop)) {
+        uint64_t bits = LoadBigEndian64(source + ((bitPos >> 3) - sourceFirst)) << (bitPos & 7);
+        uint16_t path[MaxPathNodes];
+        int depth = 0;
+        uint32_t node = RootNode;
+        uint32_t e;
+        for (;;) {
+            path[depth++] = static_cast<uint16_t>(node);
+            e = child[node];
+            if (e >= static_cast<uint32_t>(NodeCount)) {
+                break;
+            }
+            node = e + static_cast<uint32_t>(bits >> 63);
+            bits <<= 1;
+        }
+        uint32_t taken = static_cast<uint32_t>(depth - 1);
+        uint32_t symbol = e - NodeCount;
+        uint32_t distance = 0;
+        if (symbol >= static_cast<uint32_t>(LiteralCount)) {
+            DistancePrefix prefix = distancePrefixes.entry[bits >> 60];
+            uint32_t length = prefix.length + static_cast<uint32_t>(DistanceLowBits);
+            distance = static_cast<uint32_t>(bits >> (64 - length)) -
+                       (static_cast<uint32_t>(prefix.offset) << DistanceLowBits);
+            taken += length;
+        }
+        if (Tail && bitPos + taken > storedBits) {
+            status = ExpandUsedUp;
+            break;
+        }
+        bitPos += taken;
+        BumpWeightAlongPath<WideWeightScan>(model, static_cast<int>(symbol), path, depth);
+        if (symbol < static_cast<uint32_t>(LiteralCount)) {
+            buffer[out++] = static_cast<uint8_t>(symbol);
+            continue;
+        }
+        uint32_t length = symbol - CopyLengthBias;
+        if (length > entryEnd - out) {
+            status = ExpandPastEnd;
+            break;
+        }
+        uint8_t* to = buffer + out;
+        const uint8_t* from = to - distance - 1;
+        if (distance >= 15) {
+            // Each 16 bytes come from at least 16 bytes behind: no overlap
+            // within one move. 32 bytes cover the longest copy.
+            memcpy(to, from, 16);
+            memcpy(to + 16, from + 16, 16);
+        } else {
+            for (uint32_t i = 0; i < length; ++i) {
+                to[i] = from[i];
+            }
+        }
+        out += length;
+    }
+    cursor.bitPos = bitPos;
+    cursor.out = out;
+    return status;
+}
+
+}  // namespace
+
+void ResetFastDecoder(FastDecoderState& state) {
+    memset(state.carried, 0, sizeof state.carried);
+}
+
+ExpandResult FastExpandStream(FastDecoderState& state, const uint8_t* stored,
+                              uint32_t storedLength, const ByteSink& sink,
+                              uint32_t expandedLength) {
+    ExpandResult result = {ExpandOk, 0};
+    if (expandedLength == 0) {
+        return result;
+    }
+    ResetTree(state.model);
+    uint8_t* buffer = state.buffer;
+    // The window as a linear history: ring positions 4066 ... 4095 (what the
+    // last entry left), then 0 ... 4065 (spaces); the first byte produced
+    // goes to ring position 4066, right behind them.
+    memcpy(buffer, state.carried, WindowCarried);
+    memset(buffer + WindowCarried, WindowFillByte, WindowFill);
+
+    const uint64_t storedBits = uint64_t{storedLength} * 8;
+    // Loads 8 bytes wide from the stored bytes in place while they stay
+    // inside them; then from a zero-padded copy of the rest.
+    const uint64_t bitStop = storedLength >= 8 ? (uint64_t{storedLength} - 7) * 8 : 0;
+    uint8_t tail[TailBytes];
+    bool tailReady = false;
+    uint64_t tailFirst = 0;
+
+    Cursor cursor = {0, uint64_t{WindowSize} + expandedLength, WindowSize};
+    uint64_t decoded = 0;  // bytes decoded into the buffer before the current chunk
+    ExpandStatus status = ExpandOk;
+    for (;;) {
+        const uint32_t chunkEnd = static_cast<uint32_t>(
+            cursor.entryEnd < WindowSize + FastDecodeChunk ? cursor.entryEnd
+                                                           : WindowSize + FastDecodeChunk);
+        if (cursor.bitPos < bitStop) {
+            status = Run<false>(state.model, buffer, cursor, chunkEnd, stored, 0, bitStop,
+                                storedBits);
+        }
+        if (status == ExpandOk && cursor.out < chunkEnd) {
+            if (!tailReady) {
+                tailFirst = cursor.bitPos >> 3;
+                memset(tail, 0, sizeof tail);
+                if (tailFirst < storedLength) {
+                    memcpy(tail, stored + tailFirst, static_cast<size_t>(storedLength - tailFirst));
+                }
+                tailReady = true;
+            }
+            status = Run<true>(state.model, buffer, cursor, chunkEnd, tail, tailFirst, 0,
+                               storedBits);
+        }
+        const uint32_t made = cursor.out - WindowSize;
+        if (status != ExpandOk) {
+            decoded += made;
+            break;
+        }
+        if (made != 0) {
+            int32_t wrote = sink.write(sink.context, buffer + WindowSize, static_cast<int32_t>(made));
+            if (wrote != static_cast<int32_t>(made)) {
+                status = ExpandWriteFailed;
+                decoded += made;
+                break;
+            }
+            result.produced += made;
+        }
+        decoded += made;
+        if (cursor.out == cursor.entryEnd) {
+            break;
+        }
+        // The last 4096 bytes become the window for the next chunk.
+        memmove(buffer, buffer + cursor.out - WindowSize, WindowSize);
+        cursor.entryEnd -= made;
+        cursor.out = WindowSize;
+    }
+    if (status == ExpandOk && storedBits - cursor.bitPos >= 8) {
+        status = ExpandBytesLeft;
+    }
+
+    // What ring positions 4066 ... 4095 hold now: byte j there was last
+    // written by the latest output byte whose index is j modulo 4096.
+    for (uint32_t j = 0; j < static_cast<uint32_t>(WindowCarried); ++j) {
+        if (decoded > j) {
+            uint64_t last = j + (decoded - 1 - j) / WindowSize * WindowSize;
+            state.carried[j] = buffer[cursor.out - (decoded - last)];
+        }
+    }
+    result.status = status;
+    return result;
+}

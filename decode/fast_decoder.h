@@ -1,0 +1,52 @@
+// The host's decoder of the compressed entry format: the model of
+// huffman_model.h and the verdicts of ExpandStream, bit for bit, built for
+// speed rather than size. It decodes from memory into memory:
+//   - the stored bytes are read through a 64-bit buffer, most significant
+//     bit first, loaded once per symbol without a branch (one load holds at
+//     least 57 bits: a symbol's code and its distance take at most 35); the
+//     last few stored bytes are read from a copy padded with zero bytes;
+//   - the model is raised along the path the walk recorded, and the scan of
+//     an exchange looks at 8 weights at a time (SSE2, where the target has
+//     it);
+//   - the output is a linear buffer whose last 4096 bytes are the window, so
+//     a copy reads behind its own position without wrapping, 16 bytes at a
+//     time where the distance allows; the buffer goes to the sink a chunk
+//     at a time and its last 4096 bytes move to the front.
+// Used by the authoring tool; the installer keeps the small ExpandStream.
+#pragma once
+
+#include <stdint.h>
+
+#include "decode/block_streams.h"
+#include "decode/huffman_model.h"
+#include "decode/stream_format.h"
+#include "decode/window_decoder.h"
+
+// Bytes decoded between two writes to the sink.
+constexpr uint32_t FastDecodeChunk = 1u << 16;
+// A copy 16 bytes wide may store this far past its last byte.
+constexpr uint32_t FastDecodeSlack = 32;
+// Window positions that an entry leaves to the next (4066 ... 4095).
+constexpr int WindowCarried = WindowSize - WindowFill;
+
+struct FastDecoderState {
+    HuffmanModel model;
+    // Window positions 4066 ... 4095 as the last entry left them (0 before
+    // the first), the bytes a damaged stream may read before writing them.
+    uint8_t carried[WindowCarried];
+    // The window (the first 4096 bytes), then a chunk of output and slack.
+    uint8_t buffer[WindowSize + FastDecodeChunk + FastDecodeSlack];
+};
+
+// Expands the entry whose compressed data is stored[0 ... storedLength-1]
+// into expandedLength bytes for sink, exactly as ExpandStream would: the
+// same bytes and the same status (never ExpandTruncated or
+// ExpandReadFailed: the data is in memory). The sink receives the bytes in
+// chunks of up to FastDecodeChunk bytes; on a failure it holds the chunks
+// written before it. `produced` counts the bytes the sink took.
+ExpandResult FastExpandStream(FastDecoderState& state, const uint8_t* stored,
+                              uint32_t storedLength, const ByteSink& sink,
+                              uint32_t expandedLength);
+
+// Clears what one entry leaves to the next, as for a fresh installer run.
+void ResetFastDecoder(FastDecoderState& state);

@@ -1,0 +1,367 @@
+"""End-to-end cases of the slide-show saver: installers made by
+`veltrane pack --slideshow` from generated pictures, installed by the real
+stub, then the installed saver run full screen (/s), in a preview window (/p)
+and with its settings dialog (/c). What the saver draws is read from the X
+screen and compared, pixel by pixel, with the source pictures at the place
+where they must be fitted.
+"""
+import subprocess
+import time
+from pathlib import Path
+
+from cases import WINDOWS, Checks, expect_window_count
+from installer_run import InstallerRun  # noqa: F401  (the type the cases get)
+
+PROBE = "veltrane-saver-probe.exe"
+SCREEN = (1024, 768)
+BACKGROUND = (0x20, 0x30, 0x40)
+WAIT_SECONDS = 300  # generous: Wine may run ten times slower under emulation
+SETTINGS_CAPTION = "Diashow-Einstellungen"
+
+
+class Picture:
+    """A generated picture of coloured blocks: (left, top, right, bottom,
+    colour) in source pixels."""
+
+    def __init__(self, name, size, blocks, options=()):
+        self.name = name
+        self.size = size
+        self.blocks = blocks
+        self.options = list(options)
+
+    def write(self, folder: Path):
+        width, height = self.size
+        raw = bytearray(width * height * 3)
+        for left, top, right, bottom, colour in self.blocks:
+            for y in range(top, bottom):
+                for x in range(left, right):
+                    at = (y * width + x) * 3
+                    raw[at:at + 3] = bytes(colour)
+        path = folder / self.name
+        subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgb:-",
+                        *self.options, str(path)], input=bytes(raw), check=True)
+        return path
+
+
+def quadrants(name, size, colours, options=()):
+    width, height = size
+    half_w, half_h = width // 2, height // 2
+    return Picture(name, size, [(0, 0, half_w, half_h, colours[0]),
+                                (half_w, 0, width, half_h, colours[1]),
+                                (0, half_h, half_w, height, colours[2]),
+                                (half_w, half_h, width, height, colours[3])], options)
+
+
+# A wide PNG, a tall JPEG (blocks on the 16-pixel grid of its colour
+# sampling) and a GIF: three formats the saver reads.
+FIRST = quadrants("first.png", (160, 100),
+                  [(220, 30, 30), (30, 200, 60), (40, 60, 220), (240, 220, 40)])
+SECOND = quadrants("second.jpg", (96, 160),
+                   [(20, 200, 210), (230, 40, 200), (250, 250, 250), (10, 10, 10)],
+                   ["-quality", "95"])
+THIRD = quadrants("third.gif", (120, 120),
+                  [(255, 128, 0), (0, 128, 255), (128, 0, 255), (0, 255, 128)])
+
+
+def fitted(fit, picture, area):
+    """Where the saver must put the picture on an area of (width, height):
+    (x, y, width, height), as the slide show's fitting does."""
+    pw, ph = picture.size
+    aw, ah = area
+    if fit == "centre":
+        w, h = pw, ph
+    elif pw * ah == aw * ph:
+        w, h = aw, ah
+    else:
+        wider = pw * ah > aw * ph
+        if (fit == "fit") == wider:
+            w, h = aw, max(1, (2 * ph * aw + pw) // (2 * pw))
+        else:
+            w, h = max(1, (2 * pw * ah + ph) // (2 * ph)), ah
+    return (aw - w) // 2, (ah - h) // 2, w, h
+
+
+class Screen:
+    """One picture of the X screen."""
+
+    def __init__(self, display):
+        data = subprocess.run(["import", "-display", display, "-window", "root", "-depth", "8", "ppm:-"],
+                              capture_output=True, check=True, timeout=120).stdout
+        # P6 header: magic, width, height, maximum, each after white space.
+        fields, at = [], 0
+        while len(fields) < 4:
+            while data[at:at + 1].isspace():
+                at += 1
+            start = at
+            while not data[at:at + 1].isspace():
+                at += 1
+            fields.append(data[start:at])
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise AssertionError(f"import gave no 8-bit PPM picture: {fields}")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = data[at + 1:]
+        self.ppm = data
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def save_png(self, path: Path):
+        subprocess.run(["convert", "ppm:-", str(path)], input=self.ppm, check=True)
+
+
+def near(actual, expected, tolerance):
+    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
+
+
+def mismatches(screen, picture, place, origin=(0, 0), background=BACKGROUND):
+    """The sample points where the screen does not show the picture at
+    `place` (x, y, w, h relative to origin), nor the background around it.
+    Points near a block's edge are left out: scaling blends them."""
+    x0, y0, w, h = place
+    ox, oy = origin
+    pw, ph = picture.size
+    wrong = []
+    for left, top, right, bottom, colour in picture.blocks:
+        dl, dr = x0 + left * w // pw + 6, x0 + right * w // pw - 6
+        dt, db = y0 + top * h // ph + 6, y0 + bottom * h // ph - 6
+        if dr <= dl or db <= dt:
+            continue
+        for fx in (0.0, 0.5, 1.0):
+            for fy in (0.0, 0.5, 1.0):
+                x, y = int(dl + fx * (dr - dl)), int(dt + fy * (db - dt))
+                if not near(screen.at(ox + x, oy + y), colour, 40):
+                    wrong.append(((ox + x, oy + y), screen.at(ox + x, oy + y), colour))
+    return wrong
+
+
+def background_mismatches(screen, place, area, origin=(0, 0)):
+    """Points of the bands beside the fitted picture that are not the background."""
+    x0, y0, w, h = place
+    ox, oy = origin
+    aw, ah = area
+    points = []
+    if x0 > 8:
+        points += [(x0 // 2, ah // 2), (x0 + w + (aw - x0 - w) // 2, ah // 2)]
+    if y0 > 8:
+        points += [(aw // 2, y0 // 2), (aw // 2, y0 + h + (ah - y0 - h) // 2)]
+    return [(p, screen.at(ox + p[0], oy + p[1])) for p in points
+            if not near(screen.at(ox + p[0], oy + p[1]), BACKGROUND, 6)]
+
+
+def wait_for(ctx, what, condition, timeout=WAIT_SECONDS):
+    """Takes pictures of the screen until `condition(screen)` holds; returns
+    that screen, or raises with the last one's state."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        screen = Screen(ctx.display)
+        result = condition(screen)
+        if result is True:
+            return screen
+        last = result
+        time.sleep(0.2)
+    raise AssertionError(f"the screen never showed {what} within {timeout} s: {last}")
+
+
+def shows(picture, place, area, origin=(0, 0)):
+    def condition(screen):
+        wrong = mismatches(screen, picture, place, origin)
+        wrong += background_mismatches(screen, place, area, origin)
+        return True if not wrong else wrong[:4]
+    return condition
+
+
+def pack_slideshow(ctx, folder: Path, output: Path, pictures, options):
+    folder.mkdir(parents=True, exist_ok=True)
+    args = [str(ctx.bin_dir / "veltrane"), "pack", "-q", "-o", str(output), "--name", "Urlaub",
+            "--slideshow", *options]
+    for picture in pictures:
+        args.append(str(picture if isinstance(picture, Path) else picture.write(folder)))
+    result = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if result.returncode != 0:
+        raise AssertionError(f"veltrane pack --slideshow failed ({result.returncode}):\n"
+                             f"{result.stdout}")
+    return output
+
+
+def damaged_picture(folder: Path):
+    """A file that begins like a JPEG and goes on with nonsense."""
+    path = folder / "damaged.jpg"
+    path.write_bytes(b"\xff\xd8\xff\xe0\x00\x10JFIF\x00" + bytes(range(256)) * 8)
+    return path
+
+
+SAVER = "URLAUB.SCR"
+SAVER_PATH = WINDOWS + "\\" + SAVER
+
+
+def install(ctx, run, options, pictures, settings_answer="ok"):
+    """Packs the pictures into Urlaub.exe and installs it; the installer
+    starts the saver without arguments, which opens its settings dialog."""
+    checks = Checks()
+    packed = pack_slideshow(ctx, run.case_dir / "inputs", run.case_dir / "Urlaub.exe", pictures,
+                            options)
+    program = run.place_installer(packed, "Urlaub.exe")
+    transcript = run.drive(program, ["ok", "ok", "ok", settings_answer])
+    checks.equal("installer exit code", transcript["exitCode"], 0)
+    windows = expect_window_count(checks, transcript, 4)
+    settings = windows[3]
+    if settings:
+        checks.equal("saver settings: caption", settings["caption"], SETTINGS_CAPTION)
+        checks.equal("the started saver", settings["process"].lower(), SAVER_PATH.lower())
+        labels = " | ".join(settings["texts"])
+        checks.true("saver settings: German texts",
+                    "Sekunden je Bild:" in labels and "Reihenfolge:" in labels, labels)
+    checks.true("the saver is installed", (run.windows_dir / SAVER).is_file())
+    return checks
+
+
+class Saver:
+    """The installed saver started with arguments, ended with the prefix."""
+
+    def __init__(self, run, *arguments):
+        self.process = subprocess.Popen(["wine", SAVER_PATH, *arguments], env=run.prefix.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def wait(self, timeout=WAIT_SECONDS):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+
+def probe(ctx, run, *arguments, background=False):
+    tools = run.prefix.drive_c / "e2e"
+    tools.mkdir(exist_ok=True)
+    if not (tools / PROBE).exists():
+        (tools / PROBE).write_bytes((ctx.bin_dir / PROBE).read_bytes())
+    args = ["wine", "C:\\e2e\\" + PROBE, *arguments]
+    if background:
+        return subprocess.Popen(args, env=run.prefix.env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+    return subprocess.run(args, env=run.prefix.env, capture_output=True, text=True,
+                          timeout=WAIT_SECONDS)
+
+
+def full_screen(ctx, run):
+    """/s shows the first picture fitted, passes over a damaged one, shows the
+    next after the set seconds, and a key press ends it."""
+    damaged = damaged_picture(run.case_dir)
+    checks = install(ctx, run, ["--seconds", "2", "--fit", "fit", "--background", "#203040",
+                                "--transition", "cut"],
+                     [FIRST, damaged, SECOND])
+    shots = run.case_dir / "shots"
+    saver = Saver(run, "/s")
+    first = wait_for(ctx, "the first picture", shows(FIRST, fitted("fit", FIRST, SCREEN), SCREEN))
+    first.save_png(shots / "slideshow-first.png")
+    second = wait_for(ctx, "the second picture after the damaged one",
+                      shows(SECOND, fitted("fit", SECOND, SCREEN), SCREEN))
+    second.save_png(shots / "slideshow-second.png")
+    result = probe(ctx, run, "key")
+    checks.equal("the key press was sent", result.returncode, 0)
+    checks.equal("the saver ended on the key press", saver.wait(), 0)
+    run.prefix.stop()
+    return checks
+
+
+def fill(ctx, run):
+    """The fill fit covers the screen without distortion."""
+    checks = install(ctx, run, ["--seconds", "1", "--fit", "fill", "--background", "#203040"],
+                     [THIRD, SECOND])
+    saver = Saver(run, "/s")
+    shot = wait_for(ctx, "the GIF filling the screen",
+                    shows(THIRD, fitted("fill", THIRD, SCREEN), SCREEN))
+    shot.save_png(run.case_dir / "shots" / "slideshow-fill.png")
+    checks.equal("the key press was sent", probe(ctx, run, "key").returncode, 0)
+    checks.equal("the saver ended on the key press", saver.wait(), 0)
+    run.prefix.stop()
+    return checks
+
+
+def preview(ctx, run):
+    """/p HWND puts the show into the given window, filling its client area,
+    and ends when that window goes. (Wine draws no window that one process
+    puts into another's, so what the preview shows is not compared here; the
+    drawing is the full-screen show's, checked above.)"""
+    checks = install(ctx, run, ["--seconds", "600", "--background", "#203040"], [FIRST, SECOND])
+    result = probe(ctx, run, "preview", SAVER_PATH, "C:\\e2e\\preview.txt")
+    checks.equal("the preview probe", result.returncode, 0)
+    report = run.prefix.drive_c / "e2e" / "preview.txt"
+    facts = dict(line.split(" ", 1) for line in report.read_text().splitlines()) \
+        if report.exists() else {}
+    checks.equal("the class of the saver's preview window", facts.get("class"),
+                 "VeltraneSlideShow")
+    checks.equal("the saver owns the window in the preview",
+                 facts.get("saver-owns-it"), "1")
+    if "client" in facts:
+        width, height = facts["client"].split()
+        checks.equal("the preview fills the client area", facts.get("place"),
+                     f"0 0 {width} {height}")
+    checks.equal("the saver ended with its preview window", facts.get("ended"), "1")
+    checks.equal("the saver's exit code", facts.get("exit-code"), "0")
+    run.prefix.stop()
+    return checks
+
+
+def settings_change_show(ctx, run):
+    """/c shows the settings; seconds saved there replace the packed ones, so
+    that a show packed with an hour per picture moves on at once."""
+    checks = install(ctx, run, ["--seconds", "3600", "--background", "#203040",
+                                "--transition", "cut"],
+                     [FIRST, SECOND], settings_answer="cancel")
+    key = "Software\\Veltrane\\URLAUB"
+    checks.equal("Cancel stored nothing", run.user_registry(key, "Seconds"), None)
+    result = probe(ctx, run, "settings", SAVER_PATH, "1", "0", "C:\\e2e\\settings.txt")
+    checks.equal("the settings dialog was filled in and confirmed", result.returncode, 0)
+    texts = (run.prefix.drive_c / "e2e" / "settings.txt").read_text(encoding="utf-8").splitlines() \
+        if result.returncode == 0 else []
+    checks.true("the settings dialog: caption and texts",
+                texts[:1] == [SETTINGS_CAPTION] and "&Sekunden je Bild:" in texts
+                and "Abbrechen" in texts, str(texts) + result.stderr)
+    saver = Saver(run, "/s")
+    wait_for(ctx, "the first picture", shows(FIRST, fitted("fit", FIRST, SCREEN), SCREEN))
+    shot = wait_for(ctx, "the second picture one second later",
+                    shows(SECOND, fitted("fit", SECOND, SCREEN), SCREEN))
+    shot.save_png(run.case_dir / "shots" / "slideshow-after-settings.png")
+    probe(ctx, run, "key")
+    saver.wait()
+    run.prefix.stop()
+    checks.equal("the stored seconds", run.user_registry(key, "Seconds"), "dword:00000001")
+    checks.equal("the stored order", run.user_registry(key, "Order"), "packed")
+    return checks
+
+
+def no_pictures(ctx, run):
+    """A data folder without pictures: the show says so on the screen."""
+    checks = install(ctx, run, ["--background", "#203040"], [FIRST])
+    folder = run.windows_dir / "PELLIVAR" / "VELTRANE" / "Urlaub"
+    for picture in folder.glob("FILE*"):
+        picture.unlink()
+    saver = Saver(run, "/s")
+
+    def message(screen):
+        # White text in the middle band, background everywhere else.
+        band = [screen.at(x, y) for y in range(330, 440, 2) for x in range(100, 924, 4)]
+        white = sum(1 for p in band if near(p, (255, 255, 255), 30))
+        corners = [screen.at(x, y) for x, y in ((5, 5), (1018, 5), (5, 762), (1018, 762))]
+        if white > 40 and all(near(c, BACKGROUND, 6) for c in corners):
+            return True
+        return f"{white} white points, corners {corners}"
+    shot = wait_for(ctx, "the message that there are no pictures", message)
+    shot.save_png(run.case_dir / "shots" / "slideshow-no-pictures.png")
+    probe(ctx, run, "key")
+    checks.equal("the saver ended on the key press", saver.wait(), 0)
+    run.prefix.stop()
+    return checks
+
+
+CASES = {
+    "slideshow.full-screen": ("a slide show packed from PNG, damaged JPEG and JPEG: /s shows the "
+                              "first fitted, skips the damaged one, moves on, ends on a key",
+                              full_screen),
+    "slideshow.fill": ("a GIF fills the screen without distortion", fill),
+    "slideshow.preview": ("/p draws the first picture fitted into the given window", preview),
+    "slideshow.settings": ("/c: seconds saved there change what /s does", settings_change_show),
+    "slideshow.no-pictures": ("a data folder without pictures shows the message", no_pictures),
+}
