@@ -372,7 +372,7 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
     auto image = pe::ParsePeImage(written->Bytes());
     if (!image)
         return Fail(out + ": check failed: " + image.error);
-    const size_t at = image->OptionalHeaderOffset() + pe::kOptCheckSum;
+    const size_t at = image->OptionalHeaderOffset() + pe::OptCheckSum;
     uint8_t sum[4];
     WriteLe32(sum, pe::ComputeChecksum(written->Bytes(), at));
     if (Status s = file.WriteAt(at, sum, 4); !s)
