@@ -3,6 +3,7 @@
 // decoder (expand-fast), file to file, so that it is timed as a process
 // exactly like gzip, bzip2 and xz.
 //   bench_codec compress LEVEL IN OUT
+//   bench_codec longest IN OUT      (the reference parse: longest match everywhere)
 //   bench_codec expand IN OUT EXPANDED_LENGTH
 //   bench_codec expand-fast IN OUT EXPANDED_LENGTH
 //   bench_codec default-level
@@ -65,6 +66,17 @@ int main(int argc, char** argv) {
                   static_cast<std::streamsize>(packed.size()));
         return out ? 0 : Fail(std::string(argv[4]) + ": cannot write");
     }
+    if (command == "longest" && argc == 4) {
+        std::vector<uint8_t> input;
+        if (!ReadFile(argv[2], input)) {
+            return Fail(std::string(argv[2]) + ": cannot read");
+        }
+        const std::vector<uint8_t> packed = CompressLongestMatches(input);
+        std::ofstream out(argv[3], std::ios::binary);
+        out.write(reinterpret_cast<const char*>(packed.data()),
+                  static_cast<std::streamsize>(packed.size()));
+        return out ? 0 : Fail(std::string(argv[3]) + ": cannot write");
+    }
     if (command == "expand" && argc == 5) {
         std::vector<uint8_t> packed;
         if (!ReadFile(argv[2], packed)) {
@@ -102,7 +114,7 @@ int main(int argc, char** argv) {
         return result.status == ExpandOk ? 0 : Fail("expansion failed");
     }
     std::fprintf(stderr,
-                 "usage: bench_codec compress LEVEL IN OUT | expand[-fast] IN OUT "
+                 "usage: bench_codec compress LEVEL IN OUT | longest IN OUT | expand[-fast] IN OUT "
                  "EXPANDED_LENGTH | default-level\n");
     return 2;
 }

@@ -25,13 +25,15 @@ const char* const ExtractUsage =
     "written outside DIR and no symbolic link is followed below it. Every intact\n"
     "entry is written even when others are damaged (the exit status is 2 then).\n"
     "When the PE checksum shows the file was changed after packing, no entry can be\n"
-    "trusted and nothing is written without --force.\n"
+    "trusted and nothing is written without --force; nor is an entry whose data\n"
+    "area overlaps another's (a writer never lays them out so).\n"
     "\n"
     "Options:\n"
     "  -d, --dir DIR    the folder to write into (default: the current folder)\n"
     "      --overwrite  replace existing files (atomically); without it an existing\n"
     "                   file is an error and stays as it is\n"
-    "      --force      write what expands even from a file whose checksum fails\n"
+    "      --force      write what expands even from a file whose checksum fails,\n"
+    "                   and entries whose data areas overlap\n"
     "  -q, --quiet      print nothing but errors\n"
     "  -h, --help       show this help\n";
 
@@ -139,8 +141,11 @@ int RunExtract(const std::vector<std::string>& args) {
 
     Progress progress(quiet);
     auto extract = [&](const CatalogueEntry& e, const ExpandInto& expand) -> std::optional<Fault> {
-        const PlannedEntry& p = plan.entries[e.index];
-        if (!p.Written() || !writeFiles) {
+        const PlannedEntry p = plan.entries[e.index];
+        // Overlapping data areas are damage (reported by the walk); such an
+        // entry is written only when forced.
+        const bool overlapHeld = e.overlaps != NoEntry && !force;
+        if (!p.Written() || !writeFiles || overlapHeld) {
             // Expanded all the same: the decoder's window carries over from
             // entry to entry as in the installer, and damage is still worth
             // reporting.
@@ -193,7 +198,10 @@ int RunExtract(const std::vector<std::string>& args) {
         }
         return std::nullopt;
     };
-    faults += WalkEntries(*view, progress, "extracting", "; not written", extract);
+    faults += WalkEntries(*view, progress, "extracting", "; not written",
+                          force ? "; written all the same (--force)"
+                                : "; not written (--force writes it)",
+                          extract);
     return faults == 0 ? ExitOk : ExitDamaged;
 }
 

@@ -54,12 +54,16 @@ void PrintText(const InstallerView& view) {
                     Thousands(InstalledSize(&e.record)).c_str(), Ratio(e.record).c_str());
         if (e.fault != CatalogueOk)
             std::printf("       damaged: %s\n", CatalogueStatusText(e.fault));
+        else if (e.overlaps != NoEntry)
+            std::printf("       damaged: data area overlaps that of entry %u\n", e.overlaps);
     }
 }
 
 void PrintJson(const InstallerView& view) {
     const InstallerCatalogue& c = view.catalogue;
     std::string problem = CatalogueProblem(view);
+    if (problem.empty() && c.overlappingEntries != 0)
+        problem = "the data areas of " + std::to_string(c.overlappingEntries) + " entries overlap";
     std::printf("{\n");
     std::printf("  \"installer\": %s,\n", JsonString(view.fileName).c_str());
     std::printf("  \"name\": %s,\n", JsonString(Windows1252ToUtf8(c.DisplayName())).c_str());
@@ -89,6 +93,11 @@ void PrintJson(const InstallerView& view) {
             JsonString(Windows1252ToUtf8(ExtensionText(r))).c_str());
         if (e.fault != CatalogueOk)
             std::printf(", \"problem\": %s", JsonString(CatalogueStatusText(e.fault)).c_str());
+        else if (e.overlaps != NoEntry)
+            std::printf(", \"problem\": %s",
+                        JsonString("data area overlaps that of entry " +
+                                   std::to_string(e.overlaps))
+                            .c_str());
         std::printf("}");
     }
     std::printf("%s]\n}\n", c.entries.empty() ? "" : "\n  ");
@@ -124,7 +133,12 @@ int RunList(const std::vector<std::string>& args) {
     std::fflush(stdout);
     int exit = ExitOk;
     std::string cut = view->file.WasCut() ? CutShortProblem : "";
-    for (const std::string& problem : {cut, ChecksumProblem(*view), CatalogueProblem(*view)})
+    std::string overlaps;
+    if (view->catalogue.overlappingEntries != 0)
+        overlaps = "the data areas of " + std::to_string(view->catalogue.overlappingEntries) +
+                   " entries overlap; a writer never lays out entries so";
+    for (const std::string& problem :
+         {cut, ChecksumProblem(*view), CatalogueProblem(*view), overlaps})
         if (!problem.empty()) {
             PrintError(view->path + ": " + problem);
             exit = ExitDamaged;

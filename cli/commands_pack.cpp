@@ -29,6 +29,8 @@ const char* const PackUsage =
     "      --level N           compression level, 1 fastest ... 9 smallest (default 6)\n"
     "      --stored            store every entry uncompressed\n"
     "      --compressed        compress every entry, even when it grows\n"
+    "  -j, --jobs N            compress N entries at once (default: one per core);\n"
+    "                          the installer's bytes are the same for any N\n"
     "  -p, --project FILE      take settings and files from a project file; the\n"
     "                          command line overrides it, and files given on it\n"
     "                          replace the project's files\n"
@@ -55,12 +57,12 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
         {"output", 'o', true},     {"stub", 0, true},        {"name", 0, true},
         {"first-number", 0, true}, {"ext", 0, true},         {"level", 0, true},
         {"stored", 0, false},      {"compressed", 0, false}, {"project", 'p', true},
-        {"quiet", 'q', false},     {"help", 'h', false}};
+        {"quiet", 'q', false},     {"help", 'h', false},     {"jobs", 'j', true}};
     auto scanned = ScanArguments(args, specs);
     if (!scanned)
         return Usage(scanned.error);
 
-    std::optional<std::string> name, firstNumber, level, output, stub, project, pendingExt;
+    std::optional<std::string> name, firstNumber, level, output, stub, project, pendingExt, jobs;
     bool stored = false, compressed = false, quiet = false;
     struct FileArg {
         std::string path;
@@ -95,6 +97,7 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
                                                : a.name == "level"        ? &level
                                                : a.name == "output"       ? &output
                                                : a.name == "stub"         ? &stub
+                                               : a.name == "jobs"         ? &jobs
                                                                           : &project;
             if (*slot)
                 return Usage("option --" + a.name + " given twice");
@@ -153,6 +156,12 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
         request.level = static_cast<int>(*n);
     } else if (settings.level) {
         request.level = *settings.level;
+    }
+    if (jobs) {
+        auto n = ParseNumber(*jobs, 1, 1024);
+        if (!n)
+            return Usage("--jobs must be a number from 1 to 1024");
+        request.jobs = static_cast<unsigned>(*n);
     }
     std::string mode = stored       ? "stored"
                        : compressed ? "compressed"

@@ -54,7 +54,7 @@ int RunTest(const std::vector<std::string>& args) {
         ++faults;
     }
     Progress progress(quiet);
-    faults += WalkEntries(*view, progress, "testing", "",
+    faults += WalkEntries(*view, progress, "testing", "", "",
                           [](const CatalogueEntry&, const ExpandInto& expand) {
                               return expand([](const uint8_t*, int32_t) { return true; });
                           });

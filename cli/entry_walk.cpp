@@ -4,7 +4,7 @@
 namespace veltrane::cli {
 
 int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
-                const char* unsoundSuffix, const EntryAction& action) {
+                const char* unsoundSuffix, const char* overlapSuffix, const EntryAction& action) {
     const InstallerCatalogue& catalogue = view.catalogue;
     uint64_t total = 0;
     for (const CatalogueEntry& e : catalogue.entries)
@@ -27,6 +27,10 @@ int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
                                               CatalogueStatusText(e.fault) + unsoundSuffix});
             ++faults;
             continue;
+        }
+        if (e.overlaps != NoEntry) {
+            report({FaultKind::Entry, OverlapProblem(view, e) + overlapSuffix});
+            ++faults;
         }
         const std::string what = std::string(verb) + " " + EntryPath(view, e);
         const uint64_t start = done;

@@ -42,11 +42,12 @@ using EntryAction =
 
 // Walks the entries of `view`, showing "VERB PATH" on `progress`. An entry
 // whose record is unsound is reported (with `unsoundSuffix` appended) unless
-// the catalogue's own problem already named it; every intact entry goes to
-// `action`. Faults of kind Entry and Installer are printed after the
+// the catalogue's own problem already named it; an entry whose data area
+// overlaps another's is reported (with `overlapSuffix` appended) and still
+// goes to `action`, like every intact entry. Faults of kind Entry and Installer are printed after the
 // installer's path, Output faults as they are; an Installer fault ends the
 // walk. A file cut short is reported once. Returns the number of faults.
 int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
-                const char* unsoundSuffix, const EntryAction& action);
+                const char* unsoundSuffix, const char* overlapSuffix, const EntryAction& action);
 
 }  // namespace veltrane::cli

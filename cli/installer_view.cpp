@@ -85,6 +85,12 @@ std::string EntryLabel(const InstallerView& view, const CatalogueEntry& entry) {
     return "entry " + std::to_string(entry.index) + " (" + EntryPath(view, entry) + ")";
 }
 
+std::string OverlapProblem(const InstallerView& view, const CatalogueEntry& entry) {
+    return EntryLabel(view, entry) + ": data area overlaps that of " +
+           EntryLabel(view, view.catalogue.entries[entry.overlaps]) +
+           "; a writer never lays out entries so";
+}
+
 std::string CatalogueProblem(const InstallerView& view) {
     const InstallerCatalogue& c = view.catalogue;
     uint32_t index = c.summary.faultIndex;

@@ -53,6 +53,10 @@ inline constexpr const char* CutShortProblem =
 // "valid (0x0001F3A2)", "absent" or "mismatch (...)" for the listing.
 std::string ChecksumText(const pe::ChecksumCheck& check);
 
+// "entry 3 (...): data area overlaps that of entry 2 (...)" for an entry
+// whose overlaps is set.
+std::string OverlapProblem(const InstallerView& view, const CatalogueEntry& entry);
+
 // "entry 2 (Sea/FILE0009.TMP)" for messages.
 std::string EntryLabel(const InstallerView& view, const CatalogueEntry& entry);
 

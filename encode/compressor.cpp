@@ -16,14 +16,20 @@ struct LevelSettings {
     int maxChain;
 };
 
+// Candidates a search may examine: a window holds 4096 positions, so
+// AllSources sees every source (an exact search).
+constexpr int AllSources = WindowSize;
+
 constexpr LevelSettings Levels[] = {
     {Parser::Greedy, 4},   {Parser::Greedy, 16},   {Parser::Greedy, 64},
     {Parser::Lazy, 16},    {Parser::Lazy, 64},     {Parser::Lazy, 256},
-    {Parser::Optimal, 64}, {Parser::Optimal, 256}, {Parser::Optimal, 1024},
+    {Parser::Optimal, 64}, {Parser::Optimal, 256}, {Parser::Optimal, AllSources},
 };
 
-constexpr int OptimalHorizon = 2048;
-constexpr int OptimalCommit = 1024;
+// The optimal parse prices 8192 positions at a time and writes the first
+// 4096 of its path before pricing again from the updated model.
+constexpr int OptimalHorizon = 8192;
+constexpr int OptimalCommit = 4096;
 
 // Runs one parse into sink (nullptr: measure only); the stream's length, or
 // nullopt when the sink stopped it.
@@ -130,9 +136,7 @@ std::optional<uint64_t> CompressEntry(
     // longer; the smallest level never loses to the simpler parsers. They
     // are measured first, the optimal parse is written, and the first of
     // them that beats it is written over it.
-    const LevelSettings all[] = {Levels[0],
-                                 {Parser::Greedy, settings.maxChain},
-                                 {Parser::Lazy, settings.maxChain},
+    const LevelSettings all[] = {Levels[0], {Parser::Greedy, settings.maxChain}, Levels[5],
                                  settings};
     const std::span<const LevelSettings> others(all, 3);
     PassProgress passes(progress, input.size(), all);
@@ -150,6 +154,16 @@ std::optional<uint64_t> CompressEntry(
         return best;
     }
     return Run(history, *cheapest, &sink);
+}
+
+std::vector<uint8_t> CompressLongestMatches(std::span<const uint8_t> input) {
+    VectorSink sink;
+    std::optional<uint64_t> length = 0;
+    if (!input.empty()) {
+        const History history(input);
+        length = Run(history, {Parser::Greedy, AllSources}, &sink);
+    }
+    return sink.Take(length.value_or(0));
 }
 
 std::vector<uint8_t> CompressEntry(std::span<const uint8_t> input, int level) {

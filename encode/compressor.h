@@ -31,3 +31,9 @@ std::optional<uint64_t> CompressEntry(
 
 // The same, into memory.
 std::vector<uint8_t> CompressEntry(std::span<const uint8_t> input, int level = DefaultLevel);
+
+// The reference parse that benchmarks measure the levels against: at every
+// position the longest match anywhere in the window (of equally long ones
+// the nearest), else a literal. MaxLevel is never larger than it: it runs
+// this parse among its candidates.
+std::vector<uint8_t> CompressLongestMatches(std::span<const uint8_t> input);

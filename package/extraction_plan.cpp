@@ -1,7 +1,6 @@
 // The extraction plan.
 #include "package/extraction_plan.h"
 
-#include <map>
 
 #include "package/target_names.h"
 
@@ -10,28 +9,56 @@ namespace veltrane {
 ExtractionPlan PlanExtraction(std::string_view modulePath, const InstallerCatalogue& catalogue) {
     ExtractionPlan plan;
     plan.folderBase = FolderBase(modulePath);
-    const uint16_t first = catalogue.header.firstFileNumber;
-    // Case key of each name taken so far -> the entry that holds it.
-    std::map<std::string, size_t> byKey;
-    for (const CatalogueEntry& e : catalogue.entries) {
-        PlannedEntry p;
-        p.index = e.index;
-        p.inDataFolder = e.index != 0;
-        p.name = EntryFileName(modulePath, e.index, first, e.record);
-        p.relativePath = p.inDataFolder ? plan.folderBase + "/" + p.name : p.name;
-        p.intact = e.fault == CatalogueOk;
-        if (p.intact) {
-            std::string key = CaseKey(p.relativePath);
-            if (auto found = byKey.find(key); found != byKey.end())
-                plan.entries[found->second].replacedBy = e.index;
-            byKey[key] = plan.entries.size();
-            p.windowsProblem = WindowsNameProblem(p.name);
-        }
-        plan.entries.push_back(std::move(p));
-    }
+    plan.entries.modulePath_ = modulePath;
+    plan.entries.folderBase_ = plan.folderBase;
+    plan.entries.catalogue_ = catalogue;
     if (catalogue.entries.size() > 1)
         plan.folderProblem = WindowsNameProblem(plan.folderBase);
     return plan;
+}
+
+PlannedEntry PlannedEntries::operator[](size_t index) const {
+    const CatalogueEntry e = catalogue_.entries[index];
+    PlannedEntry p;
+    p.index = e.index;
+    p.inDataFolder = e.index != 0;
+    p.name = EntryFileName(modulePath_, e.index, catalogue_.header.firstFileNumber, e.record);
+    p.relativePath = p.inDataFolder ? folderBase_ + "/" + p.name : p.name;
+    p.intact = e.fault == CatalogueOk;
+    if (p.intact) {
+        p.replacedBy = ReplacedBy(p);
+        p.windowsProblem = WindowsNameProblem(p.name);
+    }
+    return p;
+}
+
+std::optional<uint32_t> PlannedEntries::ReplacedBy(const PlannedEntry& entry) const {
+    // The saver is alone in its folder, and the data file comes before every
+    // numbered file; a numbered file is FILE, its number (at least 4 digits,
+    // more only without a leading 0) and its extension.
+    const std::string key = CaseKey(entry.name);
+    if (!entry.inDataFolder || !key.starts_with("file"))
+        return std::nullopt;
+    size_t digitsEnd = 4;
+    while (digitsEnd < key.size() && key[digitsEnd] >= '0' && key[digitsEnd] <= '9') ++digitsEnd;
+    const uint16_t first = catalogue_.header.firstFileNumber;
+    uint64_t number = 0;
+    for (size_t at = 4; at < digitsEnd && at < 4 + 10; ++at) {
+        number = number * 10 + static_cast<uint64_t>(key[at] - '0');
+        const size_t digits = at - 3;
+        if (digits < 4 || (digits > 4 && key[4] == '0'))
+            continue;
+        // Number n belongs to entry n - first + 2.
+        const int64_t index = static_cast<int64_t>(number) + 2 - first;
+        if (index <= static_cast<int64_t>(entry.index) ||
+            index >= static_cast<int64_t>(catalogue_.entries.size()))
+            continue;
+        const CatalogueEntry other = catalogue_.entries[static_cast<size_t>(index)];
+        if (other.fault == CatalogueOk &&
+            CaseKey(EntryFileName(modulePath_, other.index, first, other.record)) == key)
+            return other.index;  // the shortest reading is the nearest entry
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> WindowsNameProblem(std::string_view name) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <cstddef>
 #include <vector>
 
 #include "package/installer_reader.h"
@@ -35,15 +36,63 @@ struct PlannedEntry {
     bool Written() const { return intact && !replacedBy; }
 };
 
+struct ExtractionPlan;
+
+// The planned entries, one per catalogue entry in its order, each worked out
+// when it is asked for: no table of every name is kept, so memory does not
+// grow with the number of entries. Only the data folder's files can meet,
+// and only where a name reads FILE and a number; each way to read a number
+// there names one entry, which is looked up.
+class PlannedEntries {
+  public:
+    class Iterator {
+      public:
+        using value_type = PlannedEntry;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        Iterator(const PlannedEntries* entries, uint32_t index) : entries_(entries), index_(index) {}
+        PlannedEntry operator*() const { return (*entries_)[index_]; }
+        Iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++index_;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return index_ == other.index_; }
+
+      private:
+        const PlannedEntries* entries_ = nullptr;
+        uint32_t index_ = 0;
+    };
+
+    size_t size() const { return catalogue_.entries.size(); }
+    PlannedEntry operator[](size_t index) const;
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, static_cast<uint32_t>(size())}; }
+
+  private:
+    friend ExtractionPlan PlanExtraction(std::string_view modulePath,
+                                         const InstallerCatalogue& catalogue);
+    // The nearest later intact entry with the same name on Windows.
+    std::optional<uint32_t> ReplacedBy(const PlannedEntry& entry) const;
+    std::string modulePath_;
+    std::string folderBase_;
+    InstallerCatalogue catalogue_;  // a view of the file's catalogue; cheap to copy
+};
+
 struct ExtractionPlan {
     std::string folderBase;  // the data folder's name
     // Why Windows could not create the data folder, when any entry goes there.
     std::optional<std::string> folderProblem;
-    std::vector<PlannedEntry> entries;  // one per catalogue entry, in its order
+    PlannedEntries entries;  // one per catalogue entry, in its order
 };
 
 // Plans the extraction of `catalogue` for an installer at `modulePath` (as
-// ModulePathOf gives it).
+// ModulePathOf gives it). The plan reads the catalogue's entries from their
+// file, which must outlive it.
 ExtractionPlan PlanExtraction(std::string_view modulePath, const InstallerCatalogue& catalogue);
 
 // Why Windows could not hold a file or folder of this name, or nullopt when

@@ -14,6 +14,93 @@ std::string InstallerCatalogue::DisplayName() const {
     return std::string(name, std::find(name, name + SaverNameSize, '\0'));
 }
 
+namespace {
+
+// The record at `index`, which must lie inside the file.
+PayloadEntry RecordAt(std::span<const uint8_t> file, uint32_t payloadOffset, uint32_t index) {
+    PayloadEntry record{};
+    DecodePayloadEntry(file.data() + CatalogueRecordOffset(payloadOffset, index), &record);
+    return record;
+}
+
+// An entry's data area as [begin, end) when it is sound enough to have one.
+struct Area {
+    uint64_t begin = 0;
+    uint64_t end = 0;
+    uint32_t index = 0;
+};
+
+// Finds the entries whose data areas share bytes. One pass with constant
+// memory settles the usual case, areas in file order; otherwise the areas are
+// sorted by start, and each one that begins before the furthest end so far
+// overlaps the entry that reaches there (which overlaps it in turn).
+OverlapList FindOverlaps(const CatalogueEntries& entries) {
+    OverlapList overlaps;
+    bool inOrder = true;
+    uint64_t lastEnd = 0;
+    for (const CatalogueEntry& e : entries) {
+        if (e.fault != CatalogueOk)
+            continue;
+        if (e.record.dataOffset < lastEnd) {
+            inOrder = false;
+            break;
+        }
+        lastEnd = uint64_t{e.record.dataOffset} + e.record.storedLength;
+    }
+    if (inOrder)
+        return overlaps;
+
+    std::vector<std::pair<uint32_t, uint32_t>> starts;  // (dataOffset, index)
+    for (const CatalogueEntry& e : entries)
+        if (e.fault == CatalogueOk)
+            starts.emplace_back(e.record.dataOffset, e.index);
+    std::sort(starts.begin(), starts.end());
+    uint64_t furthest = 0;
+    uint32_t reacher = NoEntry;
+    bool reacherListed = false;
+    for (const auto& [start, index] : starts) {
+        const uint64_t end = start + uint64_t{entries[index].record.storedLength};
+        bool overlapsHere = false;
+        if (reacher != NoEntry && start < furthest) {
+            overlaps.emplace_back(index, reacher);
+            if (!reacherListed)
+                overlaps.emplace_back(reacher, index);
+            reacherListed = true;
+            overlapsHere = true;
+        }
+        if (reacher == NoEntry || end > furthest) {
+            furthest = end;
+            reacher = index;
+            reacherListed = overlapsHere;
+        }
+    }
+    std::vector<std::pair<uint32_t, uint32_t>>().swap(starts);
+    std::sort(overlaps.begin(), overlaps.end());
+    overlaps.erase(std::unique(overlaps.begin(), overlaps.end(),
+                               [](const auto& a, const auto& b) { return a.first == b.first; }),
+                   overlaps.end());
+    overlaps.shrink_to_fit();
+    return overlaps;
+}
+
+}  // namespace
+
+CatalogueEntry CatalogueEntries::operator[](size_t index) const {
+    if (!held_.empty())
+        return held_[index];
+    CatalogueEntry entry;
+    entry.index = static_cast<uint32_t>(index);
+    entry.record = RecordAt(file_, payloadOffset_, entry.index);
+    entry.fault = CheckPayloadEntry(&entry.record, entry.index, static_cast<uint32_t>(file_.size()));
+    if (overlaps_) {
+        auto found = std::lower_bound(overlaps_->begin(), overlaps_->end(),
+                                      std::pair<uint32_t, uint32_t>(entry.index, 0));
+        if (found != overlaps_->end() && found->first == entry.index)
+            entry.overlaps = found->second;
+    }
+    return entry;
+}
+
 Result<InstallerCatalogue> ReadInstallerCatalogue(const MappedFile& file) {
     FileReader reader = file.Reader();
     InstallerCatalogue catalogue;
@@ -27,18 +114,25 @@ Result<InstallerCatalogue> ReadInstallerCatalogue(const MappedFile& file) {
                                                 CatalogueStatusText(status));
     catalogue.status = ValidateCatalogue(&reader, catalogue.payloadOffset, &catalogue.summary);
 
-    // Each record on its own, so that intact entries stay usable behind a
-    // damaged one. Every record lies inside the file, which bounds the walk.
+    // Counts the records before the terminator or the end of the file; each
+    // is judged on its own when asked for, so that intact entries stay usable
+    // behind a damaged one.
+    CatalogueEntries& entries = catalogue.entries;
+    entries.file_ = file.Bytes();
+    entries.payloadOffset_ = catalogue.payloadOffset;
     for (uint32_t index = 0;; ++index) {
-        CatalogueEntry entry;
-        entry.index = index;
-        if (ReadPayloadEntry(&reader, catalogue.payloadOffset, index, &entry.record) != CatalogueOk)
+        if (CatalogueRecordOffset(catalogue.payloadOffset, index) + PayloadEntrySize >
+            file.Size())
             break;
-        if (IsTerminator(&entry.record))
+        PayloadEntry record = RecordAt(entries.file_, catalogue.payloadOffset, index);
+        if (IsTerminator(&record))
             break;
-        entry.fault = CheckPayloadEntry(&entry.record, index, file.Size());
-        catalogue.entries.push_back(entry);
+        entries.count_ = index + 1;
     }
+    auto overlaps = FindOverlaps(entries);
+    catalogue.overlappingEntries = static_cast<uint32_t>(overlaps.size());
+    if (!overlaps.empty())
+        entries.overlaps_ = std::make_shared<const OverlapList>(std::move(overlaps));
     return Result<InstallerCatalogue>::Ok(std::move(catalogue));
 }
 

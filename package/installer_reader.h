@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decode/block_streams.h"
@@ -18,23 +21,88 @@ struct FastDecoderState;
 
 namespace veltrane {
 
+struct InstallerCatalogue;
+using OverlapList = std::vector<std::pair<uint32_t, uint32_t>>;
+
+// No entry, where an entry index is asked for.
+inline constexpr uint32_t NoEntry = UINT32_MAX;
+
 struct CatalogueEntry {
     uint32_t index = 0;
     PayloadEntry record{};
     // CatalogueOk when the record is sound on its own (CheckPayloadEntry).
     CatalogueStatus fault = CatalogueOk;
+    // Another entry whose data area shares bytes with this one's, or
+    // NoEntry. A writer never makes such entries: they are damage, and
+    // writing them out may multiply one area into many files.
+    uint32_t overlaps = NoEntry;
+};
+
+// The records of a catalogue before its terminator (or, when the file ends
+// first, those read up to there), read from the file as they are asked for,
+// so that memory does not grow with their number. Valid while the
+// MappedFile it was read from lives (moving that is fine).
+class CatalogueEntries {
+  public:
+    class Iterator {
+      public:
+        using value_type = CatalogueEntry;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        Iterator(const CatalogueEntries* entries, uint32_t index)
+            : entries_(entries), index_(index) {}
+        CatalogueEntry operator*() const { return (*entries_)[index_]; }
+        Iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++index_;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return index_ == other.index_; }
+
+      private:
+        const CatalogueEntries* entries_ = nullptr;
+        uint32_t index_ = 0;
+    };
+
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    // Appends an entry held in memory, for catalogues made by hand (tests);
+    // one read from a file holds none.
+    void push_back(const CatalogueEntry& entry) {
+        held_.push_back(entry);
+        count_ = static_cast<uint32_t>(held_.size());
+    }
+    // The entry at `index` (below size()), with its verdicts.
+    CatalogueEntry operator[](size_t index) const;
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, count_}; }
+
+  private:
+    friend Result<InstallerCatalogue> ReadInstallerCatalogue(const MappedFile& file);
+    std::span<const uint8_t> file_;
+    uint32_t payloadOffset_ = 0;
+    uint32_t count_ = 0;
+    // (entry, an entry it overlaps) for the entries that overlap any, sorted;
+    // none for a sound catalogue.
+    std::shared_ptr<const OverlapList> overlaps_;
+    std::vector<CatalogueEntry> held_;
 };
 
 struct InstallerCatalogue {
     uint32_t payloadOffset = 0;
     PayloadHeader header{};
-    // Every record before the terminator; when the file ends before it, the
-    // records read up to there.
-    std::vector<CatalogueEntry> entries;
+    CatalogueEntries entries;
     // The whole walk's verdict (ValidateCatalogue): CatalogueOk or the first
     // fault in catalogue order.
     CatalogueStatus status = CatalogueOk;
     CatalogueSummary summary{};
+    // The number of entries whose data areas overlap another's (see
+    // CatalogueEntry::overlaps); 0 for a sound catalogue.
+    uint32_t overlappingEntries = 0;
 
     // saverName up to its first zero byte, as Windows-1252 bytes.
     std::string DisplayName() const;
@@ -43,7 +111,10 @@ struct InstallerCatalogue {
 // Finds and reads the payload. Fails with a message (without the file's
 // name) when the file holds no payload or its header lies outside the file.
 // A damaged catalogue is no failure here: `status` names the first fault and
-// `entries` holds whatever could be read, each with its own verdict.
+// `entries` holds whatever could be read, each with its own verdict. Memory
+// stays constant for a catalogue whose data areas follow each other in file
+// order, as a writer lays them out; others cost up to 16 bytes per entry
+// while their overlaps are found, and 8 per overlapping entry after.
 Result<InstallerCatalogue> ReadInstallerCatalogue(const MappedFile& file);
 
 // Calls f(bytes, count), which returns true to go on, for ByteSink.

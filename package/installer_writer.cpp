@@ -6,9 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "encode/compressor.h"
 #include "hostos/interrupt_cleanup.h"
@@ -311,6 +316,198 @@ Result<PayloadEntry> WriteEntry(TemporaryOutput& file, uint64_t dataOffset,
     return Result<PayloadEntry>::Ok(entry);
 }
 
+// An entry's compressed stream on its way into the installer when entries
+// are compressed in parallel: a file of its own beside the output, without
+// a name (so nothing is left behind however the run ends), read back into
+// place once the entries before it are in.
+class ScratchStream final : public CompressedSink {
+  public:
+    ScratchStream(const std::filesystem::path& output, uint64_t limit) : limit_(limit) {
+        std::filesystem::path dir = output.parent_path();
+        if (dir.empty())
+            dir = ".";
+#ifdef O_TMPFILE
+        fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+        if (fd_ < 0) {
+            std::string pattern = dir / ".veltrane-scratch-XXXXXX";
+            std::vector<char> name(pattern.begin(), pattern.end());
+            name.push_back('\0');
+            hostos::InterruptsHeld held;
+            fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+            if (fd_ >= 0)
+                ::unlink(name.data());
+        }
+        if (fd_ < 0)
+            written_ = Status::Fail(dir.string() + ": cannot create a scratch file: " + Errno());
+    }
+    ~ScratchStream() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    ScratchStream(const ScratchStream&) = delete;
+    ScratchStream& operator=(const ScratchStream&) = delete;
+
+    bool Write(uint64_t offset, std::span<const uint8_t> bytes) override {
+        if (!written_ || offset + bytes.size() >= limit_)
+            return false;
+        for (size_t done = 0; done < bytes.size();) {
+            ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                 static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                written_ = Status::Fail("cannot write a scratch file: " + Errno());
+                return false;
+            }
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+    // Copies the stream's first `length` bytes into `file` at `at`.
+    Status CopyTo(TemporaryOutput& file, uint64_t at, uint64_t length) {
+        std::vector<uint8_t> buffer(std::min<uint64_t>(length, uint64_t{1} << 20));
+        for (uint64_t done = 0; done < length;) {
+            size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), length - done));
+            ssize_t n = ::pread(fd_, buffer.data(), want, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return Status::Fail("cannot read a scratch file back: " + Errno());
+            if (Status s = file.WriteAt(at + done, buffer.data(), static_cast<size_t>(n)); !s)
+                return s;
+            done += static_cast<uint64_t>(n);
+        }
+        return Status::Ok();
+    }
+
+    const Status& Written() const { return written_; }
+
+  private:
+    int fd_ = -1;
+    uint64_t limit_;
+    Status written_;
+};
+
+// Compresses the entries of a plan on several threads, each entry whole into
+// a scratch stream, and hands them out in catalogue order. Progress goes to
+// the request's one callback, a call at a time.
+class ParallelCompressor {
+  public:
+    ParallelCompressor(const PackRequest& request, const PackPlan& plan, unsigned jobs)
+        : request_(request), plan_(plan), entries_(plan.inputs.size()) {
+        for (unsigned j = 0; j < jobs; ++j)
+            threads_.emplace_back([this] { Work(); });
+    }
+    ~ParallelCompressor() {
+        stop_ = true;
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+    // Waits for entry i: its stream's length (nullopt when it would not be
+    // smaller, or was not made) and the stream; fails when writing it did.
+    Result<std::optional<uint64_t>> Take(size_t i, std::unique_ptr<ScratchStream>& stream) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [&] { return entries_[i].done; });
+        Entry& e = entries_[i];
+        stream = std::move(e.stream);
+        if (!e.error.empty())
+            return Fail(e.error);
+        return Result<std::optional<uint64_t>>::Ok(e.length);
+    }
+
+  private:
+    struct Entry {
+        bool done = false;
+        std::optional<uint64_t> length;
+        std::unique_ptr<ScratchStream> stream;
+        std::string error;
+    };
+
+    void Work() {
+        for (;;) {
+            size_t i = next_++;
+            if (i >= entries_.size() || stop_)
+                return;
+            std::span<const uint8_t> bytes = plan_.inputs[i].Bytes();
+            const uint64_t limit = request_.compression == Compression::Auto
+                                       ? bytes.size()
+                                       : uint64_t{UINT32_MAX} + 1;
+            auto stream = std::make_unique<ScratchStream>(request_.output, limit);
+            std::optional<uint64_t> length;
+            uint64_t reported = 0;
+            if (stream->Written()) {
+                const std::string what = "packing " + request_.inputs[i].path.string();
+                length = CompressEntry(
+                    bytes, request_.level == 0 ? DefaultLevel : request_.level, *stream,
+                    [&](uint64_t part, uint64_t) {
+                        Report(what, part - reported);
+                        reported = part;
+                    });
+                Report(what, bytes.size() - reported);
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            Entry& e = entries_[i];
+            e.done = true;
+            e.error = stream->Written() ? std::string() : stream->Written().error;
+            e.length = length;
+            e.stream = std::move(stream);
+            finished_.notify_all();
+        }
+    }
+
+    void Report(const std::string& what, uint64_t more) {
+        const uint64_t done = done_ += more;
+        if (request_.progress) {
+            std::lock_guard<std::mutex> lock(progressMutex_);
+            request_.progress(what, done, plan_.totalInput);
+        }
+    }
+
+    const PackRequest& request_;
+    const PackPlan& plan_;
+    std::vector<Entry> entries_;
+    std::atomic<size_t> next_{0};
+    std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> done_{0};
+    std::mutex mutex_;
+    std::condition_variable finished_;
+    std::mutex progressMutex_;
+    std::vector<std::thread> threads_;  // last: started once all above is ready
+};
+
+// Writes one entry whose stream a ParallelCompressor made: the stream copied
+// into place, or the input stored when there is none; as WriteEntry.
+Result<PayloadEntry> PlaceEntry(TemporaryOutput& file, uint64_t dataOffset,
+                                std::span<const uint8_t> bytes, const PackInput& input,
+                                std::optional<uint64_t> compressed, ScratchStream* stream) {
+    if (dataOffset >= PayloadSizeLimit)
+        return Fail(input.path.string() + ": would start at byte " + std::to_string(dataOffset) +
+                    " of the installer; data must start below 2^31");
+    const bool useCompressed = compressed && *compressed > 0 && stream != nullptr;
+    if (useCompressed) {
+        if (Status s = stream->CopyTo(file, dataOffset, *compressed); !s)
+            return Fail(s.error);
+    } else if (Status s = file.CopyAt(dataOffset, bytes); !s) {
+        return Fail(s.error);
+    }
+    PayloadEntry entry{};
+    entry.dataOffset = static_cast<uint32_t>(dataOffset);
+    entry.storedLength = static_cast<uint32_t>(useCompressed ? *compressed : bytes.size());
+    entry.expandedLength = useCompressed ? static_cast<uint32_t>(bytes.size()) : 0;
+    std::copy(input.extension.begin(), input.extension.end(), entry.extension);
+    return Result<PayloadEntry>::Ok(entry);
+}
+
+unsigned JobsFor(const PackRequest& request, size_t entries) {
+    if (request.compression == Compression::Stored || entries < 2)
+        return 1;
+    unsigned jobs = request.jobs != 0 ? request.jobs : std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::min<size_t>(jobs, entries));
+}
+
 // Writes the whole installer into `file`: the stub up to its marker data,
 // the payload header and catalogue, every entry's data, the padding up to
 // the loader's file end and the PE checksum over it all.
@@ -331,17 +528,31 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
 
     PackReport report;
     uint64_t done = 0;
+    const unsigned jobs = JobsFor(request, count);
+    std::optional<ParallelCompressor> parallel;
+    if (jobs > 1)
+        parallel.emplace(request, plan, jobs);
     for (uint32_t i = 0; i < count; ++i) {
         const std::string what = "packing " + request.inputs[i].path.string();
         std::span<const uint8_t> bytes = plan.inputs[i].Bytes();
-        std::function<void(uint64_t, uint64_t)> within;
-        if (request.progress) {
-            request.progress(what, done, plan.totalInput);
-            within = [&](uint64_t part, uint64_t) {
-                request.progress(what, done + part, plan.totalInput);
-            };
+        Result<PayloadEntry> entry = Fail("");
+        if (parallel) {
+            std::unique_ptr<ScratchStream> stream;
+            auto compressed = parallel->Take(i, stream);
+            if (!compressed)
+                return Fail(compressed.error);
+            entry = PlaceEntry(file, dataOffset, bytes, request.inputs[i], *compressed,
+                               stream.get());
+        } else {
+            std::function<void(uint64_t, uint64_t)> within;
+            if (request.progress) {
+                request.progress(what, done, plan.totalInput);
+                within = [&](uint64_t part, uint64_t) {
+                    request.progress(what, done + part, plan.totalInput);
+                };
+            }
+            entry = WriteEntry(file, dataOffset, bytes, request.inputs[i], request, within);
         }
-        auto entry = WriteEntry(file, dataOffset, bytes, request.inputs[i], request, within);
         if (!entry)
             return Fail(entry.error);
         EncodePayloadEntry(&*entry, catalogue.data() + PayloadHeaderSize + PayloadEntrySize * i);

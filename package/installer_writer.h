@@ -36,6 +36,9 @@ struct PackRequest {
     std::vector<PackInput> inputs;  // the saver first, then the data file, then numbered files
     Compression compression = Compression::Auto;
     int level = 0;  // 1 fastest ... 9 smallest; 0 for the compressor's default
+    // Entries compressed at once, each on a thread of its own; 0 for the
+    // number of cores. The installer's bytes do not depend on it.
+    unsigned jobs = 0;
     // Called now and then with a short description of the work and the input
     // bytes done so far out of all; may be empty.
     std::function<void(std::string_view what, uint64_t done, uint64_t total)> progress;

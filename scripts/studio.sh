@@ -4,7 +4,7 @@
 #                               http://127.0.0.1:8080/ (PORT=... for another)
 #   scripts/studio.sh --build   build only; the site is build/web/site
 #   scripts/studio.sh --web     build the web preset alone, over the stub and
-#                               sample saver already in $VELTRANE_BIN (default
+#                               savers already in $VELTRANE_BIN (default
 #                               build/bin), as the tests do
 # The built folder works from any static host and opened straight from disk
 # (build/web/site/index.html).
@@ -20,7 +20,8 @@ if [ "$mode" != "--web" ]; then
   cmake --build --preset host --target windows
 fi
 cmake --preset web -DVELTRANE_STUB="$bin/veltrane-stub.exe" \
-  -DVELTRANE_SAMPLE_SAVER="$bin/veltrane-sample.scr" >/dev/null
+  -DVELTRANE_SAMPLE_SAVER="$bin/veltrane-sample.scr" \
+  -DVELTRANE_SLIDESHOW_SAVER="$bin/veltrane-slideshow.scr" >/dev/null
 cmake --build --preset web
 site=$root/build/web/site
 [ "$mode" = serve ] || exit 0

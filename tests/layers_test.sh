@@ -30,7 +30,7 @@ pe          support payload
 hostos      support
 package     support hostos pe payload decode encode names text
 cli         support hostos pe payload package names text
-studio      support pe payload decode package names text
+studio      support pe payload decode package names text slideshow
 bench       support payload decode encode
 '
 

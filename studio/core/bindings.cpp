@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "package/target_names.h"
 #include "package/windows1252.h"
 #include "payload/catalogue.h"
+#include "slideshow/slideshow_settings.h"
 #include "studio/core/install_plan.h"
 
 using emscripten::val;
@@ -41,8 +43,8 @@ val Failure(const std::string& message) {
     return out;
 }
 
-template <typename T, typename F>
-val ArrayOf(const std::vector<T>& items, F convert) {
+template <typename Items, typename F>
+val ArrayOf(const Items& items, F convert) {
     val out = val::array();
     for (size_t i = 0; i < items.size(); ++i) out.call<void>("push", convert(items[i]));
     return out;
@@ -246,6 +248,29 @@ val TestInstaller(std::string path) {
     return out;
 }
 
+// The data file of a slide show: {seconds, order, fit, background
+// ("#RRGGBB"), transition, captions: [{number, text}]} as the settings text
+// the slide-show saver reads.
+std::string SlideShowSettingsText(val request) {
+    SlideShowSettings settings;
+    settings.seconds = request["seconds"].as<int>();
+    ParseSlideOrder(request["order"].as<std::string>(), &settings.order);
+    ParseSlideFit(request["fit"].as<std::string>(), &settings.fit);
+    const std::string background = request["background"].as<std::string>();
+    if (background.size() == 7 && background[0] == '#')
+        settings.background = static_cast<uint32_t>(std::strtoul(background.c_str() + 1, nullptr, 16));
+    settings.transition = request["transition"].as<std::string>() == "cut" ? SlideTransition::Cut
+                                                                           : SlideTransition::Fade;
+    val captions = request["captions"];
+    const unsigned count = captions["length"].as<unsigned>();
+    for (unsigned i = 0; i < count; ++i) {
+        std::string text = captions[i]["text"].as<std::string>();
+        if (!text.empty())
+            settings.captions[captions[i]["number"].as<uint32_t>()] = text;
+    }
+    return WriteSlideShowSettings(settings);
+}
+
 }  // namespace
 }  // namespace veltrane::studio
 
@@ -260,4 +285,5 @@ EMSCRIPTEN_BINDINGS(veltrane_studio) {
     emscripten::function("inspect", &Inspect);
     emscripten::function("expandEntry", &ExpandOne);
     emscripten::function("testInstaller", &TestInstaller);
+    emscripten::function("slideShowSettings", &SlideShowSettingsText);
 }

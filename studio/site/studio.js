@@ -111,6 +111,29 @@ const TEXTS = {
     extractFailed: (p) => `This entry could not be taken out: ${p.d}`,
     download: 'Download',
     downloadEntry: (p) => `Download ${p.name}`,
+    sourceLabel: 'Make it from',
+    sourceProgram: 'a screen saver program',
+    sourcePictures: 'pictures (a slide show)',
+    slideLegend: 'Slide show',
+    slideHint: 'The Studio’s slide-show saver shows the pictures; these settings go into its data file.',
+    slideSeconds: 'Seconds per picture',
+    slideOrder: 'Order',
+    orderPacked: 'as listed',
+    orderShuffled: 'shuffled',
+    slideFit: 'Size',
+    fitFit: 'whole picture',
+    fitFill: 'fill the screen',
+    fitCentre: 'own size, centred',
+    slideBackground: 'Background',
+    slideTransition: 'Change',
+    transitionFade: 'cross-fade',
+    transitionCut: 'cut',
+    picturesTitle: 'Pictures',
+    picturesHint: 'BMP, JPEG, PNG or GIF pictures, shown in this order; each may have a caption.',
+    captionOf: (p) => `Caption of ${p.name}`,
+    captionPlaceholder: 'caption (optional)',
+    secondsInvalid: 'Enter a whole number of seconds from 1 to 3600.',
+    noPictures: 'Add at least one picture.',
   },
   de: {
     tagline: 'Installationsprogramme für Bildschirmschoner erstellen und öffnen. Alles bleibt auf Ihrem Computer.',
@@ -215,6 +238,29 @@ const TEXTS = {
     extractFailed: (p) => `Dieser Eintrag konnte nicht entnommen werden: ${p.d}`,
     download: 'Herunterladen',
     downloadEntry: (p) => `${p.name} herunterladen`,
+    sourceLabel: 'Erstellen aus',
+    sourceProgram: 'einem Bildschirmschoner-Programm',
+    sourcePictures: 'Bildern (einer Diaschau)',
+    slideLegend: 'Diaschau',
+    slideHint: 'Der Diaschau-Bildschirmschoner des Studios zeigt die Bilder; diese Einstellungen kommen in seine Datendatei.',
+    slideSeconds: 'Sekunden je Bild',
+    slideOrder: 'Reihenfolge',
+    orderPacked: 'wie aufgeführt',
+    orderShuffled: 'gemischt',
+    slideFit: 'Größe',
+    fitFit: 'ganzes Bild',
+    fitFill: 'Bildschirm füllen',
+    fitCentre: 'eigene Größe, mittig',
+    slideBackground: 'Hintergrund',
+    slideTransition: 'Wechsel',
+    transitionFade: 'überblenden',
+    transitionCut: 'hart',
+    picturesTitle: 'Bilder',
+    picturesHint: 'Bilder im Format BMP, JPEG, PNG oder GIF, in dieser Reihenfolge gezeigt; jedes kann eine Bildunterschrift haben.',
+    captionOf: (p) => `Bildunterschrift von ${p.name}`,
+    captionPlaceholder: 'Bildunterschrift (freiwillig)',
+    secondsInvalid: 'Geben Sie eine ganze Zahl von 1 bis 3600 Sekunden ein.',
+    noPictures: 'Fügen Sie mindestens ein Bild hinzu.',
   },
 };
 
@@ -304,6 +350,9 @@ function serviceCore() {
 const $ = (id) => document.getElementById(id);
 
 const state = {
+  mode: 'program', // or 'pictures': the slide-show saver and its settings
+  own: { saver: null, data: null }, // the program mode's files while pictures are made
+  slideSaver: null, // File of the built-in slide-show saver
   saver: null, // {file, problem, readError}
   data: null, // {file}
   numbered: [], // {key, file, extension}
@@ -316,7 +365,9 @@ const state = {
 };
 let nextKey = 1;
 
-const SETTINGS = ['display-name', 'installer-name', 'first-number', 'level', 'compression'];
+const SETTINGS = ['display-name', 'installer-name', 'first-number', 'level', 'compression',
+  'slide-seconds', 'slide-order', 'slide-fit', 'slide-background', 'slide-transition'];
+const SLIDE_EXTENSIONS = { '.jpeg': '.jpg', '.tiff': '.tif' };
 
 function saveSettings() {
   try {
@@ -339,7 +390,17 @@ function restoreSettings() {
 
 function defaultExtension(name) {
   const dot = name.lastIndexOf('.');
-  return dot < 0 ? '' : name.slice(dot);
+  const extension = dot < 0 ? '' : name.slice(dot);
+  // The slide show recognises pictures by their content; a short form keeps
+  // the name within the installer's 4 characters.
+  return state.mode === 'pictures' ? SLIDE_EXTENSIONS[extension.toLowerCase()] || extension : extension;
+}
+
+function slideSeconds() {
+  const text = $('slide-seconds').value.trim();
+  if (!/^\d+$/.test(text)) return null;
+  const n = Number(text);
+  return n >= 1 && n <= 3600 ? n : null;
 }
 
 function firstNumber() {
@@ -417,6 +478,21 @@ function renderNumbered() {
     });
     const up = rowButton(`row-up-${row.key}`, '↑', t('moveUp'), i === 0, () => move(i, -1));
     const down = rowButton(`row-down-${row.key}`, '↓', t('moveDown'), i === state.numbered.length - 1, () => move(i, 1));
+    const parts = [target, name, extension];
+    if (state.mode === 'pictures') {
+      const caption = document.createElement('input');
+      caption.type = 'text';
+      caption.className = 'caption';
+      caption.id = `row-caption-${row.key}`;
+      caption.value = row.caption || '';
+      caption.placeholder = t('captionPlaceholder');
+      caption.setAttribute('aria-label', t('captionOf', { name: row.file.name }));
+      caption.addEventListener('input', () => {
+        row.caption = caption.value;
+        refreshPlan();
+      });
+      parts.push(caption);
+    }
     const remove = rowButton(`row-remove-${row.key}`, '✕', t('remove'), false, () => {
       state.numbered.splice(i, 1);
       renderNumbered();
@@ -426,7 +502,8 @@ function renderNumbered() {
     message.className = 'message';
     message.id = `row-message-${row.key}`;
     message.setAttribute('aria-live', 'polite');
-    item.append(target, name, extension, up, down, remove, message);
+    item.classList.toggle('with-caption', state.mode === 'pictures');
+    item.append(...parts, up, down, remove, message);
     list.append(item);
   });
   if (focused && document.getElementById(focused)) document.getElementById(focused).focus();
@@ -456,7 +533,18 @@ function move(index, step) {
   refreshPlan();
 }
 
+function renderMode() {
+  const pictures = state.mode === 'pictures';
+  $('saver-slot').hidden = pictures;
+  $('data-slot').hidden = pictures;
+  $('slideshow-settings').hidden = !pictures;
+  $('numbered-title').textContent = t(pictures ? 'picturesTitle' : 'numberedTitle');
+  $('numbered-hint').textContent = t(pictures ? 'picturesHint' : 'numberedHint');
+  $(pictures ? 'source-pictures' : 'source-program').checked = true;
+}
+
 function renderFiles() {
+  renderMode();
   $('saver-file').textContent = state.saver ? fileLine(state.saver.file) : t('noFile');
   $('data-file').textContent = state.data ? fileLine(state.data.file) : t('noFile');
   $('data-remove').hidden = !state.data;
@@ -491,6 +579,12 @@ function renderPlan() {
   for (const row of state.numbered)
     if (row.file.size === 0) notes.push([document.getElementById(`row-message-${row.key}`), 'error', t('fileEmpty')]);
   if (firstNumber() === null) notes.push([$('first-number-message'), 'error', t('firstNumberInvalid')]);
+  if (state.mode === 'pictures') {
+    $('slide-seconds-message').className = 'message';
+    $('slide-seconds-message').textContent = '';
+    if (slideSeconds() === null) notes.push([$('slide-seconds-message'), 'error', t('secondsInvalid')]);
+    if (state.numbered.length === 0 && state.attempted) notes.push([$('numbered-message'), 'error', t('noPictures')]);
+  }
 
   $('preview-targets').textContent = '';
   if (plan) {
@@ -593,6 +687,14 @@ async function refreshPlan() {
   saveSettings();
   const serial = ++planSerial;
   document.body.dataset.planAsked = String(serial);
+  if (state.mode === 'pictures') {
+    try {
+      await makeSlideShowFiles();
+    } catch (e) {
+      // shown as a failed plan below
+    }
+    if (serial !== planSerial) return;
+  }
   const request = {
     installerName: $('installer-name').value,
     displayName: $('display-name').value,
@@ -643,6 +745,41 @@ function addNumbered(list) {
   refreshPlan();
 }
 
+// In the pictures mode the saver is the built-in slide show and the data
+// file its settings, made anew from the form.
+async function makeSlideShowFiles() {
+  if (!state.slideSaver) {
+    const answer = await serviceCore().call('sample', { which: 'slideshow' });
+    state.slideSaver = new File([answer.bytes], 'veltrane-slideshow.scr');
+  }
+  const first = firstNumber() ?? 0;
+  const settings = await serviceCore().call('slideSettings', {
+    seconds: slideSeconds() ?? 6,
+    order: $('slide-order').value,
+    fit: $('slide-fit').value,
+    background: $('slide-background').value,
+    transition: $('slide-transition').value,
+    captions: state.numbered.map((row, i) => ({ number: first + i, text: row.caption || '' })),
+  });
+  if (!state.saver || state.saver.file !== state.slideSaver) state.saver = { file: state.slideSaver, problem: null };
+  state.data = { file: new File([settings.bytes], 'slideshow.txt') };
+}
+
+function setMode(mode) {
+  if (mode === state.mode) return;
+  if (mode === 'pictures') {
+    state.own = { saver: state.saver, data: state.data };
+    state.saver = null;
+    state.data = null;
+  } else {
+    state.saver = state.own.saver;
+    state.data = state.own.data;
+  }
+  state.mode = mode;
+  renderFiles();
+  refreshPlan();
+}
+
 async function useSample() {
   try {
     const answer = await serviceCore().call('sample', {});
@@ -657,7 +794,9 @@ async function useSample() {
 async function build(event) {
   event.preventDefault();
   if (state.building) return;
+  state.attempted = true;
   await refreshPlan();
+  if (state.mode === 'pictures' && state.numbered.length === 0) state.blocking = true;
   if (!state.saver) {
     setMessage($('saver-message'), 'error', t('saverMissing'));
     state.blocking = true;
@@ -943,6 +1082,8 @@ function wire() {
   });
   $('sample-saver').addEventListener('click', useSample);
   $('data-remove').addEventListener('click', () => setData(null));
+  $('source-program').addEventListener('change', () => setMode('program'));
+  $('source-pictures').addEventListener('change', () => setMode('pictures'));
   for (const id of SETTINGS) $(id).addEventListener('input', refreshPlan);
   $('make-form').addEventListener('submit', build);
   $('cancel').addEventListener('click', cancelBuild);

@@ -7,6 +7,7 @@
 const corePromise = createVeltraneCore();
 const STUB = '/veltrane/veltrane-stub.exe';
 const SAMPLE = '/veltrane/veltrane-sample.scr';
+const SLIDESHOW = '/veltrane/veltrane-slideshow.scr';
 const OPENED = '/opened/installer.exe';
 
 function removeQuietly(FS, path) {
@@ -30,8 +31,15 @@ async function writeInput(FS, path, file) {
 }
 
 const operations = {
-  async sample(core) {
-    const bytes = core.FS.readFile(SAMPLE);
+  // A saver built into the Studio: the sample saver or the slide show.
+  async sample(core, { which }) {
+    const bytes = core.FS.readFile(which === 'slideshow' ? SLIDESHOW : SAMPLE);
+    return { ok: true, bytes: bytes.buffer, transfer: [bytes.buffer] };
+  },
+
+  // The data file of a slide show, from its settings.
+  async slideSettings(core, args) {
+    const bytes = new TextEncoder().encode(core.slideShowSettings(args));
     return { ok: true, bytes: bytes.buffer, transfer: [bytes.buffer] };
   },
 

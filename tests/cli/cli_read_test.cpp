@@ -298,6 +298,92 @@ TEST_F(ToolTest, ReservedAndCaseFoldedNames) {
               (std::vector<std::string>{"CON.SCR", "con/", "con/con.DAT"}));
 }
 
+uint32_t Le32(const std::vector<uint8_t>& bytes, uint32_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | uint32_t{bytes[at + 3]} << 24;
+}
+
+struct OverlapCase {
+    const char* what;
+    // Moves data areas of the hand-made installer (five stored entries of
+    // 100 bytes, records at r); the bytes are passed for reading offsets.
+    std::function<void(std::vector<uint8_t>&, const std::vector<uint32_t>& r)> move;
+    std::vector<uint32_t> overlapping;  // the entries found overlapping
+};
+
+class OverlapTest : public ToolTest, public testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(OverlapTest, IsDamageAndWrittenOnlyWhenForced) {
+    const OverlapCase& c = GetParam();
+    std::vector<FixtureEntry> entries;
+    for (uint8_t k = 0; k < 5; ++k)
+        entries.push_back({std::vector<uint8_t>(100, static_cast<uint8_t>('a' + k)), 0, ".X"});
+    std::vector<uint32_t> r = HandMade("Ov.exe", entries);
+    c.move(handMade, r);
+    testfiles::WriteBytes(dir / "Ov.exe", handMade);
+
+    ToolRun test = Tool({"test", "Ov.exe"});
+    EXPECT_EQ(test.exitCode, c.overlapping.empty() ? 0 : 2) << test.err;
+    for (uint32_t index = 0; index < 5; ++index) {
+        bool listed = std::find(c.overlapping.begin(), c.overlapping.end(), index) !=
+                      c.overlapping.end();
+        EXPECT_EQ(test.err.find("entry " + std::to_string(index) + " (") != std::string::npos &&
+                      test.err.find("overlaps") != std::string::npos,
+                  listed)
+            << index << "\n"
+            << test.err;
+    }
+    ToolRun list = Tool({"list", "Ov.exe"});
+    EXPECT_EQ(list.exitCode, c.overlapping.empty() ? 0 : 2) << list.err;
+
+    ToolRun extract = Tool({"extract", "-q", "-d", "out", "Ov.exe"});
+    EXPECT_EQ(extract.exitCode, c.overlapping.empty() ? 0 : 2) << extract.err;
+    auto files = [](const std::filesystem::path& folder) {
+        std::vector<std::string> tree = testfiles::ListTree(folder);
+        return std::count_if(tree.begin(), tree.end(),
+                             [](const std::string& name) { return name.back() != '/'; });
+    };
+    ToolRun forced = Tool({"extract", "-q", "--force", "-d", "forced", "Ov.exe"});
+    EXPECT_EQ(forced.exitCode, c.overlapping.empty() ? 0 : 2) << forced.err;
+    EXPECT_EQ(files(dir / "forced"), 5);
+    EXPECT_EQ(files(dir / "out") + static_cast<long>(c.overlapping.size()), 5) << extract.err;
+}
+
+const OverlapCase OverlapCases[] = {
+    {"sound layout", [](std::vector<uint8_t>&, const std::vector<uint32_t>&) {}, {}},
+    {"areas swapped, out of order but apart",
+     [](std::vector<uint8_t>& b, const std::vector<uint32_t>& r) {
+         uint32_t first = Le32(b, r[1]);
+         PutLe32(b, r[1], Le32(b, r[3]));
+         PutLe32(b, r[3], first);
+     },
+     {}},
+    {"two entries on one area",
+     [](std::vector<uint8_t>& b, const std::vector<uint32_t>& r) { PutLe32(b, r[3], Le32(b, r[2])); },
+     {2, 3}},
+    {"in order, one reaching into the next",
+     [](std::vector<uint8_t>& b, const std::vector<uint32_t>& r) { PutLe32(b, r[1] + 4, 101); },
+     {1, 2}},
+    {"a later entry inside an earlier long one",
+     [](std::vector<uint8_t>& b, const std::vector<uint32_t>& r) {
+         PutLe32(b, r[1] + 4, 300);  // entry 1 spans entries 2 and 3
+         PutLe32(b, r[4], Le32(b, r[2]) + 50);
+     },
+     {1, 2, 3, 4}},
+    {"every entry on the saver's area",
+     [](std::vector<uint8_t>& b, const std::vector<uint32_t>& r) {
+         for (size_t k = 1; k < 5; ++k) PutLe32(b, r[k], Le32(b, r[0]));
+     },
+     {0, 1, 2, 3, 4}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Layouts, OverlapTest, testing::ValuesIn(OverlapCases),
+                         [](const testing::TestParamInfo<OverlapCase>& param) {
+                             std::string name;
+                             for (const char* p = param.param.what; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
 TEST_F(ToolTest, NothingFromAnInstallerReachesTheTerminalRaw) {
     // Extensions and a display name that would drive a terminal: ESC [8m
     // (hide what follows), a C1 CSI from the display name's Windows-1252 byte

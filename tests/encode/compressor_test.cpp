@@ -1,7 +1,8 @@
 // The compressor against the decoder: every level gives back the input on
 // data of many shapes, never relies on the window positions the decoder
 // leaves undefined, ends its stream cleanly, and the smallest level never
-// loses to greedy matching.
+// loses to greedy matching, not even to the longest match everywhere. The
+// match finder without a cap sees every source in the window.
 #include "encode/compressor.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 #include "decode/fast_decoder.h"
 #include "decode/memory_io.h"
 #include "decode/window_decoder.h"
+#include "encode/history.h"
+#include "encode/match_finder.h"
 
 namespace {
 
@@ -68,6 +71,22 @@ std::vector<uint8_t> Image(size_t n, uint32_t seed) {
     return v;
 }
 
+// Pixels of 3 bytes in long runs of few colours, as in a picture with flat
+// areas: thousands of positions in the window share their first 3 bytes.
+std::vector<uint8_t> ColourRuns(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    static const uint8_t colours[4][3] = {{10, 20, 30}, {10, 20, 31}, {200, 0, 7}, {10, 21, 30}};
+    std::vector<uint8_t> v;
+    while (v.size() < n) {
+        const uint8_t* c = colours[rng() % 4];
+        for (size_t k = 200 + rng() % 3000; k > 0; --k) {
+            v.insert(v.end(), c, c + 3);
+        }
+    }
+    v.resize(n);
+    return v;
+}
+
 std::vector<Shape> Shapes() {
     return {
         {"empty", [] { return std::vector<uint8_t>{}; }},
@@ -84,6 +103,7 @@ std::vector<Shape> Shapes() {
         {"text 16384", [] { return Text(16384, 4); }},
         {"text 16385", [] { return Text(16385, 5); }},
         {"image", [] { return Image(120000, 6); }},
+        {"colour runs", [] { return ColourRuns(90000, 11); }},
         // Enough symbols for several rebuilds of the model.
         {"long random", [] { return Random(200000, 7); }},
         {"text then random",
@@ -269,8 +289,60 @@ TEST(CompressorTest, TheSmallestLevelNeverLosesToGreedy) {
     for (const Shape& shape : Shapes()) {
         std::vector<uint8_t> input = shape.make();
         size_t greedy = CompressEntry(input, MinLevel).size();
+        size_t longest = CompressLongestMatches(input).size();
         size_t best = CompressEntry(input, MaxLevel).size();
         EXPECT_LE(best, greedy) << shape.name;
+        EXPECT_LE(best, longest) << shape.name;
+    }
+}
+
+TEST(MatchFinderTest, AnUncappedSearchFindsTheLongestNearestSourceInTheWindow) {
+    // Brute force over every source in the window against the finder, on
+    // inputs whose 3-byte prefixes repeat far more often than any cap.
+    for (const Shape& shape : {Shape{"colour runs", [] { return ColourRuns(14000, 12); }},
+                               Shape{"text", [] { return Text(14000, 13); }},
+                               Shape{"short runs", [] { return Runs(14000, 14); }},
+                               Shape{"one long run", [] { return std::vector<uint8_t>(9000, 7); }},
+                               Shape{"image", [] { return Image(14000, 15); }}}) {
+        std::vector<uint8_t> input = shape.make();
+        const History history(input);
+        MatchFinder finder(history, WindowSize);
+        for (size_t p = 0; p < WindowFill; ++p) {
+            finder.Insert(p);
+        }
+        int wrong = 0;
+        for (size_t p = WindowFill; p < history.size(); ++p) {
+            const size_t limit = std::min<size_t>(MaxCopyLength, history.size() - p);
+            // Every improvement on the nearest sources, as All() reports them.
+            std::vector<Match> expected;
+            for (size_t back = 1; back <= std::min<size_t>(WindowSize, p); ++back) {
+                size_t length = 0;
+                while (length < limit && history[p - back + length] == history[p + length]) {
+                    ++length;
+                }
+                if (length >= MinCopyLength &&
+                    (expected.empty() || length > expected.back().length)) {
+                    expected.push_back(
+                        Match{static_cast<uint16_t>(length), static_cast<uint16_t>(back - 1)});
+                }
+            }
+            Match all[MaxCopyLength];
+            std::vector<Match> got(all, all + finder.All(p, all));
+            const Match longest = finder.Longest(p);
+            const Match last = expected.empty() ? Match{0, 0} : expected.back();
+            auto same = [](const Match& a, const Match& b) {
+                return a.length == b.length && a.distance == b.distance;
+            };
+            if ((!std::equal(got.begin(), got.end(), expected.begin(), expected.end(), same) ||
+                 !same(longest, last)) &&
+                ++wrong <= 3) {
+                ADD_FAILURE() << shape.name << " at " << p << ": " << longest.length << "@"
+                              << longest.distance << ", expected " << last.length << "@"
+                              << last.distance << "; " << got.size() << " lengths found, "
+                              << expected.size() << " expected";
+            }
+            finder.Insert(p);
+        }
     }
 }
 

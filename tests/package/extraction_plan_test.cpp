@@ -126,5 +126,18 @@ TEST(ExtractionPlan, CaseKeysMatchWhatWindowsTakesForOneFile) {
     EXPECT_NE(CaseKey("FILE0009.DAT"), CaseKey("FILE0009.DAX"));
 }
 
+TEST(ExtractionPlan, ANumberReadsOnIntoAnExtension) {
+    // FILE1000 with the extension "0" is FILE10000, the name of the entry
+    // numbered 10000, 9,000 entries later; found without a table of names.
+    std::vector<std::string> extensions(9003);
+    extensions[2] = "0";
+    ExtractionPlan plan = PlanExtraction("\\t\\x.exe", Catalogue(1000, extensions));
+    EXPECT_EQ(plan.entries[2].relativePath, "x/FILE10000");
+    EXPECT_EQ(plan.entries[2].replacedBy, 9002u);
+    EXPECT_EQ(plan.entries[9002].relativePath, "x/FILE10000");
+    EXPECT_TRUE(plan.entries[9002].Written());
+    EXPECT_FALSE(plan.entries[3].replacedBy);
+}
+
 }  // namespace
 }  // namespace veltrane

@@ -64,12 +64,16 @@ class PackTest : public testing::Test {
             EXPECT_EQ(result.outcome, ExpandOutcome::Ok) << result.problem;
             entries.push_back(std::move(bytes));
         }
-        if (out)
+        if (out) {
+            // The catalogue reads its entries from the file, which must stay.
+            unpacked = std::move(*file);
             *out = *catalogue;
+        }
         return entries;
     }
 
     TempDir dir;
+    MappedFile unpacked;
     fixture::PeImage stubImage;
     std::filesystem::path stub;
 };
@@ -146,6 +150,43 @@ TEST_F(PackTest, SameInputsGiveTheSameBytes) {
     request.output = dir / "again.exe";
     ASSERT_TRUE(PackInstaller(request));
     EXPECT_EQ(ReadBytes(request.output), first);
+}
+
+TEST_F(PackTest, AnyNumberOfJobsGivesTheSameBytesAndOneRisingProgress) {
+    std::vector<std::vector<uint8_t>> contents = {
+        testfiles::TextData(40000, 16), testfiles::NoiseData(5000, 17),
+        testfiles::TextData(90000, 18), testfiles::NoiseData(70000, 19),
+        testfiles::TextData(3000, 20)};
+    for (Compression mode : {Compression::Auto, Compression::Compressed, Compression::Stored}) {
+        for (int level : {1, 9}) {
+            std::vector<uint8_t> single;
+            for (unsigned jobs : {1u, 2u, 4u, 9u}) {
+                PackRequest request = Request(contents, mode);
+                request.level = level;
+                request.jobs = jobs;
+                request.output = dir / ("jobs" + std::to_string(jobs) + ".exe");
+                uint64_t last = 0;
+                bool rising = true;
+                request.progress = [&](std::string_view what, uint64_t done, uint64_t total) {
+                    if (what.substr(0, 7) != "packing")
+                        return;  // the check that follows counts again
+                    rising = rising && done >= last && done <= total;
+                    last = done;
+                };
+                auto report = PackInstaller(request);
+                ASSERT_TRUE(report) << report.error;
+                EXPECT_TRUE(rising) << jobs;
+                std::vector<uint8_t> bytes = ReadBytes(request.output);
+                if (jobs == 1)
+                    single = bytes;
+                else
+                    EXPECT_TRUE(bytes == single) << "level " << level << ", " << jobs << " jobs";
+            }
+        }
+    }
+    // No scratch file is left beside the output.
+    for (const std::string& name : testfiles::ListTree(dir.Path()))
+        EXPECT_EQ(name.find("scratch"), std::string::npos) << name;
 }
 
 TEST_F(PackTest, CompressionModes) {

@@ -6,7 +6,7 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
-  binDir, buildAndDownload, fillForm, launch, openStudio, outDir, packWithTool, sampleData, settled, tempDir,
+  binDir, buildAndDownload, fillForm, launch, openStudio, outDir, packWithTool, sampleData, settled, tempDir, veltrane,
 } from './studio_page.mjs';
 
 const saver = join(binDir, 'veltrane-sample.scr');
@@ -295,5 +295,45 @@ test('Cancel stops a build, keeps the form, and the next build works', async () 
   await page.selectOption('#level', '1');
   const fromPage = await buildAndDownload(page);
   assert.ok(fromPage.equals(packWithTool({ ...settings, level: 1 }, work)));
+  await page.close();
+});
+
+test('from pictures: the slide-show saver, its settings and the pictures make the installer', async () => {
+  const pictures = [
+    { path: file('beach.jpeg', sampleData(3000, 21)), caption: 'Am Strand' },
+    { path: file('reef.bmp', sampleData(5000, 22)), caption: '' },
+  ];
+  const page = await openStudio(browser);
+  await page.check('#source-pictures');
+  assert.ok(await page.locator('#saver-slot').isHidden());
+  await page.setInputFiles('#numbered-input', pictures.map((p) => p.path));
+  await page.fill('#row-caption-1', pictures[0].caption);
+  await page.fill('#slide-seconds', '8');
+  await page.selectOption('#slide-order', 'shuffled');
+  await page.selectOption('#slide-fit', 'fill');
+  await page.fill('#display-name', 'Urlaub');
+  await page.fill('#installer-name', 'Urlaub.exe');
+  await page.fill('#first-number', '9');
+  await settled(page);
+  assert.deepEqual((await page.locator('#preview-targets code').allTextContents()).slice(2), [
+    'C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Urlaub\\FILE0009.jpg',
+    'C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Urlaub\\FILE0010.bmp',
+  ]);
+  const installer = join(work, 'Urlaub.exe');
+  writeFileSync(installer, await buildAndDownload(page));
+  const out = join(work, 'urlaub-out');
+  veltrane('extract', installer, '-d', out);
+  assert.ok(readFileSync(join(out, 'URLAUB.SCR')).equals(readFileSync(join(binDir, 'veltrane-slideshow.scr'))));
+  assert.equal(
+    readFileSync(join(out, 'Urlaub', 'Urlaub.DAT'), 'utf8'),
+    'veltrane-slideshow 1\nseconds = 8\norder = shuffled\nfit = fill\nbackground = #000000\ntransition = fade\ncaption 9 = Am Strand\n',
+  );
+  assert.ok(readFileSync(join(out, 'Urlaub', 'FILE0009.jpg')).equals(readFileSync(pictures[0].path)));
+  assert.ok(readFileSync(join(out, 'Urlaub', 'FILE0010.bmp')).equals(readFileSync(pictures[1].path)));
+
+  // Back to a program: the pictures mode kept nothing of its own there.
+  await page.check('#source-program');
+  assert.ok(await page.locator('#slideshow-settings').isHidden());
+  assert.match(await page.textContent('#saver-file'), /No file chosen/);
   await page.close();
 });
