@@ -108,6 +108,25 @@ struct InstallerCatalogue {
     std::string DisplayName() const;
 };
 
+// What a file is to the reading commands.
+enum class FileKind {
+    Installer,     // a stub's marker with a payload behind it
+    BareStub,      // a stub's marker with only zero bytes behind it
+    NotInstaller,  // anything else
+};
+
+struct FileKindCheck {
+    FileKind kind = FileKind::NotInstaller;
+    std::string reason;  // for NotInstaller: why, for a user who asks
+};
+
+// Tells installers from other files: an installer's first resource is the
+// marker (LASTRES, 1000, 1033), whose data is the last data of the resource
+// section (pe::CheckStub; a signature appended behind the section is
+// allowed), and its payload holds more than zero bytes behind the marker's
+// 4 placeholder bytes. The payload's soundness is for ReadInstallerCatalogue to judge.
+FileKindCheck IdentifyFile(const MappedFile& file);
+
 // Finds and reads the payload. Fails with a message (without the file's
 // name) when the file holds no payload or its header lies outside the file.
 // A damaged catalogue is no failure here: `status` names the first fault and

@@ -396,7 +396,14 @@ class ScratchStream final : public CompressedSink {
 class ParallelCompressor {
   public:
     ParallelCompressor(const PackRequest& request, const PackPlan& plan, unsigned jobs)
-        : request_(request), plan_(plan), entries_(plan.inputs.size()) {
+        : request_(request), plan_(plan), entries_(plan.inputs.size()), order_(entries_.size()) {
+        // The largest entries first, so that no thread is left with a large
+        // one when the others are done.
+        for (size_t i = 0; i < order_.size(); ++i)
+            order_[i] = i;
+        std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
+            return plan.inputs[a].Size() > plan.inputs[b].Size();
+        });
         for (unsigned j = 0; j < jobs; ++j)
             threads_.emplace_back([this] { Work(); });
     }
@@ -428,9 +435,10 @@ class ParallelCompressor {
 
     void Work() {
         for (;;) {
-            size_t i = next_++;
-            if (i >= entries_.size() || stop_)
+            size_t taken = next_++;
+            if (taken >= order_.size() || stop_)
                 return;
+            size_t i = order_[taken];
             std::span<const uint8_t> bytes = plan_.inputs[i].Bytes();
             const uint64_t limit = request_.compression == Compression::Auto
                                        ? bytes.size()
@@ -469,6 +477,7 @@ class ParallelCompressor {
     const PackRequest& request_;
     const PackPlan& plan_;
     std::vector<Entry> entries_;
+    std::vector<size_t> order_;  // entries in the order the threads take them
     std::atomic<size_t> next_{0};
     std::atomic<bool> stop_{false};
     std::atomic<uint64_t> done_{0};

@@ -92,14 +92,19 @@ Result<OutputFolder> OutputFolder::Subfolder(const std::string& name) const {
 }
 
 Status OutputFolder::WriteFile(const std::string& name, bool overwrite,
-                               const std::function<Status(int fd)>& fill) const {
+                               const std::function<Status(int fd)>& fill, bool* existed) const {
+    if (existed)
+        *existed = false;
     std::string where = (path_ / name).string();
     if (!IsPlainComponent(name))
         return Status::Fail(where + ": \"" + name + "\" cannot be a file name here");
     struct stat existing {};
     if (::fstatat(fd_, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!overwrite)
+        if (!overwrite) {
+            if (existed)
+                *existed = true;
             return Status::Fail(where + ": exists; use --overwrite to replace it");
+        }
         if (S_ISDIR(existing.st_mode))
             return Status::Fail(where + ": is a folder; not replaced");
     }
@@ -134,6 +139,8 @@ Status OutputFolder::WriteFile(const std::string& name, bool overwrite,
     if (renamed == 0)
         removal.Disarm();
     if (renamed != 0) {
+        if (errno == EEXIST && existed)
+            *existed = true;
         std::string reason =
             errno == EEXIST ? "exists; use --overwrite to replace it" : "cannot create: " + Errno();
         ::unlinkat(fd_, temp.c_str(), 0);

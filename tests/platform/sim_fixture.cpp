@@ -6,6 +6,7 @@
 #include <pe_fixture.h>
 
 #include "app/program_state.h"
+#include "payload/payload_reader.h"
 
 #include "encode/compressor.h"
 
@@ -56,12 +57,15 @@ void SimTest::SetUp() {
     root = std::filesystem::path(::testing::TempDir()) /
            ("veltrane-sim-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(root);
+    sim::SetResetHook(CloseOwnFile);
     sim::Reset(root);
     ResetProgramState();
     appInstance = GetModuleHandleA(nullptr);
 }
 
 void SimTest::TearDown() {
+    // The stub keeps its own file open to the end of the run.
+    CloseOwnFile();
     EXPECT_EQ(Sim().openHandles, 0) << "file handles left open";
     EXPECT_EQ(Sim().liveAllocations, 0) << "memory left allocated";
     sim::Reset(root);

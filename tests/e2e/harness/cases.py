@@ -228,9 +228,10 @@ def full_install(ctx, run, installer, name, order_answer, first_number=9, big=Fa
             f"Daten: {WINDOWS}\\PELLIVAR\\VELTRANE\\{base}\\{base}.DAT").lower() in text.lower(), text)
         checks.true("the saver read its numbered text file", "Willkommen" in text, text)
 
+    # The driver catches a dialog from the moment it is complete, so even the
+    # shortest extraction shows in the transcript.
     extraction = [w for w in transcript["windows"] if not w["buttons"] and w["ownProgram"]]
-    if big:
-        checks.true("the extraction dialog was seen", bool(extraction))
+    checks.true("the extraction dialog was seen", bool(extraction))
     for window in extraction:
         checks.equal("extraction dialog: caption", window["caption"], caption(name))
         checks.equal("extraction dialog: texts", window["texts"],
@@ -362,23 +363,58 @@ def signed_installer(ctx, run):
 
 def blocked_target(ctx, run):
     """A target that cannot be written (a folder stands where the data file
-    goes): the user is told the installation is incomplete instead of the
-    finish text, no order panel, no saver started, exit code 1."""
+    goes) while an older saver of the same name is installed: the user is
+    told the installation is incomplete instead of the finish text, no order
+    panel, no saver started, exit code 1; the old saver, system.ini and the
+    rest of the Windows folder stay exactly as they were."""
     checks = Checks()
     inputs = make_inputs(ctx.bin_dir, run.case_dir / "inputs")
     packed = pack(ctx.bin_dir, inputs, run.case_dir / "installer.exe", "Ebbe", 1)
     blocker = run.windows_dir / "PELLIVAR" / "VELTRANE" / "Ebbe" / "Ebbe.DAT"
     blocker.mkdir(parents=True)
-    transcript = run.drive(run.place_installer(packed, "Ebbe.exe"), ["ok", "ok"])
+    old = b"an older screen saver\r\n" * 100
+    (run.windows_dir / "EBBE.SCR").write_bytes(old)
+    transcript = run.drive(run.place_installer(packed, "Ebbe.exe"), ["yes", "ok", "ok"])
     checks.equal("driver result", transcript["result"], "complete")
     checks.equal("installer exit code", transcript["exitCode"], 1)
-    confirm, incomplete = expect_window_count(checks, transcript, 2)
+    question, confirm, incomplete = expect_window_count(checks, transcript, 3)
+    expect_box(checks, "overwrite question", question, "Bildschirmschoner \u00fcberschreiben?",
+               overwrite_text("Ebbe.SCR"), "question", [6, 7])
     expect_box(checks, "confirmation", confirm, caption("Ebbe"),
                confirm_text("EBBE.SCR", "Ebbe", inputs.required_bytes()), "information", [1, 2])
     expect_box(checks, "incomplete message", incomplete, caption("Ebbe"),
                f"Die Installation ist unvollst\u00e4ndig: {WINDOWS}\\PELLIVAR\\VELTRANE\\Ebbe\\Ebbe.DAT "
                "konnte nicht geschrieben werden.", "exclamation", [1])
+    checks.equal("the old saver is untouched", (run.windows_dir / "EBBE.SCR").read_bytes(), old)
+    expect_nothing_written(checks, run)
     return checks
+
+
+def other_saver_name(ctx, run):
+    """Sea.World.exe installs SEA.SCR: an existing SEA.SCR is asked about by
+    that name, and No keeps it and writes nothing."""
+    checks = Checks()
+    inputs = make_inputs(ctx.bin_dir, run.case_dir / "inputs")
+    packed = pack(ctx.bin_dir, inputs, run.case_dir / "installer.exe", "Sea World", 9)
+    old = b"the user's own saver\r\n" * 100
+    (run.windows_dir / "SEA.SCR").write_bytes(old)
+    transcript = run.drive(run.place_installer(packed, "Sea.World.exe"), ["no", "ok"])
+    checks.equal("driver result", transcript["result"], "complete")
+    checks.equal("installer exit code", transcript["exitCode"], 0)
+    question, hint = expect_window_count(checks, transcript, 2)
+    expect_box(checks, "overwrite question", question, "Bildschirmschoner \u00fcberschreiben?",
+               overwrite_text("SEA.SCR"), "question", [6, 7])
+    expect_box(checks, "rename hint", hint, "Installationsdatei umbenennen",
+               rename_text("Sea.World.EXE"), "information", [1])
+    checks.equal("the old saver is untouched", (run.windows_dir / "SEA.SCR").read_bytes(), old)
+    expect_nothing_written(checks, run)
+    return checks
+
+
+def flip_one_bit(data, inputs):
+    """One bit of the last entry's data flipped after packing."""
+    data[len(data) - 100] ^= 0x10
+    return bytes(data)
 
 
 def driver_probe(ctx, run):
@@ -448,8 +484,13 @@ CASES = {
                                lambda ctx, run: damaged_installer(ctx, run, cut_last_entry)),
     "damaged.cut-half": ("an installer cut to half its data is refused",
                          lambda ctx, run: damaged_installer(ctx, run, cut_after_catalogue_start)),
-    "incomplete.blocked-target": ("a target that cannot be written: incomplete message, exit 1",
+    "incomplete.blocked-target": ("a target that cannot be written, an old saver present: "
+                                  "incomplete message, exit 1, nothing changed",
                                   blocked_target),
+    "damaged.flipped-bit": ("one flipped bit is refused before any question, nothing written",
+                            lambda ctx, run: damaged_installer(ctx, run, flip_one_bit)),
+    "existing.other-name": ("Sea.World.exe asks about the SEA.SCR it would replace; No keeps it",
+                            other_saver_name),
     "install.umlaut-name": ("Gr\u00fc\u00dfe.exe: umlauts stay as they are in the upper-cased saver name",
                             lambda ctx, run: full_install(ctx, run, "Gr\u00fc\u00dfe.exe",
                                                           "Gr\u00fc\u00dfe vom Riff", "ok")),

@@ -20,6 +20,7 @@ sys.path.insert(0, str(SAMPLES))
 import make_demo_data  # noqa: E402
 
 DRIVER = "veltrane-uidriver.exe"
+DRIVER_HOOK = "veltrane-uihook.dll"
 SAVER = "veltrane-sample.scr"
 
 
@@ -158,7 +159,8 @@ class InstallerRun:
         and converts the screenshots to PNG in the case folder."""
         tools = self.prefix.drive_c / "e2e"
         tools.mkdir(exist_ok=True)
-        shutil.copyfile(self.ctx.bin_dir / DRIVER, tools / DRIVER)
+        for tool in (DRIVER, DRIVER_HOOK):
+            shutil.copyfile(self.ctx.bin_dir / tool, tools / tool)
         self.before = tree_snapshot(self.windows_dir)
         self.system_ini_before = read_ini(self.windows_dir / "system.ini")
         result = self.prefix.run(
