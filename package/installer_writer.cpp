@@ -179,6 +179,18 @@ Result<std::optional<uint64_t>> CompressInto(
     return Result<std::optional<uint64_t>>::Ok(length);
 }
 
+// The catalogue record of an entry of `size` input bytes placed at
+// `dataOffset`: compressed into `compressed` bytes, or stored when nullopt.
+PayloadEntry EntryRecord(uint64_t dataOffset, uint64_t size, std::optional<uint64_t> compressed,
+                         const PackInput& input) {
+    PayloadEntry entry{};
+    entry.dataOffset = static_cast<uint32_t>(dataOffset);
+    entry.storedLength = static_cast<uint32_t>(compressed ? *compressed : size);
+    entry.expandedLength = compressed ? static_cast<uint32_t>(size) : 0;
+    std::copy(input.extension.begin(), input.extension.end(), entry.extension);
+    return entry;
+}
+
 // Where the loader expects the file to reach: the end of the last section's
 // file data. An installer whose payload is shorter than the padding behind
 // the marker's data would otherwise end inside its resource section, which
@@ -308,12 +320,8 @@ Result<PayloadEntry> WriteEntry(TemporaryOutput& file, uint64_t dataOffset,
     if (!useCompressed)
         if (Status s = file.CopyAt(dataOffset, bytes); !s)
             return Fail(s.error);
-    PayloadEntry entry{};
-    entry.dataOffset = static_cast<uint32_t>(dataOffset);
-    entry.storedLength = static_cast<uint32_t>(useCompressed ? *compressed : bytes.size());
-    entry.expandedLength = useCompressed ? static_cast<uint32_t>(bytes.size()) : 0;
-    std::copy(input.extension.begin(), input.extension.end(), entry.extension);
-    return Result<PayloadEntry>::Ok(entry);
+    return Result<PayloadEntry>::Ok(
+        EntryRecord(dataOffset, bytes.size(), useCompressed ? compressed : std::nullopt, input));
 }
 
 // An entry's compressed stream on its way into the installer when entries
@@ -502,12 +510,8 @@ Result<PayloadEntry> PlaceEntry(TemporaryOutput& file, uint64_t dataOffset,
     } else if (Status s = file.CopyAt(dataOffset, bytes); !s) {
         return Fail(s.error);
     }
-    PayloadEntry entry{};
-    entry.dataOffset = static_cast<uint32_t>(dataOffset);
-    entry.storedLength = static_cast<uint32_t>(useCompressed ? *compressed : bytes.size());
-    entry.expandedLength = useCompressed ? static_cast<uint32_t>(bytes.size()) : 0;
-    std::copy(input.extension.begin(), input.extension.end(), entry.extension);
-    return Result<PayloadEntry>::Ok(entry);
+    return Result<PayloadEntry>::Ok(
+        EntryRecord(dataOffset, bytes.size(), useCompressed ? compressed : std::nullopt, input));
 }
 
 unsigned JobsFor(const PackRequest& request, size_t entries) {
