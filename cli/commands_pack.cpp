@@ -22,7 +22,8 @@ const char* const PackUsage =
     "\n"
     "Options:\n"
     "  -o, --output OUT        the installer to write (replaced atomically)\n"
-    "      --stub STUB         the stub (default: veltrane-stub.exe beside veltrane)\n"
+    "      --stub STUB         the stub (default: veltrane-stub.exe beside veltrane,\n"
+    "                          or in ../share/veltrane/ from it when installed)\n"
     "      --name NAME         display name, at most 32 bytes in Windows-1252\n"
     "      --first-number N    number of the first numbered file, 0-65535 (default 0)\n"
     "      --ext EXT           extension of the next numbered file, e.g. .BMP\n"
@@ -130,8 +131,19 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
         request.stub = *stub;
     else if (settings.stub)
         request.stub = *settings.stub;
-    else
-        request.stub = context.toolFolder / "veltrane-stub.exe";
+    else {
+        // Beside the tool in a build, in share/veltrane when installed.
+        const std::filesystem::path candidates[] = {
+            context.toolFolder / "veltrane-stub.exe",
+            context.toolFolder.parent_path() / "share" / "veltrane" / "veltrane-stub.exe"};
+        std::error_code error;
+        for (const std::filesystem::path& candidate : candidates)
+            if (request.stub.empty() && std::filesystem::is_regular_file(candidate, error))
+                request.stub = candidate;
+        if (request.stub.empty())
+            return Usage("no stub found (looked for " + candidates[0].string() + " and " +
+                         candidates[1].string() + "); give one with --stub STUB");
+    }
 
     std::optional<std::string> displayName = name ? name : settings.name;
     if (!displayName)

@@ -179,6 +179,18 @@ Result<std::optional<uint64_t>> CompressInto(
     return Result<std::optional<uint64_t>>::Ok(length);
 }
 
+// The catalogue record of an entry of `size` input bytes placed at
+// `dataOffset`: compressed into `compressed` bytes, or stored when nullopt.
+PayloadEntry EntryRecord(uint64_t dataOffset, uint64_t size, std::optional<uint64_t> compressed,
+                         const PackInput& input) {
+    PayloadEntry entry{};
+    entry.dataOffset = static_cast<uint32_t>(dataOffset);
+    entry.storedLength = static_cast<uint32_t>(compressed ? *compressed : size);
+    entry.expandedLength = compressed ? static_cast<uint32_t>(size) : 0;
+    std::copy(input.extension.begin(), input.extension.end(), entry.extension);
+    return entry;
+}
+
 // Where the loader expects the file to reach: the end of the last section's
 // file data. An installer whose payload is shorter than the padding behind
 // the marker's data would otherwise end inside its resource section, which
@@ -308,12 +320,8 @@ Result<PayloadEntry> WriteEntry(TemporaryOutput& file, uint64_t dataOffset,
     if (!useCompressed)
         if (Status s = file.CopyAt(dataOffset, bytes); !s)
             return Fail(s.error);
-    PayloadEntry entry{};
-    entry.dataOffset = static_cast<uint32_t>(dataOffset);
-    entry.storedLength = static_cast<uint32_t>(useCompressed ? *compressed : bytes.size());
-    entry.expandedLength = useCompressed ? static_cast<uint32_t>(bytes.size()) : 0;
-    std::copy(input.extension.begin(), input.extension.end(), entry.extension);
-    return Result<PayloadEntry>::Ok(entry);
+    return Result<PayloadEntry>::Ok(
+        EntryRecord(dataOffset, bytes.size(), useCompressed ? compressed : std::nullopt, input));
 }
 
 // An entry's compressed stream on its way into the installer when entries
@@ -396,7 +404,14 @@ class ScratchStream final : public CompressedSink {
 class ParallelCompressor {
   public:
     ParallelCompressor(const PackRequest& request, const PackPlan& plan, unsigned jobs)
-        : request_(request), plan_(plan), entries_(plan.inputs.size()) {
+        : request_(request), plan_(plan), entries_(plan.inputs.size()), order_(entries_.size()) {
+        // The largest entries first, so that no thread is left with a large
+        // one when the others are done.
+        for (size_t i = 0; i < order_.size(); ++i)
+            order_[i] = i;
+        std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
+            return plan.inputs[a].Size() > plan.inputs[b].Size();
+        });
         for (unsigned j = 0; j < jobs; ++j)
             threads_.emplace_back([this] { Work(); });
     }
@@ -428,9 +443,10 @@ class ParallelCompressor {
 
     void Work() {
         for (;;) {
-            size_t i = next_++;
-            if (i >= entries_.size() || stop_)
+            size_t taken = next_++;
+            if (taken >= order_.size() || stop_)
                 return;
+            size_t i = order_[taken];
             std::span<const uint8_t> bytes = plan_.inputs[i].Bytes();
             const uint64_t limit = request_.compression == Compression::Auto
                                        ? bytes.size()
@@ -469,6 +485,7 @@ class ParallelCompressor {
     const PackRequest& request_;
     const PackPlan& plan_;
     std::vector<Entry> entries_;
+    std::vector<size_t> order_;  // entries in the order the threads take them
     std::atomic<size_t> next_{0};
     std::atomic<bool> stop_{false};
     std::atomic<uint64_t> done_{0};
@@ -493,12 +510,8 @@ Result<PayloadEntry> PlaceEntry(TemporaryOutput& file, uint64_t dataOffset,
     } else if (Status s = file.CopyAt(dataOffset, bytes); !s) {
         return Fail(s.error);
     }
-    PayloadEntry entry{};
-    entry.dataOffset = static_cast<uint32_t>(dataOffset);
-    entry.storedLength = static_cast<uint32_t>(useCompressed ? *compressed : bytes.size());
-    entry.expandedLength = useCompressed ? static_cast<uint32_t>(bytes.size()) : 0;
-    std::copy(input.extension.begin(), input.extension.end(), entry.extension);
-    return Result<PayloadEntry>::Ok(entry);
+    return Result<PayloadEntry>::Ok(
+        EntryRecord(dataOffset, bytes.size(), useCompressed ? compressed : std::nullopt, input));
 }
 
 unsigned JobsFor(const PackRequest& request, size_t entries) {
@@ -583,7 +596,7 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
     auto image = pe::ParsePeImage(written->Bytes());
     if (!image)
         return Fail(out + ": check failed: " + image.error);
-    const size_t at = image->OptionalHeaderOffset() + pe::kOptCheckSum;
+    const size_t at = image->OptionalHeaderOffset() + pe::OptCheckSum;
     uint8_t sum[4];
     WriteLe32(sum, pe::ComputeChecksum(written->Bytes(), at));
     if (Status s = file.WriteAt(at, sum, 4); !s)

@@ -118,8 +118,9 @@ TEST_F(ToolTest, DefaultStubLiesBesideTheTool) {
     if (std::filesystem::exists(beside))
         GTEST_SKIP() << "a stub lies beside the tool";
     ToolRun run = Tool({"pack", "-o", "x.exe", "--name", "N", "sea.scr"});
-    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find(beside.string()), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--stub"), std::string::npos) << run.err;
 }
 
 TEST_F(ToolTest, PackReportsAndRoundTrips) {

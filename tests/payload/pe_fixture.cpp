@@ -5,15 +5,16 @@
 
 #include <cstring>
 
+#include "payload/little_endian.h"
+
 namespace fixture {
 
 void PutLe16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
-    bytes.at(at) = static_cast<uint8_t>(value);
-    bytes.at(at + 1) = static_cast<uint8_t>(value >> 8);
+    WriteLe16(&bytes.at(at + 1) - 1, value);
 }
 
 void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
+    WriteLe32(&bytes.at(at + 3) - 3, value);
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // Fresh simulations and installer files for the stub's tests.
 #include "sim_fixture.h"
 
+#include <unistd.h>
+
 #include <pe_fixture.h>
 
 #include "app/program_state.h"
@@ -51,7 +53,9 @@ void SimTest::SetUp() {
     for (char& c : name)
         if (c == '/')
             c = '_';
-    root = std::filesystem::path(::testing::TempDir()) / ("veltrane-sim-" + name);
+    // The process id keeps apart the same test run at once from two builds.
+    root = std::filesystem::path(::testing::TempDir()) /
+           ("veltrane-sim-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(root);
     sim::SetResetHook(CloseOwnFile);
     sim::Reset(root);
