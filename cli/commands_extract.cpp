@@ -49,7 +49,7 @@ Status WriteAll(int fd, const uint8_t* data, int32_t count) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return Status::Fail(std::strerror(errno));
+            return Fail(std::strerror(errno));
         data += n;
         count -= static_cast<int32_t>(n);
     }

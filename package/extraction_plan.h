@@ -7,11 +7,11 @@
 // written all the same on the host and flagged for a warning.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <cstddef>
 #include <vector>
 
 #include "package/installer_reader.h"

@@ -57,8 +57,7 @@ class TemporaryOutput {
         if (fd_ >= 0)
             removal_.Arm(AT_FDCWD, name.data());
         if (fd_ < 0)
-            return Status::Fail(output.string() +
-                                ": cannot create a temporary file beside it: " + Errno());
+            return Fail(output.string() + ": cannot create a temporary file beside it: " + Errno());
         path_ = name.data();
         return Status::Ok();
     }
@@ -70,7 +69,7 @@ class TemporaryOutput {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                return Status::Fail(path_ + ": cannot write: " + Errno());
+                return Fail(path_ + ": cannot write: " + Errno());
             data += n;
             size -= static_cast<size_t>(n);
             offset += static_cast<uint64_t>(n);
@@ -100,10 +99,10 @@ class TemporaryOutput {
         mode_t mask = ::umask(0);
         ::umask(mask);
         if (::fchmod(fd_, 0777 & ~mask) != 0 || ::fsync(fd_) != 0)
-            return Status::Fail(path_ + ": cannot finish: " + Errno());
+            return Fail(path_ + ": cannot finish: " + Errno());
         if (::close(fd_) != 0) {
             fd_ = -1;
-            return Status::Fail(path_ + ": cannot finish: " + Errno());
+            return Fail(path_ + ": cannot finish: " + Errno());
         }
         fd_ = -1;
         return Status::Ok();
@@ -113,14 +112,14 @@ class TemporaryOutput {
     // shorter one left behind.
     Status Truncate(uint64_t size) {
         if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-            return Status::Fail(path_ + ": cannot write: " + Errno());
+            return Fail(path_ + ": cannot write: " + Errno());
         return Status::Ok();
     }
 
     Status CommitAs(const std::filesystem::path& output) {
         hostos::InterruptsHeld held;
         if (::rename(path_.c_str(), output.c_str()) != 0)
-            return Status::Fail(output.string() + ": cannot replace: " + Errno());
+            return Fail(output.string() + ": cannot replace: " + Errno());
         committed_ = true;
         removal_.Disarm();
         return Status::Ok();
@@ -212,33 +211,32 @@ uint64_t LoaderFileEnd(std::span<const uint8_t> stub) {
 Result<std::string> EncodeDisplayName(std::string_view utf8) {
     std::optional<std::string> bytes = Utf8ToWindows1252(utf8);
     if (!bytes)
-        return Result<std::string>::Fail("display name \"" + std::string(utf8) +
-                                         "\" holds characters Windows-1252 cannot represent");
+        return Fail("display name \"" + std::string(utf8) +
+                    "\" holds characters Windows-1252 cannot represent");
     if (bytes->empty())
-        return Result<std::string>::Fail("display name is empty");
+        return Fail("display name is empty");
     if (bytes->size() > SaverNameSize)
-        return Result<std::string>::Fail("display name \"" + std::string(utf8) + "\" is " +
-                                         std::to_string(bytes->size()) + " bytes long; at most " +
-                                         std::to_string(SaverNameSize) + " fit");
+        return Fail("display name \"" + std::string(utf8) + "\" is " +
+                    std::to_string(bytes->size()) + " bytes long; at most " +
+                    std::to_string(SaverNameSize) + " fit");
     for (char c : *bytes)
         if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F)
-            return Result<std::string>::Fail("display name holds a control character");
+            return Fail("display name holds a control character");
     return Result<std::string>::Ok(std::move(*bytes));
 }
 
 Result<std::string> EncodeExtension(std::string_view utf8) {
     std::optional<std::string> bytes = Utf8ToWindows1252(utf8);
     if (!bytes)
-        return Result<std::string>::Fail("extension \"" + std::string(utf8) +
-                                         "\" holds characters Windows-1252 cannot represent");
+        return Fail("extension \"" + std::string(utf8) +
+                    "\" holds characters Windows-1252 cannot represent");
     if (bytes->size() > ExtensionSize)
-        return Result<std::string>::Fail("extension \"" + std::string(utf8) + "\" is longer than " +
-                                         std::to_string(ExtensionSize) + " characters");
+        return Fail("extension \"" + std::string(utf8) + "\" is longer than " +
+                    std::to_string(ExtensionSize) + " characters");
     PayloadEntry entry{};
     std::copy(bytes->begin(), bytes->end(), entry.extension);
     if (bytes->find('\0') != std::string::npos || !IsUsableExtension(&entry))
-        return Result<std::string>::Fail("extension \"" + std::string(utf8) +
-                                         "\" cannot end a Windows file name");
+        return Fail("extension \"" + std::string(utf8) + "\" cannot end a Windows file name");
     return Result<std::string>::Ok(std::move(*bytes));
 }
 
@@ -347,7 +345,7 @@ class ScratchStream final : public CompressedSink {
                 ::unlink(name.data());
         }
         if (fd_ < 0)
-            written_ = Status::Fail(dir.string() + ": cannot create a scratch file: " + Errno());
+            written_ = Fail(dir.string() + ": cannot create a scratch file: " + Errno());
     }
     ~ScratchStream() {
         if (fd_ >= 0)
@@ -365,7 +363,7 @@ class ScratchStream final : public CompressedSink {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                written_ = Status::Fail("cannot write a scratch file: " + Errno());
+                written_ = Fail("cannot write a scratch file: " + Errno());
                 return false;
             }
             done += static_cast<size_t>(n);
@@ -382,7 +380,7 @@ class ScratchStream final : public CompressedSink {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                return Status::Fail("cannot read a scratch file back: " + Errno());
+                return Fail("cannot read a scratch file back: " + Errno());
             if (Status s = file.WriteAt(at + done, buffer.data(), static_cast<size_t>(n)); !s)
                 return s;
             done += static_cast<uint64_t>(n);

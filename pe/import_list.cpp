@@ -24,11 +24,11 @@ Result<std::string> ReadName(std::span<const std::uint8_t> file, const PeImage& 
                              std::uint32_t rva) {
     auto offset = RvaToFileOffset(image, rva);
     if (!offset)
-        return Result<std::string>::Fail("an imported DLL's name lies outside the image's data");
+        return Fail("an imported DLL's name lies outside the image's data");
     std::string name;
     for (std::size_t i = *offset; i < file.size() && file[i] != 0; ++i) {
         if (name.size() == MaxDllNameLength)
-            return Result<std::string>::Fail("an imported DLL's name has no end");
+            return Fail("an imported DLL's name has no end");
         name += static_cast<char>(file[i]);
     }
     return Result<std::string>::Ok(std::move(name));

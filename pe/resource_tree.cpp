@@ -160,7 +160,7 @@ Result<ResourceTree> ParseResourceTree(std::span<const std::uint8_t> section) {
     TreeReader reader(section);
     ResourceTree tree;
     if (!reader.ReadDirectory(0, 1, tree.root))
-        return Result<ResourceTree>::Fail(reader.error);
+        return Fail(reader.error);
     tree.structureEnd = reader.structureEnd;
     return Result<ResourceTree>::Ok(std::move(tree));
 }

@@ -149,12 +149,12 @@ std::vector<uint32_t> WritePayload(PeImage& image, const std::string& name,
     return records;
 }
 
-FileReader MemoryReader::Reader() {
-    return FileReader{&MemoryReader::ReadAt, static_cast<uint32_t>(bytes_.size()), this};
+FileReader ByteFileReader::Reader() {
+    return FileReader{&ByteFileReader::ReadAt, static_cast<uint32_t>(bytes_.size()), this};
 }
 
-int32_t MemoryReader::ReadAt(void* context, uint32_t offset, void* buffer, uint32_t count) {
-    auto* self = static_cast<MemoryReader*>(context);
+int32_t ByteFileReader::ReadAt(void* context, uint32_t offset, void* buffer, uint32_t count) {
+    auto* self = static_cast<ByteFileReader*>(context);
     ++self->readCount;
     if (offset > self->bytes_.size() || count > self->bytes_.size() - offset) {
         ADD_FAILURE() << "read of " << count << " bytes at " << offset << " outside a file of "
