@@ -2,7 +2,8 @@
 //
 //   veltrane-uidriver --transcript FILE [--answers LIST] [--shots DIR]
 //                     [--timeout SECONDS] [--settle MILLIS] [--linger MILLIS]
-//                     [--paint MILLIS] PROGRAM
+//                     [--paint MILLIS] [--also PROGRAM2] [--meanwhile COMMAND]
+//                     PROGRAM
 //
 // Starts PROGRAM (a full path; its folder becomes the current directory, as
 // when a user opens it from there), then watches for the top-level dialogs
@@ -23,6 +24,11 @@
 // --linger milliseconds since PROGRAM ended (windows of programs it started
 // may still come in that time). The transcript is written in every case.
 //
+// With --also, PROGRAM2 starts right after PROGRAM and the run ends only
+// once both have ended; the transcript's exit code is PROGRAM's. With
+// --meanwhile, COMMAND (a command line) runs to its end before the first
+// answer is given, as another process of the same user would.
+//
 // Exit status: 0 when the run completed, 1 otherwise, 2 for bad arguments.
 #include <windows.h>
 
@@ -42,6 +48,8 @@ struct Options {
     std::wstring transcript;
     std::wstring shots;
     std::wstring program;
+    std::wstring also;  // a second program started at the same time, or empty
+    std::wstring meanwhile;  // a command run before the first answer, or empty
     std::string answers;
     DWORD timeoutMillis = 180000;
     DWORD settleMillis = 2000;
@@ -150,6 +158,12 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
         if (arg == L"--transcript") {
             if (!value(&options->transcript))
                 return false;
+        } else if (arg == L"--meanwhile") {
+            if (!value(&options->meanwhile))
+                return false;
+        } else if (arg == L"--also") {
+            if (!value(&options->also))
+                return false;
         } else if (arg == L"--shots") {
             if (!value(&options->shots))
                 return false;
@@ -248,8 +262,25 @@ bool WaitGone(HANDLE program, HWND window, DWORD millis) {
     return false;
 }
 
+// Runs `commandLine` to its end while the first window waits for its
+// answer: what another process of the user does meanwhile. False when it
+// cannot be started.
+bool RunMeanwhile(const std::wstring& commandLine) {
+    std::wstring line = commandLine;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
 // Watches, answers and records until the run ends; returns the result word.
-std::string Drive(const Options& options, HANDLE program, DWORD programId,
+std::string Drive(const Options& options, HANDLE program, DWORD programId, HANDLE also,
                   e2e::Transcript* transcript) {
     size_t nextAnswer = 0;
     DWORD start = GetTickCount();
@@ -257,7 +288,8 @@ std::string Drive(const Options& options, HANDLE program, DWORD programId,
     for (;;) {
         if (GetTickCount() - start > options.timeoutMillis)
             return "timeout";
-        bool ended = WaitForSingleObject(program, 0) == WAIT_OBJECT_0;
+        bool ended = WaitForSingleObject(program, 0) == WAIT_OBJECT_0 &&
+                     (!also || WaitForSingleObject(also, 0) == WAIT_OBJECT_0);
         if (ended && !transcript->exitCode) {
             DWORD code = 0;
             GetExitCodeProcess(program, &code);
@@ -310,6 +342,10 @@ std::string Drive(const Options& options, HANDLE program, DWORD programId,
                 transcript->windows.push_back(std::move(seen));
                 return "unanswered";
             }
+            if (nextAnswer == 0 && !options.meanwhile.empty() && !RunMeanwhile(options.meanwhile)) {
+                transcript->windows.push_back(std::move(seen));
+                return "error";
+            }
             seen.answer = transcript->answers[nextAnswer++];
             bool given = e2e::GiveAnswer(seen.record, *seen.answer);
             seen.answerTaken = given && WaitGone(nullptr, window, kAnswerTakenMillis);
@@ -327,7 +363,7 @@ std::string Drive(const Options& options, HANDLE program, DWORD programId,
         }
         if (ended && GetTickCount() - quietSince >= options.lingerMillis)
             return "answers left";
-        Pump(ended ? nullptr : program, kPollMillis);
+        Pump(ended || also ? nullptr : program, kPollMillis);
     }
 }
 
@@ -341,7 +377,8 @@ int main() {
         fprintf(stderr,
                 "usage: veltrane-uidriver --transcript FILE [--answers LIST] [--shots DIR]\n"
                 "         [--timeout SECONDS] [--settle MILLIS] [--linger MILLIS]\n"
-                "         [--paint MILLIS] PROGRAM\n");
+                "         [--paint MILLIS] [--also PROGRAM2] [--meanwhile COMMAND]\n"
+                "         PROGRAM\n");
         return 2;
     }
     e2e::Transcript transcript;
@@ -354,31 +391,42 @@ int main() {
     if (!options.shots.empty())
         CreateDirectoryW(options.shots.c_str(), nullptr);
 
-    std::wstring folder = options.program;
-    size_t slash = folder.find_last_of(L"\\/");
-    folder = slash == std::wstring::npos ? L"." : folder.substr(0, slash + 1);
-    std::wstring commandLine = L"\"" + options.program + L"\"";
+    // Each program starts in its own folder, as when a user opens it there.
+    auto start = [](const std::wstring& program, PROCESS_INFORMATION* process) {
+        std::wstring folder = program;
+        size_t slash = folder.find_last_of(L"\\/");
+        folder = slash == std::wstring::npos ? L"." : folder.substr(0, slash + 1);
+        std::wstring commandLine = L"\"" + program + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                              nullptr, folder.c_str(), &startup, process) != FALSE;
+    };
     // The hook is in place before the program starts.
     std::string hookError;
     HWINEVENTHOOK hook = WatchDialogs(&hookError);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
+    PROCESS_INFORMATION second{};
     if (!hook) {
         transcript.result = "error";
         transcript.error = hookError;
-    } else if (!CreateProcessW(options.program.c_str(), commandLine.data(), nullptr, nullptr,
-                               FALSE, 0, nullptr, folder.c_str(), &startup, &process)) {
+    } else if (!start(options.program, &process) ||
+               (!options.also.empty() && !start(options.also, &second))) {
         transcript.result = "error";
         transcript.error = "cannot start the program, error " + std::to_string(GetLastError());
     } else {
-        transcript.result = Drive(options, process.hProcess, process.dwProcessId, &transcript);
+        transcript.result =
+            Drive(options, process.hProcess, process.dwProcessId, second.hProcess, &transcript);
+    }
+    for (PROCESS_INFORMATION* started : {&process, &second}) {
+        if (!started->hProcess)
+            continue;
         if (transcript.result != "complete" &&
-            WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
-            TerminateProcess(process.hProcess, 255);
+            WaitForSingleObject(started->hProcess, 0) != WAIT_OBJECT_0) {
+            TerminateProcess(started->hProcess, 255);
         }
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        CloseHandle(started->hThread);
+        CloseHandle(started->hProcess);
     }
     if (hook)
         UnhookWinEvent(hook);
