@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """Benchmark: compression ratio and speed of every veltrane level against
-gzip -9, bzip2 -9 and xz -9; expansion speed of the stub's own decoder
-against gzip -d, bzip2 -d and xz -d; the stub's size; and how packing and
-testing scale with the payload.
+gzip -9, bzip2 -9 and xz -9 and against the longest-match parse (at every
+position the longest match anywhere in the window); expansion speed of the
+stub's decoder and of the tool's fast decoder against gzip -d, bzip2 -d and
+xz -d; the stub's size and its code; packing the corpus on one core and on
+two; and how packing and testing scale with the payload.
 
 Every codec runs as a process that reads a file and writes a file, so each
 figure includes the same start-up and file costs; times are medians.
+--baseline BENCH_CODEC adds an older build of bench_codec (the same command,
+built from an earlier commit) to compare the decoders and level 9 with.
 
     python3 bench/run.py [--bin build/bin] [--corpus DIR] [--runs N] [--quick]
+                         [--baseline PATH]
 """
 import argparse
 import os
@@ -80,6 +85,7 @@ def main():
     ap.add_argument("--corpus", default=None, help="corpus folder (made when missing)")
     ap.add_argument("--runs", type=int, default=5, help="runs per timing (median)")
     ap.add_argument("--quick", action="store_true", help="levels 1, default and 9 only; scaling up to 10 MB")
+    ap.add_argument("--baseline", default=None, help="an older bench_codec to compare with")
     args = ap.parse_args()
 
     codec = os.path.join(args.bin, "bench_codec")
@@ -119,7 +125,8 @@ def report(args, codec, veltrane, stub, corpus, work):
     files = corpus_files(corpus)
 
     print(f"machine: {os.uname().machine}, {os.cpu_count()} cores, {os.uname().sysname} {os.uname().release}")
-    print(f"stub: {os.path.getsize(stub)} bytes ({stub})\n")
+    text = pe_section(stub, b".text")
+    print(f"stub: {os.path.getsize(stub)} bytes, .text {text} bytes of code ({stub})\n")
     print("corpus:")
     for name, path, origin in files:
         print(f"  {name:26} {os.path.getsize(path):>10}  {origin}")
@@ -132,6 +139,9 @@ def report(args, codec, veltrane, stub, corpus, work):
     ctime = {c: {} for c in columns}
     dtime = {c: {} for c in columns}
 
+    best = f"L{levels[-1]}"
+    longest_size, longest_time = {}, {}
+    fast_dtime, base_dtime, base_ctime, base_size = {}, {}, {}, {}
     for name, path, _ in files:
         size = os.path.getsize(path)
         for level in levels:
@@ -140,6 +150,16 @@ def report(args, codec, veltrane, stub, corpus, work):
             ctime[col][name] = median_time([codec, "compress", str(level), path, out], args.runs)
             sizes[col][name] = os.path.getsize(out)
             dtime[col][name] = median_time([codec, "expand", out, os.devnull, str(size)], args.runs)
+        out = os.path.join(work, f"{name}.{best}")
+        fast_dtime[name] = median_time([codec, "expand-fast", out, os.devnull, str(size)], args.runs)
+        ref = os.path.join(work, f"{name}.longest")
+        longest_time[name] = median_time([codec, "longest", path, ref], args.runs)
+        longest_size[name] = os.path.getsize(ref)
+        if args.baseline:
+            base_dtime[name] = median_time([args.baseline, "expand", out, os.devnull, str(size)], args.runs)
+            old = os.path.join(work, f"{name}.baseline")
+            base_ctime[name] = median_time([args.baseline, "compress", str(levels[-1]), path, old], args.runs)
+            base_size[name] = os.path.getsize(old)
         for col, comp, decomp in externals:
             out = os.path.join(work, f"{name}.{col.split()[0]}")
             ctime[col][name] = median_time(comp, args.runs, stdin_path=path, stdout_path=out)
@@ -169,21 +189,114 @@ def report(args, codec, veltrane, stub, corpus, work):
         print(f"  {name:26}" + "".join(f"{mbps(size, dtime[c][name]):>11.1f}" for c in columns))
     print(f"  {'total':26}" + "".join(f"{mbps(total_in, sum(dtime[c].values())):>11.1f}" for c in columns))
 
-    best = f"L{levels[-1]}"
     non_audio = [n for n, _, _ in files if not n.endswith(".wav")]
     greedy = sum(sizes["L1"][n] for n in non_audio)
+    reference = sum(longest_size[n] for n in non_audio)
     smallest = sum(sizes[best][n] for n in non_audio)
     worse = [n for n, _, _ in files if sizes[best][n] > sizes["L1"][n]]
     print(f"\n{best} against L1 (greedy) over the files other than audio: {100 * (1 - smallest / greedy):.2f}% smaller;"
           f" files where {best} is larger: {', '.join(worse) or 'none'}")
+
+    print(f"\n{best} against the longest-match parse (the longest match anywhere in the window at every position):")
+    print(f"  {'file':26}{'longest':>11}{best:>11}{'ratio':>8}" + (f"{'before':>11}" if args.baseline else ""))
+    for name, _, _ in files:
+        print(f"  {name:26}{longest_size[name]:>11}{sizes[best][name]:>11}{sizes[best][name] / longest_size[name]:>8.4f}"
+              + (f"{base_size[name]:>11}" if args.baseline else ""))
+    larger = [n for n, _, _ in files if sizes[best][n] > longest_size[n]]
+    print(f"  over the files other than audio: {smallest / reference:.4f} of the longest-match parse;"
+          f" files where {best} is larger: {', '.join(larger) or 'none'}")
+    ours_c = sum(ctime[best].values())
+    print(f"  {best} compresses the corpus in {ours_c:.2f} s (the longest-match parse: {sum(longest_time.values()):.2f} s)"
+          + (f"; the baseline's {best}: {sum(base_ctime.values()):.2f} s, {sum(base_ctime.values()) / ours_c:.2f} x our speed"
+             if args.baseline else ""))
+
     gz = sum(dtime["gzip -9"].values())
     for col in [f"L{l}" for l in levels]:
         ours = sum(dtime[col].values())
         slower = [n for n, _, _ in files if dtime[col][n] > dtime["bzip2 -9"][n]]
-        print(f"{col} expansion: {gz / ours:.2f} x the speed of gzip -d over the corpus;"
+        print(f"{col} expansion, stub's decoder: {gz / ours:.2f} x the speed of gzip -d over the corpus;"
               f" slower than bzip2 -d on: {', '.join(slower) or 'none'}")
 
+    print(f"\nthe tool's fast decoder on the {best} streams, MB/s of output (processes, medians):")
+    print(f"  {'file':26}{'fast':>9}{'stub':>9}" + (f"{'before':>9}" if args.baseline else "") + f"{'gzip -d':>9}{'bzip2 -d':>9}")
+    for name, path, _ in files:
+        size = os.path.getsize(path)
+        print(f"  {name:26}{mbps(size, fast_dtime[name]):>9.1f}{mbps(size, dtime[best][name]):>9.1f}"
+              + (f"{mbps(size, base_dtime[name]):>9.1f}" if args.baseline else "")
+              + f"{mbps(size, dtime['gzip -9'][name]):>9.1f}{mbps(size, dtime['bzip2 -9'][name]):>9.1f}")
+    fast = sum(fast_dtime.values())
+    slower = [n for n, _, _ in files if fast_dtime[n] > dtime["bzip2 -9"][n]]
+    print(f"  over the corpus: {sum(dtime[best].values()) / fast:.2f} x the stub's decoder, "
+          + (f"{sum(base_dtime.values()) / fast:.2f} x the baseline's decoder, " if args.baseline else "")
+          + f"{gz / fast:.2f} x gzip -d; slower than bzip2 -d on: {', '.join(slower) or 'none'}")
+
+    if shutil.which("valgrind"):
+        print(f"\ninstructions executed to expand the {best} streams (valgrind; free of the machine's noise):")
+        print(f"  {'file':26}{'fast':>13}{'stub':>13}" + (f"{'before':>13}" if args.baseline else ""))
+        counts = {"fast": 0, "stub": 0, "before": 0}
+        for name, path, _ in files:
+            size = str(os.path.getsize(path))
+            out = os.path.join(work, f"{name}.{best}")
+            row = {"fast": instructions([codec, "expand-fast", out, os.devnull, size]),
+                   "stub": instructions([codec, "expand", out, os.devnull, size])}
+            if args.baseline:
+                row["before"] = instructions([args.baseline, "expand", out, os.devnull, size])
+            for k, v in row.items():
+                counts[k] += v
+            print(f"  {name:26}" + "".join(f"{row[k]:>13,}" for k in row))
+        print(f"  over the corpus: the fast decoder executes {counts['stub'] / counts['fast']:.2f} x fewer instructions"
+              f" than the stub's" + (f", {counts['before'] / counts['fast']:.2f} x fewer than the baseline's"
+                                     if args.baseline else ""))
+
+    parallel(args, veltrane, stub, files, levels[-1], work)
     scaling(args, veltrane, stub, work)
+
+
+def instructions(argv):
+    """Instructions the process executes, counted by valgrind."""
+    proc = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + argv,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
+    for line in proc.stderr.decode(errors="replace").splitlines():
+        if "Collected :" in line:
+            return int(line.split(":")[-1].strip())
+    return 0
+
+
+def pe_section(path, name):
+    """Size of a PE section's contents (its virtual size), or 0."""
+    import struct
+    data = open(path, "rb").read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count = struct.unpack_from("<H", data, pe + 6)[0]
+    optional = struct.unpack_from("<H", data, pe + 20)[0]
+    table = pe + 24 + optional
+    for i in range(count):
+        entry = table + 40 * i
+        if data[entry:entry + 8].rstrip(b"\0") == name:
+            return struct.unpack_from("<I", data, entry + 8)[0]
+    return 0
+
+
+def parallel(args, veltrane, stub, files, level, work):
+    """Packs the whole corpus as one installer with 1 and with 2 jobs."""
+    paths = [p for _, p, _ in files]
+    outs = {}
+    samples = {1: [], 2: []}
+    # In turns, so that a change in the machine's load hits both alike.
+    for _ in range(max(1, args.runs)):
+        for jobs in (1, 2):
+            out = os.path.join(work, f"corpus-{jobs}.exe")
+            argv = [veltrane, "pack", "-q", "--stub", stub, "--name", "Korpus", "--level", str(level),
+                    "--jobs", str(jobs), "-o", out] + paths
+            t, _ = run_timed(argv)
+            samples[jobs].append(t)
+            outs[jobs] = open(out, "rb").read()
+    times = {j: statistics.median(v) for j, v in samples.items()}
+    ratio = statistics.median(a / b for a, b in zip(samples[1], samples[2]))
+    same = "identical bytes" if outs[1] == outs[2] else "DIFFERENT BYTES"
+    print(f"\npacking the corpus as one installer at level {level} (processes, medians):"
+          f" 1 job {times[1]:.2f} s, 2 jobs {times[2]:.2f} s: {ratio:.2f} x faster (median of the"
+          f" pairs); {same}")
 
 
 def scaling(args, veltrane, stub, work):

@@ -21,8 +21,9 @@ const char* const ListUsage =
     "Exits with 2 when the catalogue is damaged or the checksum does not match.\n"
     "\n"
     "Options:\n"
-    "  --json      print the same as JSON\n"
-    "  -h, --help  show this help\n";
+    "  --json         print the same as JSON\n"
+    "  -v, --verbose  say why a file is not a Veltrane installer\n"
+    "  -h, --help     show this help\n";
 
 namespace {
 
@@ -66,6 +67,7 @@ void PrintJson(const InstallerView& view) {
         problem = "the data areas of " + std::to_string(c.overlappingEntries) + " entries overlap";
     std::printf("{\n");
     std::printf("  \"installer\": %s,\n", JsonString(view.fileName).c_str());
+    std::printf("  \"kind\": \"installer\",\n");
     std::printf("  \"name\": %s,\n", JsonString(Windows1252ToUtf8(c.DisplayName())).c_str());
     std::printf("  \"firstFileNumber\": %u,\n", static_cast<unsigned>(c.header.firstFileNumber));
     std::printf("  \"checksum\": {\"state\": \"%s\", \"stored\": %u, \"computed\": %u},\n",
@@ -106,12 +108,13 @@ void PrintJson(const InstallerView& view) {
 }  // namespace
 
 int RunList(const std::vector<std::string>& args) {
-    auto scanned = ScanArguments(args, {{"json", 0, false}, {"help", 'h', false}});
+    auto scanned =
+        ScanArguments(args, {{"json", 0, false}, {"verbose", 'v', false}, {"help", 'h', false}});
     if (!scanned) {
         PrintError(scanned.error);
         return ExitUsage;
     }
-    bool json = false;
+    bool json = false, verbose = false;
     std::vector<std::string> paths;
     for (const Argument& a : *scanned) {
         if (!a.isOption)
@@ -121,9 +124,11 @@ int RunList(const std::vector<std::string>& args) {
             return ExitOk;
         } else if (a.name == "json")
             json = true;
+        else if (a.name == "verbose")
+            verbose = true;
     }
     int exitCode = ExitOk;
-    auto view = OpenSoleInstaller(paths, "list", &exitCode);
+    auto view = OpenSoleInstaller(paths, "list", &exitCode, {verbose, json});
     if (!view)
         return exitCode;
     if (json)

@@ -18,16 +18,18 @@ const char* const TestUsage =
     "file. Exits with 2 on any fault, naming the entry or the check that failed.\n"
     "\n"
     "Options:\n"
-    "  -q, --quiet  print nothing but errors\n"
-    "  -h, --help   show this help\n";
+    "  -q, --quiet    print nothing but errors\n"
+    "  -v, --verbose  say why a file is not a Veltrane installer\n"
+    "  -h, --help     show this help\n";
 
 int RunTest(const std::vector<std::string>& args) {
-    auto scanned = ScanArguments(args, {{"quiet", 'q', false}, {"help", 'h', false}});
+    auto scanned =
+        ScanArguments(args, {{"quiet", 'q', false}, {"verbose", 'v', false}, {"help", 'h', false}});
     if (!scanned) {
         PrintError(scanned.error);
         return ExitUsage;
     }
-    bool quiet = false;
+    bool quiet = false, verbose = false;
     std::vector<std::string> paths;
     for (const Argument& a : *scanned) {
         if (!a.isOption)
@@ -37,9 +39,11 @@ int RunTest(const std::vector<std::string>& args) {
             return ExitOk;
         } else if (a.name == "quiet")
             quiet = true;
+        else if (a.name == "verbose")
+            verbose = true;
     }
     int exitCode = ExitOk;
-    auto view = OpenSoleInstaller(paths, "test", &exitCode);
+    auto view = OpenSoleInstaller(paths, "test", &exitCode, {verbose, false});
     if (!view)
         return exitCode;
 

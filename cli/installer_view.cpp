@@ -1,6 +1,7 @@
 // Opening installers for the reading commands.
 #include "cli/installer_view.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/console.h"
@@ -8,18 +9,26 @@
 
 namespace veltrane::cli {
 
-Result<InstallerView> OpenInstaller(const std::string& path) {
+Result<InstallerView> OpenInstaller(const std::string& path, bool verbose, FileKind* kind) {
     InstallerView view;
     view.path = path;
     view.fileName = std::filesystem::path(path).filename().string();
     view.modulePath = ModulePathOf(path);
     auto file = MappedFile::Open(path);
     if (!file)
-        return Result<InstallerView>::Fail(file.error);
+        return Fail(file.error);
     view.file = std::move(*file);
+    FileKindCheck identity = IdentifyFile(view.file);
+    if (kind)
+        *kind = identity.kind;
+    if (identity.kind == FileKind::BareStub)
+        return Fail(path + ": a stub without a payload");
+    if (identity.kind == FileKind::NotInstaller)
+        return Fail(path + ": not a Veltrane installer" +
+                    (verbose ? ": " + identity.reason : std::string(" (-v says why)")));
     auto catalogue = ReadInstallerCatalogue(view.file);
     if (!catalogue)
-        return Result<InstallerView>::Fail(path + ": " + catalogue.error);
+        return Fail(path + ": " + catalogue.error);
     view.catalogue = std::move(*catalogue);
     // The payload was found, so the file is a PE image.
     if (auto image = pe::ParsePeImage(view.file.Bytes()))
@@ -28,7 +37,8 @@ Result<InstallerView> OpenInstaller(const std::string& path) {
 }
 
 std::optional<InstallerView> OpenSoleInstaller(const std::vector<std::string>& paths,
-                                               const char* command, int* exitCode) {
+                                               const char* command, int* exitCode,
+                                               const OpenOptions& options) {
     if (paths.size() != 1) {
         PrintError(paths.empty() ? std::string("no installer given")
                                  : std::string(command) + " takes one installer");
@@ -36,10 +46,18 @@ std::optional<InstallerView> OpenSoleInstaller(const std::vector<std::string>& p
         *exitCode = ExitUsage;
         return std::nullopt;
     }
-    auto view = OpenInstaller(paths[0]);
+    FileKind kind = FileKind::Installer;
+    auto view = OpenInstaller(paths[0], options.verbose || options.json, &kind);
     if (!view) {
         PrintError(view.error);
-        *exitCode = ExitDamaged;
+        *exitCode = kind == FileKind::Installer ? ExitDamaged : ExitNotInstaller;
+        if (options.json && kind != FileKind::Installer) {
+            std::string reason = view.error.substr(std::min(view.error.size(), paths[0].size() + 2));
+            std::printf("{\n  \"installer\": %s,\n  \"kind\": \"%s\",\n  \"problem\": %s\n}\n",
+                        JsonString(paths[0]).c_str(),
+                        kind == FileKind::BareStub ? "bare stub" : "not an installer",
+                        JsonString(reason).c_str());
+        }
         return std::nullopt;
     }
     return std::move(*view);

@@ -23,15 +23,26 @@ struct InstallerView {
     pe::ChecksumCheck checksum;  // the PE CheckSum against the whole file
 };
 
-// Opens and reads an installer; the message of a failure starts with the path.
-Result<InstallerView> OpenInstaller(const std::string& path);
+// Opens and reads an installer; the message of a failure starts with the
+// path. *kind (when given) tells a file that is no installer (NotInstaller,
+// BareStub; the message then says so, and why only when `verbose`) from one
+// that cannot be read or is damaged (Installer).
+Result<InstallerView> OpenInstaller(const std::string& path, bool verbose = false,
+                                    FileKind* kind = nullptr);
+
+struct OpenOptions {
+    bool verbose = false;  // say why a file is no installer
+    bool json = false;     // also describe such a file as JSON on stdout
+};
 
 // Opens the one installer that a reading command (`command`: "list", "test",
 // "extract") was given among its positional arguments. On a failure it has
 // already told the user and sets *exitCode: ExitUsage when there is not
-// exactly one path, ExitDamaged when the file cannot be read as an installer.
+// exactly one path, ExitNotInstaller when the file is no installer,
+// ExitDamaged when it cannot be read as one.
 std::optional<InstallerView> OpenSoleInstaller(const std::vector<std::string>& paths,
-                                               const char* command, int* exitCode);
+                                               const char* command, int* exitCode,
+                                               const OpenOptions& options = {});
 
 // The entry's path relative to the extraction folder (SEA.SCR,
 // Sea/Sea.DAT, Sea/FILE0009.TMP).

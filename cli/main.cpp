@@ -27,7 +27,9 @@ const char* const MainUsage =
     "  -h, --help     show this help, or a command's help after its name\n"
     "  -V, --version  show the version\n"
     "\n"
-    "Exit status: 0 success, 1 usage error, 2 damaged or unsupported input or an I/O error.\n";
+    "Exit status: 0 success, 1 usage error, 2 damaged or unsupported input or an I/O\n"
+    "error, 3 not a Veltrane installer (or a stub without a payload), 4 extract\n"
+    "refused to replace an existing file.\n";
 
 std::filesystem::path ToolFolder(const char* argv0) {
     std::error_code error;

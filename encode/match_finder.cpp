@@ -7,14 +7,28 @@ MatchFinder::MatchFinder(const History& history, int maxChain)
     : history_(history),
       maxChain_(std::max(1, maxChain)),
       head_(size_t{1} << HashBits, None),
-      prev_(WindowSize, None) {}
+      prev_(WindowSize, None),
+      skip_(WindowSize, None) {}
 
 void MatchFinder::Insert(size_t p) {
     if (p + MinCopyLength > history_.size()) {
         return;  // too close to the end to begin a match
     }
+    // The stretch of p reaches through p + 2: breaks up to there count.
+    for (; checkedUpTo_ <= p + 2; ++checkedUpTo_) {
+        size_t i = checkedUpTo_;
+        if (i < static_cast<size_t>(Period) || history_[i] != history_[i - Period]) {
+            lastBreak_ = static_cast<int64_t>(i);
+        }
+    }
     uint32_t h = Hash(p);
-    prev_[p & WindowMask] = head_[h];
+    uint32_t prev = head_[h];
+    prev_[p & WindowMask] = prev;
+    // A previous position whose bytes repeat on through p + 2 lies in p's
+    // stretch: its own jump serves p too.
+    bool inStretch = prev != None && p - prev <= static_cast<size_t>(WindowSize) &&
+                     static_cast<int64_t>(prev) > lastBreak_ - Period;
+    skip_[p & WindowMask] = inStretch ? skip_[prev & WindowMask] : prev;
     head_[h] = static_cast<uint32_t>(p);
 }
 
@@ -30,12 +44,26 @@ void MatchFinder::Walk(size_t p, Found found) const {
     uint32_t candidate = head_[Hash(p)];
     // Without a cap the window alone ends the walk: None lies beyond it too.
     int chain = maxChain_ >= WindowSize ? -1 : maxChain_;
+    // How far the bytes at p repeat with period 3; stretches are jumped
+    // over (exact searches only) once a match that long is found.
+    int repeat = Period;
+    while (repeat < limit && here[repeat] == here[repeat - Period]) {
+        ++repeat;
+    }
+    const bool jumps = chain < 0 && repeat < limit;
     for (;;) {
         size_t back = p - static_cast<size_t>(candidate);
         if (back > static_cast<size_t>(WindowSize)) {
             break;  // beyond the window (or None); older ones are farther still
         }
         const uint8_t* there = history_.At(candidate);
+        if (jumps && best >= repeat && there[repeat] == there[repeat - Period] &&
+            std::equal(there, there + repeat, here)) {
+            // This source and every earlier one of its stretch match exactly
+            // `repeat` bytes at most.
+            candidate = skip_[static_cast<size_t>(candidate) & WindowMask];
+            continue;
+        }
         // The byte that would make this match longer than the best decides
         // most candidates at once.
         if (there[best] == here[best]) {

@@ -59,4 +59,18 @@ class MatchFinder {
     // Positions fit 32 bits: an entry is shorter than 2^31 bytes.
     std::vector<uint32_t> head_;  // newest position per hash, or None
     std::vector<uint32_t> prev_;  // previous position of the same hash, by position mod 4096
+
+    // Stretches that repeat with a period of 3 bytes (runs of one byte, runs
+    // of one 24-bit pixel) put thousands of positions of one prefix into a
+    // window, and an exact search would visit them all. If the bytes at p
+    // repeat with period 3 for exactly r bytes (r below the longest copy),
+    // a source whose bytes equal those r and repeat on at byte r can match
+    // no more than r; nor can any earlier source in the same stretch. So once
+    // a match of r is found the search jumps over such a stretch at once:
+    // skip_ holds, by position mod 4096, the first position of its chain
+    // that lies before the position's stretch.
+    static constexpr int Period = 3;
+    std::vector<uint32_t> skip_;
+    int64_t lastBreak_ = -1;   // latest i with history[i] != history[i - 3] (or i < 3) seen
+    size_t checkedUpTo_ = 0;   // positions below this were looked at for lastBreak_
 };

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "decode/fast_decoder.h"
 #include "payload/payload_locator.h"
+#include "pe/stub_check.h"
 
 namespace veltrane {
 
@@ -101,17 +103,80 @@ CatalogueEntry CatalogueEntries::operator[](size_t index) const {
     return entry;
 }
 
+FileKindCheck IdentifyFile(const MappedFile& file) {
+    FileKindCheck check;
+    pe::StubCheckResult stub = pe::CheckStub(file.Bytes());
+    if (stub.failed == pe::StubRequirement::PeImage) {
+        // A writer need not fill the resource section's last file-alignment
+        // block behind a short payload; the loader of a stub does not care
+        // either. Checked as if padded, when only such a block is missing.
+        constexpr size_t MaxPadding = 64 * 1024;
+        const std::span<const uint8_t> bytes = file.Bytes();
+        // The end of the section table's last raw data block.
+        auto le = [&](uint64_t at, int count) -> std::optional<uint32_t> {
+            if (at + static_cast<uint64_t>(count) > bytes.size())
+                return std::nullopt;
+            uint32_t v = 0;
+            for (int i = count - 1; i >= 0; --i) v = v << 8 | bytes[at + static_cast<uint64_t>(i)];
+            return v;
+        };
+        auto peOffset = le(60, 4);
+        auto sections = peOffset ? le(*peOffset + 6, 2) : std::nullopt;
+        auto optionalSize = peOffset ? le(*peOffset + 20, 2) : std::nullopt;
+        if (sections && optionalSize) {
+            const uint64_t table = uint64_t{*peOffset} + 24 + *optionalSize;
+            uint64_t end = 0;
+            for (uint32_t i = 0; i < *sections; ++i) {
+                auto size = le(table + 40 * i + 16, 4), at = le(table + 40 * i + 20, 4);
+                if (size && at)
+                    end = std::max<uint64_t>(end, uint64_t{*at} + *size);
+            }
+            if (end > bytes.size() && end - bytes.size() <= MaxPadding) {
+                std::vector<uint8_t> padded(bytes.begin(), bytes.end());
+                padded.resize(end, 0);
+                pe::StubCheckResult again = pe::CheckStub(padded);
+                if (again.failed != pe::StubRequirement::PeImage)
+                    stub = again;
+            }
+        }
+    }
+    // A signed installer carries its certificate table behind the resource
+    // section; everything up to the marker holds all the same.
+    if (!stub.Ok() && stub.failed != pe::StubRequirement::ResourceSectionLast) {
+        check.reason = stub.failed == pe::StubRequirement::PeImage
+                           ? stub.message
+                           : "its first resource is not the installer's marker (LASTRES, "
+                             "1000, 1033) as the last data of its resource section: " +
+                                 stub.message;
+        return check;
+    }
+    uint32_t payloadOffset = stub.payloadOffset;
+    if (!stub.Ok()) {
+        FileReader reader = file.Reader();
+        if (LocatePayload(&reader, &payloadOffset) != LocateOk) {
+            check.reason = "the installer's own search finds no marker";
+            return check;
+        }
+    }
+    // A stub's marker holds 4 placeholder bytes, then at most its padding.
+    constexpr size_t MarkerDataSize = 4;
+    std::span<const uint8_t> payload =
+        file.Bytes().subspan(std::min<size_t>(size_t{payloadOffset} + MarkerDataSize, file.Size()));
+    check.kind = std::all_of(payload.begin(), payload.end(), [](uint8_t b) { return b == 0; })
+                     ? FileKind::BareStub
+                     : FileKind::Installer;
+    return check;
+}
+
 Result<InstallerCatalogue> ReadInstallerCatalogue(const MappedFile& file) {
     FileReader reader = file.Reader();
     InstallerCatalogue catalogue;
     LocateStatus located = LocatePayload(&reader, &catalogue.payloadOffset);
     if (located != LocateOk)
-        return Result<InstallerCatalogue>::Fail(std::string("no payload: ") +
-                                                LocateStatusText(located));
+        return Fail(std::string("no payload: ") + LocateStatusText(located));
     CatalogueStatus status = ReadPayloadHeader(&reader, catalogue.payloadOffset, &catalogue.header);
     if (status != CatalogueOk)
-        return Result<InstallerCatalogue>::Fail(std::string("no payload: ") +
-                                                CatalogueStatusText(status));
+        return Fail(std::string("no payload: ") + CatalogueStatusText(status));
     catalogue.status = ValidateCatalogue(&reader, catalogue.payloadOffset, &catalogue.summary);
 
     // Counts the records before the terminator or the end of the file; each

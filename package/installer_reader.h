@@ -15,6 +15,7 @@
 #include "package/mapped_file.h"
 #include "payload/catalogue.h"
 #include "payload/payload_format.h"
+#include "support/index_iterator.h"
 #include "support/result.h"
 
 struct FastDecoderState;
@@ -44,29 +45,7 @@ struct CatalogueEntry {
 // MappedFile it was read from lives (moving that is fine).
 class CatalogueEntries {
   public:
-    class Iterator {
-      public:
-        using value_type = CatalogueEntry;
-        using difference_type = std::ptrdiff_t;
-        Iterator() = default;
-        Iterator(const CatalogueEntries* entries, uint32_t index)
-            : entries_(entries), index_(index) {}
-        CatalogueEntry operator*() const { return (*entries_)[index_]; }
-        Iterator& operator++() {
-            ++index_;
-            return *this;
-        }
-        Iterator operator++(int) {
-            Iterator before = *this;
-            ++index_;
-            return before;
-        }
-        bool operator==(const Iterator& other) const { return index_ == other.index_; }
-
-      private:
-        const CatalogueEntries* entries_ = nullptr;
-        uint32_t index_ = 0;
-    };
+    using Iterator = IndexIterator<CatalogueEntries, CatalogueEntry>;
 
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
@@ -107,6 +86,25 @@ struct InstallerCatalogue {
     // saverName up to its first zero byte, as Windows-1252 bytes.
     std::string DisplayName() const;
 };
+
+// What a file is to the reading commands.
+enum class FileKind {
+    Installer,     // a stub's marker with a payload behind it
+    BareStub,      // a stub's marker with only zero bytes behind it
+    NotInstaller,  // anything else
+};
+
+struct FileKindCheck {
+    FileKind kind = FileKind::NotInstaller;
+    std::string reason;  // for NotInstaller: why, for a user who asks
+};
+
+// Tells installers from other files: an installer's first resource is the
+// marker (LASTRES, 1000, 1033), whose data is the last data of the resource
+// section (pe::CheckStub; a signature appended behind the section is
+// allowed), and its payload holds more than zero bytes behind the marker's
+// 4 placeholder bytes. The payload's soundness is for ReadInstallerCatalogue to judge.
+FileKindCheck IdentifyFile(const MappedFile& file);
 
 // Finds and reads the payload. Fails with a message (without the file's
 // name) when the file holds no payload or its header lies outside the file.

@@ -51,26 +51,37 @@ struct BadInput {
     std::function<void(ToolTest&)> make;
     const char* fault;     // part of the message every reader prints
     bool listSees = true;  // false for faults only expansion finds
+    int exitCode = 2;      // 3 for a file that is no installer
 };
 
 class BadInputTest : public ToolTest, public testing::WithParamInterface<BadInput> {};
 
-TEST_P(BadInputTest, EveryReaderNamesTheFaultAndExits2) {
+TEST_P(BadInputTest, EveryReaderNamesTheFault) {
     const BadInput& bad = GetParam();
     bad.make(*this);
     for (const char* command : {"list", "test", "extract"}) {
         SCOPED_TRACE(command);
-        std::vector<std::string> args = {command, "bad.exe"};
+        // -v: a file that is no installer is told apart with its reason.
+        std::vector<std::string> args = {command, "-v", "bad.exe"};
         if (std::string(command) == "extract")
-            args = {command, "-q", "-d", "out", "bad.exe"};
+            args = {command, "-v", "-q", "-d", "out", "bad.exe"};
         ToolRun run = Tool(args);
         if (std::string(command) == "list" && !bad.listSees) {
             EXPECT_EQ(run.exitCode, 0) << run.err;
             continue;
         }
-        EXPECT_EQ(run.exitCode, 2) << run.out;
+        EXPECT_EQ(run.exitCode, bad.exitCode) << run.out;
         EXPECT_NE(run.err.find("bad.exe"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(bad.fault), std::string::npos) << run.err;
+    }
+    if (bad.exitCode == 3) {
+        // Scripts get JSON all the same, saying what the file is.
+        ToolRun json = Tool({"list", "--json", "bad.exe"});
+        EXPECT_EQ(json.exitCode, 3);
+        EXPECT_TRUE(json.out.starts_with("{\n  \"installer\": \"bad.exe\",\n  \"kind\": \""))
+            << json.out;
+        EXPECT_NE(json.out.find("\"problem\": \""), std::string::npos) << json.out;
+        EXPECT_NE(json.out.find(bad.fault), std::string::npos) << json.out;
     }
 }
 
@@ -94,10 +105,21 @@ void Patch(ToolTest& t, uint32_t at, uint32_t value) {
 }
 
 const BadInput BadInputs[] = {
-    {"empty file", [](ToolTest& t) { testfiles::WriteBytes(Bad(t), {}); }, "not a PE executable"},
+    {"empty file", [](ToolTest& t) { testfiles::WriteBytes(Bad(t), {}); },
+     "not a Veltrane installer: not an executable", true, 3},
     {"text file",
      [](ToolTest& t) { testfiles::WriteText(Bad(t), "just some text, no executable"); },
-     "not a PE executable"},
+     "not a Veltrane installer: not an executable", true, 3},
+    {"a stub without a payload", [](ToolTest& t) { testfiles::WriteBytes(Bad(t), t.stubImage.bytes); },
+     "a stub without a payload", true, 3},
+    {"another program's first resource",
+     [](ToolTest& t) {
+         // The resource section's first type is an icon (3), not the marker.
+         fixture::PeImage image = fixture::MakePe();
+         fixture::PutLe32(image.bytes, image.root + 16, 3);
+         testfiles::WriteBytes(Bad(t), image.bytes);
+     },
+     "not a Veltrane installer: its first resource is not the installer's marker", true, 3},
     {"folder", [](ToolTest& t) { std::filesystem::create_directory(Bad(t)); },
      "not a regular file"},
     {"missing", [](ToolTest&) {}, "cannot open"},
@@ -105,14 +127,14 @@ const BadInput BadInputs[] = {
      [](ToolTest& t) {
          testfiles::WriteBytes(Bad(t), fixture::MakePe({".text", ".data"}, 9).bytes);
      },
-     "no .rsrc section"},
+     "no section is named .rsrc", true, 3},
     {"empty resource directory",
      [](ToolTest& t) {
          fixture::PeImage image = fixture::MakePe();
          fixture::PutLe16(image.bytes, image.root + 12, 0);
          testfiles::WriteBytes(Bad(t), image.bytes);
      },
-     "empty resource directory"},
+     "the resource tree is empty", true, 3},
     {"truncated in the data",
      [](ToolTest& t) {
          Pack(t);
@@ -223,18 +245,41 @@ TEST_F(ToolTest, ExtractWritesIntactEntriesBesideDamagedOnes) {
     EXPECT_EQ(ReadBytes(dir / "out/Part/FILE0011.C"), Bytes("three"));
 }
 
-TEST_F(ToolTest, ExtractNeverOverwritesUnlessAsked) {
+TEST_F(ToolTest, ExistingFilesFollowTheChosenPolicy) {
+    struct Case {
+        std::vector<std::string> options;
+        int exitCode;
+        bool replaced;  // SEA.SCR holds the saver afterwards, else "mine"
+    };
+    const Case cases[] = {
+        {{}, 4, false},  // refused, reported as such, not as damage
+        {{"--skip-existing"}, 0, false},
+        {{"--overwrite"}, 0, true},
+        {{"--overwrite", "--skip-existing"}, 1, false},
+    };
     PackSea();
-    std::filesystem::create_directories(dir / "out");
-    testfiles::WriteText(dir / "out/SEA.SCR", "mine");
-    ToolRun run = Tool({"extract", "-q", "-d", "out", "Sea.World.exe"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("SEA.SCR: exists"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadBytes(dir / "out/SEA.SCR"), Bytes("mine"));
-    EXPECT_EQ(ReadBytes(dir / "out/Sea.World/Sea.World.DAT"), data);  // the others are written
-    run = Tool({"extract", "-q", "--overwrite", "-d", "out", "Sea.World.exe"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadBytes(dir / "out/SEA.SCR"), saver);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? std::string("default") : c.options.back());
+        std::filesystem::remove_all(dir / "out");
+        std::filesystem::create_directories(dir / "out");
+        testfiles::WriteText(dir / "out/SEA.SCR", "mine");
+        std::vector<std::string> args = {"extract", "-q", "-d", "out"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("Sea.World.exe");
+        ToolRun run = Tool(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(ReadBytes(dir / "out/SEA.SCR"), c.replaced ? saver : Bytes("mine"));
+        if (c.exitCode == 4) {
+            EXPECT_NE(run.err.find("SEA.SCR: exists"), std::string::npos) << run.err;
+        }
+        if (c.exitCode != 1) {  // the others are written
+            EXPECT_EQ(ReadBytes(dir / "out/Sea.World/Sea.World.DAT"), data);
+        }
+    }
+    // A second extraction into the same folder refuses every file, and says
+    // so with its own status.
+    EXPECT_EQ(Tool({"extract", "-q", "-d", "out", "Sea.World.exe"}).exitCode, 4);
+    EXPECT_EQ(Tool({"extract", "-q", "--skip-existing", "-d", "out", "Sea.World.exe"}).exitCode, 0);
 }
 
 TEST_F(ToolTest, ExtractStaysInsideItsFolder) {

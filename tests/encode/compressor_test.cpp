@@ -301,7 +301,9 @@ TEST(MatchFinderTest, AnUncappedSearchFindsTheLongestNearestSourceInTheWindow) {
     // inputs whose 3-byte prefixes repeat far more often than any cap.
     for (const Shape& shape : {Shape{"colour runs", [] { return ColourRuns(14000, 12); }},
                                Shape{"text", [] { return Text(14000, 13); }},
-                               Shape{"short runs", [] { return Runs(14000, 14); }}}) {
+                               Shape{"short runs", [] { return Runs(14000, 14); }},
+                               Shape{"one long run", [] { return std::vector<uint8_t>(9000, 7); }},
+                               Shape{"image", [] { return Image(14000, 15); }}}) {
         std::vector<uint8_t> input = shape.make();
         const History history(input);
         MatchFinder finder(history, WindowSize);
@@ -311,22 +313,33 @@ TEST(MatchFinderTest, AnUncappedSearchFindsTheLongestNearestSourceInTheWindow) {
         int wrong = 0;
         for (size_t p = WindowFill; p < history.size(); ++p) {
             const size_t limit = std::min<size_t>(MaxCopyLength, history.size() - p);
-            Match expected{0, 0};
+            // Every improvement on the nearest sources, as All() reports them.
+            std::vector<Match> expected;
             for (size_t back = 1; back <= std::min<size_t>(WindowSize, p); ++back) {
                 size_t length = 0;
                 while (length < limit && history[p - back + length] == history[p + length]) {
                     ++length;
                 }
-                if (length >= MinCopyLength && length > expected.length) {
-                    expected = Match{static_cast<uint16_t>(length), static_cast<uint16_t>(back - 1)};
+                if (length >= MinCopyLength &&
+                    (expected.empty() || length > expected.back().length)) {
+                    expected.push_back(
+                        Match{static_cast<uint16_t>(length), static_cast<uint16_t>(back - 1)});
                 }
             }
-            const Match got = finder.Longest(p);
-            if ((got.length != expected.length || got.distance != expected.distance) &&
+            Match all[MaxCopyLength];
+            std::vector<Match> got(all, all + finder.All(p, all));
+            const Match longest = finder.Longest(p);
+            const Match last = expected.empty() ? Match{0, 0} : expected.back();
+            auto same = [](const Match& a, const Match& b) {
+                return a.length == b.length && a.distance == b.distance;
+            };
+            if ((!std::equal(got.begin(), got.end(), expected.begin(), expected.end(), same) ||
+                 !same(longest, last)) &&
                 ++wrong <= 3) {
-                ADD_FAILURE() << shape.name << " at " << p << ": " << got.length << "@"
-                              << got.distance << ", expected " << expected.length << "@"
-                              << expected.distance;
+                ADD_FAILURE() << shape.name << " at " << p << ": " << longest.length << "@"
+                              << longest.distance << ", expected " << last.length << "@"
+                              << last.distance << "; " << got.size() << " lengths found, "
+                              << expected.size() << " expected";
             }
             finder.Insert(p);
         }
