@@ -9,71 +9,159 @@
 #include "decode/expand_entry.h"
 #include "payload/payload_format.h"
 #include "payload/payload_reader.h"
+#include "platform/file_open.h"
 #include "platform/system_paths.h"
 
 namespace {
+
+// Levels of the data folder that this run created, in order, so that a
+// failed run can remove them again when it leaves them empty.
+const int DataFolderLevels = 3;
+char createdLevels[DataFolderLevels][MAX_PATH];
+int createdLevelCount;
+
+// The catalogue being walked: where its records start in the stub's own
+// file, the number of the first numbered file, the copy buffer, and how
+// many entries have a temporary file.
+uint32_t catalogueAt;
+uint16_t firstNumber;
+uint8_t* copyBuffer;
+uint32_t stagedCount;
+
+enum EntryStep { CheckPaths, WriteTemporary, MoveIntoPlace, RemoveTemporary };
+
+void CreateLevel(const char* path) {
+    if (CreateDirectoryA(path, 0) && createdLevelCount < DataFolderLevels)
+        CopyText(createdLevels[createdLevelCount++], MAX_PATH, path);
+}
 
 void NoteFailure(const char* target) {
     if (extraction.firstFailure[0] == 0)
         CopyText(extraction.firstFailure, MAX_PATH, target);
 }
 
-// When the run cannot go on, the entries not yet installed are named by
-// where they would have gone: the saver file, or the data folder after it.
-void NoteRunBroken(uint32_t index, const char* saverTarget) {
-    char folder[MAX_PATH];
-    if (index == 0 || !MakeDataFolderPath(folder)) {
-        NoteFailure(saverTarget);
-    } else {
-        NoteFailure(folder);
-    }
+// Reads the payload header: catalogueAt and firstNumber. Returns 0 when it
+// cannot be read.
+int ReadHeader() {
+    HFILE payload = OpenPayload();
+    uint8_t number[2];
+    if (payload == HFILE_ERROR ||
+        _llseek(payload, static_cast<LONG>(SaverNameSize), FILE_CURRENT) == HFILE_ERROR ||
+        _lread(payload, number, 2) != 2)
+        return 0;
+    firstNumber = ReadLe16(number);
+    catalogueAt = static_cast<uint32_t>(_llseek(payload, 0, FILE_CURRENT));
+    return 1;
 }
 
-int ReadRecord(HFILE payload, PayloadEntry* entry) {
+int ReadRecord(uint32_t index, PayloadEntry* entry) {
     uint8_t bytes[PayloadEntrySize];
-    if (_lread(payload, bytes, PayloadEntrySize) != PayloadEntrySize)
+    LONG at = static_cast<LONG>(catalogueAt + index * PayloadEntrySize);
+    if (_llseek(ownFile, at, FILE_BEGIN) != at ||
+        _lread(ownFile, bytes, PayloadEntrySize) != PayloadEntrySize)
         return 0;
     DecodePayloadEntry(bytes, entry);
     return 1;
 }
 
-// Writes one entry to a temporary file beside `target` and moves it into
-// place once complete, so that a failure leaves no partial file and keeps the
-// file it was to replace. A compressed entry closes *payload for the
-// expansion and reopens it (HFILE_ERROR when that fails). Returns 1 when the
-// target holds the entry.
-int InstallEntry(HFILE* payload, const PayloadEntry* entry, uint8_t* buffer, const char* target) {
+void AppendHex(char* text, uint32_t value) {
+    char digits[9];
+    for (int i = 7; i >= 0; --i, value >>= 4) digits[i] = "0123456789ABCDEF"[value & 15];
+    digits[8] = 0;
+    AppendText(text, MAX_PATH, digits);
+}
+
+int DoStep(EntryStep step, uint32_t index, const PayloadEntry* entry) {
+    char target[MAX_PATH];
     char temporary[MAX_PATH];
-    if (!MakeTemporaryPath(target, temporary))
-        return 0;
-    int written;
-    if (IsCompressed(entry)) {
-        _lclose(*payload);
-        written = ExpandEntry(appInstance, entry->dataOffset, entry->expandedLength,
-                              entry->storedLength, temporary);
-        *payload = OpenPayload();
-    } else {
-        written =
-            CopyStoredEntry(*payload, entry->dataOffset, entry->storedLength, buffer, temporary);
-    }
-    if (written)
-        written = MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING) != FALSE;
-    if (!written)
+    int done = MakeEntryPaths(index, firstNumber, entry->extension,
+                              step == WriteTemporary ? CreateLevel : PassFolderLevel, target,
+                              temporary);
+    if (done && step == WriteTemporary) {
+        HFILE output = CreateNewFile(temporary);
+        done = output != HFILE_ERROR;
+        if (done) {
+            ++stagedCount;
+            done = IsCompressed(entry) ? ExpandEntry(ownFile, entry->dataOffset,
+                                                     entry->expandedLength, entry->storedLength,
+                                                     output)
+                                       : CopyStoredEntry(ownFile, entry->dataOffset,
+                                                         entry->storedLength, copyBuffer, output);
+            // A close that fails may have lost buffered bytes.
+            if (_lclose(output) == HFILE_ERROR)
+                done = 0;
+        }
+    } else if (done && step == MoveIntoPlace) {
+        done = MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING);
+    } else if (done && step == RemoveTemporary) {
         DeleteFileA(temporary);
-    return written;
+    }
+    if (!done)
+        NoteFailure(target);
+    return done;
+}
+
+// Does `step` for every entry, the saver (entry 0) last, and stops at the
+// first that fails. Removing stops after the entries that have a temporary
+// file. Returns 1 when every entry had the step done.
+int ForEachEntry(EntryStep step) {
+    PayloadEntry entry;
+    if (!ReadRecord(0, &entry))
+        return 0;
+    if (IsTerminator(&entry))
+        return 1;
+    uint32_t done = 0;
+    for (uint32_t index = 1;; ++index) {
+        if (!ReadRecord(index, &entry))
+            return 0;
+        int last = IsTerminator(&entry);
+        if (last && (index = 0, !ReadRecord(0, &entry)))
+            return 0;
+        if (step == RemoveTemporary && done == stagedCount)
+            return 1;
+        if (!DoStep(step, index, &entry))
+            return 0;
+        ++done;
+        if (last)
+            return 1;
+    }
 }
 
 }  // namespace
 
+int MakeEntryPaths(uint32_t index, uint16_t firstFileNumber, const uint8_t* extension,
+                   FolderLevelReached reached, char* target, char* temporary) {
+    char modulePath[MAX_PATH];
+    int named = index == 0 ? MakeSaverTargetPath(target)
+                           : GetWindowsFolder(target, MAX_PATH) &&
+                                 GetModulePath(appInstance, modulePath) &&
+                                 MakeDataFolderPath(target, modulePath, reached) &&
+                                 MakeTargetPath(index, firstFileNumber, extension, modulePath,
+                                                target);
+    if (!named)
+        return 0;
+    // Beside the target: "~VLT", this process's id and the entry's index,
+    // in hexadecimal; the longest such name is "~VLT12345678.12345678".
+    CopyText(temporary, MAX_PATH, target);
+    temporary[FindLast(temporary, '\\') + 1] = 0;
+    if (TextLength(temporary) + 21 >= MAX_PATH)
+        return 0;
+    AppendText(temporary, MAX_PATH, "~VLT");
+    AppendHex(temporary, GetCurrentProcessId());
+    AppendText(temporary, MAX_PATH, ".");
+    AppendHex(temporary, index);
+    return 1;
+}
+
+int CheckTargetPaths() {
+    return !ReadHeader() || ForEachEntry(CheckPaths);
+}
+
 int CopyStoredEntry(HFILE payload, uint32_t dataOffset, uint32_t storedLength, uint8_t* buffer,
-                    const char* targetPath) {
+                    HFILE target) {
     if (_llseek(payload, static_cast<LONG>(dataOffset), FILE_BEGIN) !=
         static_cast<LONG>(dataOffset))
         return 0;
-    HFILE target = _lcreat(targetPath, 0);
-    if (target == HFILE_ERROR)
-        return 0;
-    int complete = 1;
     uint32_t copied = 0;
     while (copied < storedLength) {
         // Only the entry's own bytes are read, so no read asks past its end.
@@ -81,64 +169,32 @@ int CopyStoredEntry(HFILE payload, uint32_t dataOffset, uint32_t storedLength, u
             storedLength - copied < CopyBufferSize ? storedLength - copied : CopyBufferSize;
         UINT got = _lread(payload, buffer, wanted);
         if (got == static_cast<UINT>(HFILE_ERROR) || got == 0 || got > wanted ||
-            _lwrite(target, reinterpret_cast<LPCSTR>(buffer), got) != got) {
-            complete = 0;
-            break;
-        }
+            _lwrite(target, reinterpret_cast<LPCSTR>(buffer), got) != got)
+            return 0;
         copied += got;
     }
-    if (_lclose(target) == HFILE_ERROR)
-        complete = 0;
-    return complete;
+    return 1;
 }
 
 void ExtractPayload() {
-    char saverTarget[MAX_PATH];
-    int saverNamed = MakeSaverTargetPath(saverTarget);
-    if (saverTarget[0] == 0)
-        CopyText(saverTarget, MAX_PATH, saverFileName);
-
-    HFILE payload = OpenPayload();
-    uint8_t* buffer = static_cast<uint8_t*>(LocalAlloc(LMEM_FIXED, CopyBufferSize));
-    uint8_t number[2];
-    if (payload == HFILE_ERROR || buffer == 0 ||
-        _llseek(payload, static_cast<LONG>(SaverNameSize), FILE_CURRENT) == HFILE_ERROR ||
-        _lread(payload, number, 2) != 2) {
-        NoteFailure(saverTarget);
+    createdLevelCount = 0;
+    stagedCount = 0;
+    copyBuffer = static_cast<uint8_t*>(LocalAlloc(LMEM_FIXED, CopyBufferSize));
+    // First every entry into a new temporary file beside its target, then,
+    // all of them written, into place: the saver last.
+    if (copyBuffer == 0 || !ReadHeader() || !ForEachEntry(WriteTemporary) ||
+        !ForEachEntry(MoveIntoPlace)) {
+        // A failure that names no entry names the saver file.
+        char saverTarget[MAX_PATH];
+        NoteFailure(MakeSaverTargetPath(saverTarget) ? saverTarget : saverFileName);
+        // No temporary file stays, nor a folder level this run made.
+        ForEachEntry(RemoveTemporary);
+        while (createdLevelCount > 0) RemoveDirectoryA(createdLevels[--createdLevelCount]);
     } else {
-        uint16_t firstFileNumber = ReadLe16(number);
-        PayloadEntry entry;
-        uint32_t index = 0;
-        int haveRecord = ReadRecord(payload, &entry);
-        while (haveRecord && !IsTerminator(&entry)) {
-            char target[MAX_PATH];
-            int named;
-            if (index == 0) {
-                named = saverNamed;
-                CopyText(target, MAX_PATH, saverTarget);
-            } else {
-                named = MakeEntryTarget(index, firstFileNumber, entry.extension, target);
-            }
-            LONG next = _llseek(payload, 0, FILE_CURRENT);
-            int written =
-                named && next != HFILE_ERROR && InstallEntry(&payload, &entry, buffer, target);
-            if (!written)
-                NoteFailure(target);
-            if (index == 0)
-                extraction.saverWritten = written;
-            ++index;
-            haveRecord = payload != HFILE_ERROR && next != HFILE_ERROR &&
-                         _llseek(payload, next, FILE_BEGIN) == next && ReadRecord(payload, &entry);
-        }
-        // Only the terminator ends the run cleanly; anything else leaves the
-        // remaining entries uninstalled.
-        if (!haveRecord)
-            NoteRunBroken(index, saverTarget);
+        extraction.saverWritten = stagedCount > 0;
     }
-    if (buffer != 0)
-        LocalFree(buffer);
-    if (payload != HFILE_ERROR)
-        _lclose(payload);
+    if (copyBuffer != 0)
+        LocalFree(copyBuffer);
     extraction.finished = 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "names/target_names.h"
 #include "platform/win32.h"
 
 const int ExtractDialogId = 103;
@@ -19,19 +20,36 @@ const uint32_t CopyBufferSize = 2048;
 // wParam. Returns TRUE for those messages, FALSE for every other.
 INT_PTR CALLBACK ExtractDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Installs every catalogue entry in order, each through a temporary file
-// that replaces its target only once complete, and records in `extraction`
-// whether the saver file was written and the first target that failed. A
-// failed entry does not stop the run; a payload that cannot be read on ends it.
+// Installs the whole catalogue or nothing. Every entry is written to a new
+// temporary file beside its target (MakeEntryPaths); only when all are
+// written and closed are they moved into place, the saver last. Records in
+// `extraction` whether everything is in place and the first target that
+// failed; on a failure every temporary file and every data folder level this
+// run created (and left empty) are removed again, and the files that were
+// there stay as they were.
 void ExtractPayload();
 
+// Fills `target` and `temporary` (MAX_PATH bytes each) with the target path
+// of catalogue entry `index` and the temporary file it is written to first,
+// a name unique to this process and entry in the same folder. `reached` is
+// called at each level of the data folder (entries from index 1 on).
+// Returns 0 when either path would be longer than 259 characters.
+int MakeEntryPaths(uint32_t index, uint16_t firstFileNumber, const uint8_t* extension,
+                   FolderLevelReached reached, char* target, char* temporary);
+
+// Builds every entry's paths without creating anything. Returns 0 when one
+// of them would be longer than 259 characters (the installation cannot be
+// made), 1 otherwise, also when the payload cannot be read (the validation
+// before has refused that).
+int CheckTargetPaths();
+
 // Copies the stored entry of `storedLength` bytes at `dataOffset` of the
-// open executable `payload` into a new file `targetPath`, through `buffer`
-// (CopyBufferSize bytes). Returns 1 when the file holds all the entry's
-// bytes; 0 when it cannot be created, a read fails, the executable ends
-// early or a write comes up short. The file is left in place either way.
+// open executable `payload` to the open file `target`, through `buffer`
+// (CopyBufferSize bytes). Returns 1 when all the entry's bytes were
+// written; 0 when a read fails, the executable ends early or a write comes
+// up short. Closes nothing.
 int CopyStoredEntry(HFILE payload, uint32_t dataOffset, uint32_t storedLength, uint8_t* buffer,
-                    const char* targetPath);
+                    HFILE target);
 
 // Writes the saver file's path (its short form where there is one) as
 // SCRNSAVE.EXE of section boot in system.ini and switches screen saving on.

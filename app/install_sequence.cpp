@@ -46,6 +46,8 @@ void TrimTrailingSpaces(char* name) {
 }
 
 void RunInstallSequence() {
+    // The first read opens the one handle through which everything is read
+    // from here on (payload_reader.h).
     ReadSaverName(saverDisplayName);
     if (!ValidatePayload()) {
         MessageBoxA(0, DamagedText, DamagedCaption, MB_OK | MB_ICONEXCLAMATION);
@@ -73,6 +75,12 @@ void RunInstallSequence() {
     FormatThousands(requiredBytes, number);
 
     char text[MessageTextSize];
+    if (!CheckTargetPaths()) {
+        FormatText(text, MessageTextSize, TooLongText, CutToBaseName(modulePath));
+        MessageBoxA(0, text, caption, MB_OK | MB_ICONEXCLAMATION);
+        exitCode = 1;
+        return;
+    }
     FormatText(text, MessageTextSize, ConfirmText, saverFileName, saverDisplayName,
                windowsDirectory, number);
     if (MessageBoxA(0, text, caption, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)

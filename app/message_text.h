@@ -27,6 +27,11 @@ inline constexpr char FinishText[] =
 inline constexpr char IncompleteText[] =
     "Die Installation ist unvollst\xE4ndig: %s konnte nicht geschrieben werden.";
 
+// %s: the installer's base name.
+inline constexpr char TooLongText[] =
+    "Ein Zielpfad w\xE4re l\xE4nger als 259 Zeichen. Bitte geben Sie der Installationsdatei %s "
+    "einen k\xFCrzeren Namen.";
+
 inline constexpr char DamagedCaption[] =
     "Installationsdatei besch\xE4"
     "digt";

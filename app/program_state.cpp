@@ -20,4 +20,5 @@ void ResetProgramState() {
     exitCode = 0;
     quitPosted = 0;
     requiredBytes = 0;
+    CloseOwnFile();
 }

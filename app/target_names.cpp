@@ -29,7 +29,8 @@ int MakeDataFolderPath(char* path) {
     return BuildDataFolder(path, modulePath, PassFolderLevel);
 }
 
-int MakeEntryTarget(uint32_t index, uint16_t firstFileNumber, const uint8_t* extension, char* path) {
+int MakeEntryTarget(uint32_t index, uint16_t firstFileNumber, const uint8_t* extension,
+                    char* path) {
     char modulePath[MAX_PATH];
     return BuildDataFolder(path, modulePath, CreateLevel) &&
            MakeTargetPath(index, firstFileNumber, extension, modulePath, path);

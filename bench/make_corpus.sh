@@ -43,8 +43,10 @@ import random
 r = random.Random(20261211)
 words = [w for w in open("license.txt").read().split() if w.isalpha()][:600]
 out = []
-while sum(len(w) + 1 for w in out) < 600_000:
+length = 0
+while length < 600_000:
     out.append(r.choice(words))
+    length += len(out[-1]) + 1
 open("words.txt", "w").write(" ".join(out))
 rows = []
 for i in range(20000):

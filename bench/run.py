@@ -230,8 +230,36 @@ def report(args, codec, veltrane, stub, corpus, work):
           + (f"{sum(base_dtime.values()) / fast:.2f} x the baseline's decoder, " if args.baseline else "")
           + f"{gz / fast:.2f} x gzip -d; slower than bzip2 -d on: {', '.join(slower) or 'none'}")
 
+    if shutil.which("valgrind"):
+        print(f"\ninstructions executed to expand the {best} streams (valgrind; free of the machine's noise):")
+        print(f"  {'file':26}{'fast':>13}{'stub':>13}" + (f"{'before':>13}" if args.baseline else ""))
+        counts = {"fast": 0, "stub": 0, "before": 0}
+        for name, path, _ in files:
+            size = str(os.path.getsize(path))
+            out = os.path.join(work, f"{name}.{best}")
+            row = {"fast": instructions([codec, "expand-fast", out, os.devnull, size]),
+                   "stub": instructions([codec, "expand", out, os.devnull, size])}
+            if args.baseline:
+                row["before"] = instructions([args.baseline, "expand", out, os.devnull, size])
+            for k, v in row.items():
+                counts[k] += v
+            print(f"  {name:26}" + "".join(f"{row[k]:>13,}" for k in row))
+        print(f"  over the corpus: the fast decoder executes {counts['stub'] / counts['fast']:.2f} x fewer instructions"
+              f" than the stub's" + (f", {counts['before'] / counts['fast']:.2f} x fewer than the baseline's"
+                                     if args.baseline else ""))
+
     parallel(args, veltrane, stub, files, levels[-1], work)
     scaling(args, veltrane, stub, work)
+
+
+def instructions(argv):
+    """Instructions the process executes, counted by valgrind."""
+    proc = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + argv,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
+    for line in proc.stderr.decode(errors="replace").splitlines():
+        if "Collected :" in line:
+            return int(line.split(":")[-1].strip())
+    return 0
 
 
 def pe_section(path, name):
@@ -253,20 +281,22 @@ def parallel(args, veltrane, stub, files, level, work):
     """Packs the whole corpus as one installer with 1 and with 2 jobs."""
     paths = [p for _, p, _ in files]
     outs = {}
-    times = {}
-    for jobs in (1, 2):
-        out = os.path.join(work, f"corpus-{jobs}.exe")
-        argv = [veltrane, "pack", "-q", "--stub", stub, "--name", "Korpus", "--level", str(level),
-                "--jobs", str(jobs), "-o", out] + paths
-        samples = []
-        for _ in range(max(1, min(args.runs, 3))):
+    samples = {1: [], 2: []}
+    # In turns, so that a change in the machine's load hits both alike.
+    for _ in range(max(1, args.runs)):
+        for jobs in (1, 2):
+            out = os.path.join(work, f"corpus-{jobs}.exe")
+            argv = [veltrane, "pack", "-q", "--stub", stub, "--name", "Korpus", "--level", str(level),
+                    "--jobs", str(jobs), "-o", out] + paths
             t, _ = run_timed(argv)
-            samples.append(t)
-        times[jobs] = statistics.median(samples)
-        outs[jobs] = open(out, "rb").read()
+            samples[jobs].append(t)
+            outs[jobs] = open(out, "rb").read()
+    times = {j: statistics.median(v) for j, v in samples.items()}
+    ratio = statistics.median(a / b for a, b in zip(samples[1], samples[2]))
     same = "identical bytes" if outs[1] == outs[2] else "DIFFERENT BYTES"
     print(f"\npacking the corpus as one installer at level {level} (processes, medians):"
-          f" 1 job {times[1]:.2f} s, 2 jobs {times[2]:.2f} s: {times[1] / times[2]:.2f} x faster; {same}")
+          f" 1 job {times[1]:.2f} s, 2 jobs {times[2]:.2f} s: {ratio:.2f} x faster (median of the"
+          f" pairs); {same}")
 
 
 def scaling(args, veltrane, stub, work):

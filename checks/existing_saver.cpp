@@ -3,6 +3,7 @@
 
 #include "app/message_text.h"
 #include "app/text.h"
+#include "names/target_names.h"
 #include "platform/system_paths.h"
 
 namespace {
@@ -20,31 +21,47 @@ const char RenameText[] =
     "chten, m\xFCssen Sie nur die "
     "Installationsdatei %s.EXE umbenennen und diese dann erneut ausf\xFChren.";
 
+// Asks whether `name`, when a file or folder of that name stands in the
+// Windows directory (`target` holds it with a separator, `length`
+// characters), may be replaced. Returns 0 only when the user says No.
+int MayReplace(char* target, uint32_t length, const char* name) {
+    target[length] = 0;
+    if (!AppendText(target, MAX_PATH, name) ||
+        GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES)
+        return 1;
+    char text[MessageTextSize];
+    FormatText(text, MessageTextSize, OverwriteText, name);
+    return MessageBoxA(0, text, OverwriteCaption, MB_YESNO | MB_ICONQUESTION) != IDNO;
+}
+
 }  // namespace
 
 int CheckExistingSaver(HINSTANCE instance) {
     char name[MAX_PATH];
     char target[MAX_PATH];
+    char saverFile[MAX_PATH];
     if (!GetModulePath(instance, name) || !GetWindowsFolder(target, MAX_PATH) ||
         !AppendSeparator(target, MAX_PATH))
         return 1;
+    uint32_t length = TextLength(target);
 
-    // The candidate, which ends the target path: the module path cut at its
-    // last '.', then what follows its last backslash, in its own case, with
-    // ".SCR". A name too long for a path cannot be installed either; the
-    // extraction reports that, so the check lets the run go on.
+    // The candidate: the module path cut at its last '.', then what follows
+    // its last backslash, in its own case, with ".SCR". The saver file that
+    // the installation replaces follows the naming rules (SEA.SCR for
+    // Sea.World.exe). Where both name the same file, the question names the
+    // candidate; where they differ, it asks about the saver file first, then
+    // about the candidate. A name too long for a path cannot be installed
+    // either; the install sequence refuses that.
+    MakeSaverFileName(name, saverFile);
+    char candidate[MAX_PATH];
     const char* base = CutToBaseName(name);
-    const char* candidate = target + TextLength(target);
-    if (!AppendText(target, MAX_PATH, base) || !AppendText(target, MAX_PATH, ".SCR"))
-        return 1;
-    if (GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES)
+    CopyText(candidate, MAX_PATH, base);
+    AppendText(candidate, MAX_PATH, ".SCR");
+    if ((lstrcmpiA(candidate, saverFile) == 0 || MayReplace(target, length, saverFile)) &&
+        MayReplace(target, length, candidate))
         return 1;
 
     char text[MessageTextSize];
-    FormatText(text, MessageTextSize, OverwriteText, candidate);
-    if (MessageBoxA(0, text, OverwriteCaption, MB_YESNO | MB_ICONQUESTION) != IDNO)
-        return 1;
-
     FormatText(text, MessageTextSize, RenameText, base);
     MessageBoxA(0, text, RenameCaption, MB_OK | MB_ICONINFORMATION);
     return 0;

@@ -18,7 +18,8 @@
 namespace veltrane::cli {
 
 const char* const ExtractUsage =
-    "Usage: veltrane extract [-d DIR] [--overwrite] [--force] [-q] INSTALLER\n"
+    "Usage: veltrane extract [-d DIR] [--overwrite | --skip-existing] [--force] [-q]\n"
+    "                        INSTALLER\n"
     "\n"
     "Writes the saver file into DIR and the data files into a folder named after\n"
     "the installer inside DIR, with the names the installer gives them. Nothing is\n"
@@ -30,8 +31,10 @@ const char* const ExtractUsage =
     "\n"
     "Options:\n"
     "  -d, --dir DIR    the folder to write into (default: the current folder)\n"
-    "      --overwrite  replace existing files (atomically); without it an existing\n"
-    "                   file is an error and stays as it is\n"
+    "      --overwrite  replace existing files (atomically); without it or\n"
+    "                   --skip-existing an existing file stays as it is and is\n"
+    "                   reported, exit status 4 when nothing else went wrong\n"
+    "      --skip-existing  keep existing files as they are, without an error\n"
     "      --force      write what expands even from a file whose checksum fails,\n"
     "                   and entries whose data areas overlap\n"
     "  -q, --quiet      print nothing but errors\n"
@@ -46,7 +49,7 @@ Status WriteAll(int fd, const uint8_t* data, int32_t count) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return Status::Fail(std::strerror(errno));
+            return Fail(std::strerror(errno));
         data += n;
         count -= static_cast<int32_t>(n);
     }
@@ -60,6 +63,7 @@ int RunExtract(const std::vector<std::string>& args) {
         args,
         {{"dir", 'd', true},
          {"overwrite", 0, false},
+         {"skip-existing", 0, false},
          {"force", 0, false},
          {"quiet", 'q', false},
          {"verbose", 'v', false},
@@ -68,7 +72,7 @@ int RunExtract(const std::vector<std::string>& args) {
         PrintError(scanned.error);
         return ExitUsage;
     }
-    bool quiet = false, overwrite = false, force = false, verbose = false;
+    bool quiet = false, overwrite = false, skipExisting = false, force = false, verbose = false;
     std::optional<std::string> dir;
     std::vector<std::string> paths;
     for (const Argument& a : *scanned) {
@@ -81,6 +85,8 @@ int RunExtract(const std::vector<std::string>& args) {
             quiet = true;
         else if (a.name == "overwrite")
             overwrite = true;
+        else if (a.name == "skip-existing")
+            skipExisting = true;
         else if (a.name == "force")
             force = true;
         else if (a.name == "verbose")
@@ -92,6 +98,10 @@ int RunExtract(const std::vector<std::string>& args) {
             }
             dir = a.value;
         }
+    }
+    if (overwrite && skipExisting) {
+        PrintError("--overwrite and --skip-existing exclude each other");
+        return ExitUsage;
     }
     int exitCode = ExitOk;
     auto view = OpenSoleInstaller(paths, "extract", &exitCode, {verbose, false});
@@ -144,6 +154,7 @@ int RunExtract(const std::vector<std::string>& args) {
     std::string dataFolderError;
 
     Progress progress(quiet);
+    int refused = 0, kept = 0;  // existing files not replaced
     auto extract = [&](const CatalogueEntry& e, const ExpandInto& expand) -> std::optional<Fault> {
         const PlannedEntry p = plan.entries[e.index];
         // Overlapping data areas are damage (reported by the walk); such an
@@ -170,6 +181,7 @@ int RunExtract(const std::vector<std::string>& args) {
             folder = &*dataFolder;
         }
         std::optional<Fault> fault;
+        bool existed = false;
         Status written = folder->WriteFile(p.name, overwrite, [&](int fd) {
             Status writeStatus;
             fault = expand([&](const uint8_t* data, int32_t count) {
@@ -191,9 +203,24 @@ int RunExtract(const std::vector<std::string>& args) {
                     break;
             }
             return Status::Fail(fault->message);
-        });
+        }, &existed);
         if (fault)
             return fault;
+        if (existed) {
+            // Kept as it is: expanded all the same, for the decoder's window
+            // and for damage; a refusal is no fault of the installer.
+            if (auto damage = expand([](const uint8_t*, int32_t) { return true; }))
+                return damage;
+            if (skipExisting) {
+                ++kept;
+                return std::nullopt;
+            }
+            progress.Clear();
+            PrintError(written.error.empty() ? (folder->Path() / p.name).string() + ": exists"
+                                             : written.error);
+            ++refused;
+            return std::nullopt;
+        }
         if (!written)
             return Fault{FaultKind::Output, written.error};
         if (!quiet) {
@@ -206,7 +233,12 @@ int RunExtract(const std::vector<std::string>& args) {
                           force ? "; written all the same (--force)"
                                 : "; not written (--force writes it)",
                           extract);
-    return faults == 0 ? ExitOk : ExitDamaged;
+    if (kept != 0 && !quiet)
+        PrintWarning(std::to_string(kept) + " existing file" + (kept == 1 ? "" : "s") +
+                     " kept as " + (kept == 1 ? "it was" : "they were") + " (--skip-existing)");
+    if (faults != 0)
+        return ExitDamaged;
+    return refused == 0 ? ExitOk : ExitExists;
 }
 
 }  // namespace veltrane::cli

@@ -6,6 +6,8 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "package/installer_writer.h"
+#include "package/pack_checks.h"
+#include "package/target_names.h"
 #include "package/project_file.h"
 
 namespace veltrane::cli {
@@ -24,7 +26,8 @@ const char* const PackUsage =
     "\n"
     "Options:\n"
     "  -o, --output OUT        the installer to write (replaced atomically)\n"
-    "      --stub STUB         the stub (default: veltrane-stub.exe beside veltrane)\n"
+    "      --stub STUB         the stub (default: veltrane-stub.exe beside veltrane,\n"
+    "                          or in ../share/veltrane/ from it when installed)\n"
     "      --name NAME         display name, at most 32 bytes in Windows-1252\n"
     "      --first-number N    number of the first numbered file, 0-65535 (default 0)\n"
     "      --ext EXT           extension of the next numbered file, e.g. .BMP\n"
@@ -36,6 +39,11 @@ const char* const PackUsage =
     "  -p, --project FILE      take settings and files from a project file; the\n"
     "                          command line overrides it, and files given on it\n"
     "                          replace the project's files\n"
+    "  -n, --dry-run           check and show what would be installed where, writing\n"
+    "                          nothing\n"
+    "      --force             pack even what surely fails on Windows (a saver that\n"
+    "                          is no Windows program, installed names Windows cannot\n"
+    "                          create or paths past 259 characters)\n"
     "  -q, --quiet             print nothing but errors\n"
     "  -h, --help              show this help\n"
     "\n"
@@ -77,13 +85,14 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
         {"output", 'o', true},     {"stub", 0, true},        {"name", 0, true},
         {"first-number", 0, true}, {"ext", 0, true},         {"level", 0, true},
         {"stored", 0, false},      {"compressed", 0, false}, {"project", 'p', true},
-        {"quiet", 'q', false},     {"help", 'h', false},     {"jobs", 'j', true}};
+        {"quiet", 'q', false},     {"help", 'h', false},     {"jobs", 'j', true},
+        {"force", 0, false},       {"dry-run", 'n', false}};
     auto scanned = ScanArguments(args, specs);
     if (!scanned)
         return Usage(scanned.error);
 
     std::optional<std::string> name, firstNumber, level, output, stub, project, pendingExt, jobs;
-    bool stored = false, compressed = false, quiet = false;
+    bool stored = false, compressed = false, quiet = false, force = false, dryRun = false;
     struct FileArg {
         std::string path;
         std::optional<std::string> extension;
@@ -105,6 +114,10 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
             compressed = true;
         else if (a.name == "quiet")
             quiet = true;
+        else if (a.name == "force")
+            force = true;
+        else if (a.name == "dry-run")
+            dryRun = true;
         else if (a.name == "ext") {
             if (pendingExt)
                 return Usage("--ext given twice for one file");
@@ -150,8 +163,19 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
         request.stub = *stub;
     else if (settings.stub)
         request.stub = *settings.stub;
-    else
-        request.stub = context.toolFolder / "veltrane-stub.exe";
+    else {
+        // Beside the tool in a build, in share/veltrane when installed.
+        const std::filesystem::path candidates[] = {
+            context.toolFolder / "veltrane-stub.exe",
+            context.toolFolder.parent_path() / "share" / "veltrane" / "veltrane-stub.exe"};
+        std::error_code error;
+        for (const std::filesystem::path& candidate : candidates)
+            if (request.stub.empty() && std::filesystem::is_regular_file(candidate, error))
+                request.stub = candidate;
+        if (request.stub.empty())
+            return Usage("no stub found (looked for " + candidates[0].string() + " and " +
+                         candidates[1].string() + "); give one with --stub STUB");
+    }
 
     std::optional<std::string> displayName = name ? name : settings.name;
     if (!displayName)
@@ -212,6 +236,39 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
             input.extension = *extension;
         }
         request.inputs.push_back(std::move(input));
+    }
+
+    // What would surely or probably go wrong on Windows, before a byte is
+    // written.
+    int refusals = 0;
+    for (const PackFinding& finding : CheckPackRequest(request)) {
+        if (finding.error && !force) {
+            PrintError(finding.message);
+            ++refusals;
+        } else {
+            PrintWarning(finding.message);
+        }
+    }
+    if (refusals != 0) {
+        std::fputs("Nothing was written; --force packs all the same.\n", stderr);
+        return ExitDamaged;
+    }
+    if (dryRun) {
+        // What the installer would install where, and nothing written.
+        const std::string modulePath = "\\" + request.output.filename().string();
+        std::printf("%s would install:\n", Printable(request.output.string()).c_str());
+        for (uint32_t i = 0; i < request.inputs.size(); ++i) {
+            PayloadEntry record{};
+            std::copy_n(request.inputs[i].extension.begin(),
+                        std::min<size_t>(request.inputs[i].extension.size(), ExtensionSize),
+                        record.extension);
+            auto target = EntryWindowsPath(modulePath, "C:\\WINDOWS", i, request.firstFileNumber,
+                                           record);
+            std::printf("  %-13s %s -> %s\n", RoleName(RoleOfEntry(i)),
+                        Printable(request.inputs[i].path.string()).c_str(),
+                        target ? Printable(*target).c_str() : "(a path Windows cannot hold)");
+        }
+        return ExitOk;
     }
 
     Progress progress(quiet);

@@ -13,6 +13,7 @@ constexpr int ExitOk = 0;
 constexpr int ExitUsage = 1;    // the command line is wrong
 constexpr int ExitDamaged = 2;  // damaged or unsupported input, or an I/O error
 constexpr int ExitNotInstaller = 3;  // the file is no Veltrane installer (or a bare stub)
+constexpr int ExitExists = 4;        // extract left an existing file as it was, as asked
 
 // Prints "veltrane: MESSAGE" to stderr, through Printable: messages name
 // entries and files from installers.

@@ -23,8 +23,8 @@ int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
         if (e.fault != CatalogueOk) {
             // The catalogue's problem already names its first faulty record.
             if (e.index != catalogue.summary.faultIndex || catalogue.status != e.fault)
-                report({FaultKind::Entry, EntryLabel(view, e) + ": " +
-                                              CatalogueStatusText(e.fault) + unsoundSuffix});
+                report({FaultKind::Entry,
+                        EntryLabel(view, e) + ": " + CatalogueStatusText(e.fault) + unsoundSuffix});
             ++faults;
             continue;
         }

@@ -44,9 +44,9 @@ using EntryAction =
 // whose record is unsound is reported (with `unsoundSuffix` appended) unless
 // the catalogue's own problem already named it; an entry whose data area
 // overlaps another's is reported (with `overlapSuffix` appended) and still
-// goes to `action`, like every intact entry. Faults of kind Entry and Installer are printed after the
-// installer's path, Output faults as they are; an Installer fault ends the
-// walk. A file cut short is reported once. Returns the number of faults.
+// goes to `action`, like every intact entry. Faults of kind Entry and Installer are printed after
+// the installer's path, Output faults as they are; an Installer fault ends the walk. A file cut
+// short is reported once. Returns the number of faults.
 int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
                 const char* unsoundSuffix, const char* overlapSuffix, const EntryAction& action);
 

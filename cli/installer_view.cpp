@@ -16,20 +16,19 @@ Result<InstallerView> OpenInstaller(const std::string& path, bool verbose, FileK
     view.modulePath = ModulePathOf(path);
     auto file = MappedFile::Open(path);
     if (!file)
-        return Result<InstallerView>::Fail(file.error);
+        return Fail(file.error);
     view.file = std::move(*file);
     FileKindCheck identity = IdentifyFile(view.file);
     if (kind)
         *kind = identity.kind;
     if (identity.kind == FileKind::BareStub)
-        return Result<InstallerView>::Fail(path + ": a stub without a payload");
+        return Fail(path + ": a stub without a payload");
     if (identity.kind == FileKind::NotInstaller)
-        return Result<InstallerView>::Fail(
-            path + ": not a Veltrane installer" +
-            (verbose ? ": " + identity.reason : std::string(" (-v says why)")));
+        return Fail(path + ": not a Veltrane installer" +
+                    (verbose ? ": " + identity.reason : std::string(" (-v says why)")));
     auto catalogue = ReadInstallerCatalogue(view.file);
     if (!catalogue)
-        return Result<InstallerView>::Fail(path + ": " + catalogue.error);
+        return Fail(path + ": " + catalogue.error);
     view.catalogue = std::move(*catalogue);
     // The payload was found, so the file is a PE image.
     if (auto image = pe::ParsePeImage(view.file.Bytes()))

@@ -28,7 +28,8 @@ const char* const MainUsage =
     "  -V, --version  show the version\n"
     "\n"
     "Exit status: 0 success, 1 usage error, 2 damaged or unsupported input or an I/O\n"
-    "error, 3 not a Veltrane installer (or a stub without a payload).\n";
+    "error, 3 not a Veltrane installer (or a stub without a payload), 4 extract\n"
+    "refused to replace an existing file.\n";
 
 std::filesystem::path ToolFolder(const char* argv0) {
     std::error_code error;

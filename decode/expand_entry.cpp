@@ -2,7 +2,7 @@
 #include "decode/expand_entry.h"
 
 #include "decode/window_decoder.h"
-#include "platform/system_paths.h"
+#include "platform/win32.h"
 
 namespace {
 
@@ -22,29 +22,11 @@ int32_t WriteToHandle(void* context, const uint8_t* buffer, int32_t count) {
 
 }  // namespace
 
-int ExpandEntry(HINSTANCE instance, uint32_t dataOffset, uint32_t expandedLength,
-                uint32_t storedLength, const char* targetPath) {
-    char executablePath[MAX_PATH];
-    if (!GetModulePath(instance, executablePath))
+int ExpandEntry(HFILE input, uint32_t dataOffset, uint32_t expandedLength, uint32_t storedLength,
+                HFILE output) {
+    if (_llseek(input, static_cast<LONG>(dataOffset), FILE_BEGIN) != static_cast<LONG>(dataOffset))
         return 0;
-    HFILE input = _lopen(executablePath, OF_READ | OF_SHARE_DENY_NONE);
-    if (input == HFILE_ERROR)
-        return 0;
-    if (_llseek(input, static_cast<LONG>(dataOffset), FILE_BEGIN) !=
-        static_cast<LONG>(dataOffset)) {
-        _lclose(input);
-        return 0;
-    }
-    HFILE output = _lcreat(targetPath, 0);
-    if (output == HFILE_ERROR) {
-        _lclose(input);
-        return 0;
-    }
     ByteSource source = {ReadFromHandle, &input};
     ByteSink sink = {WriteToHandle, &output};
-    ExpandResult result = ExpandStream(expandState, source, sink, expandedLength, storedLength);
-    // A close that fails may have lost buffered bytes of the target.
-    int closed = _lclose(output) != HFILE_ERROR;
-    _lclose(input);
-    return result.status == ExpandOk && closed;
+    return ExpandStream(expandState, source, sink, expandedLength, storedLength).status == ExpandOk;
 }

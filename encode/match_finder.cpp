@@ -52,8 +52,10 @@ void MatchFinder::Walk(size_t p, Found found) const {
     }
     const bool jumps = chain < 0 && repeat < limit;
     for (;;) {
-        size_t back = p - static_cast<size_t>(candidate);
-        if (back > static_cast<size_t>(WindowSize)) {
+        // In 64 bits, so that None lies beyond the window where size_t has
+        // 32 bits too (p - None would wrap to p + 1 there).
+        uint64_t back = uint64_t{p} - candidate;
+        if (back > static_cast<uint64_t>(WindowSize)) {
             break;  // beyond the window (or None); older ones are farther still
         }
         const uint8_t* there = history_.At(candidate);

@@ -1,7 +1,6 @@
 // The extraction plan.
 #include "package/extraction_plan.h"
 
-
 #include "package/target_names.h"
 
 namespace veltrane {

@@ -7,14 +7,15 @@
 // written all the same on the host and flagged for a warning.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <cstddef>
 #include <vector>
 
 #include "package/installer_reader.h"
+#include "support/index_iterator.h"
 
 namespace veltrane {
 
@@ -45,28 +46,7 @@ struct ExtractionPlan;
 // there names one entry, which is looked up.
 class PlannedEntries {
   public:
-    class Iterator {
-      public:
-        using value_type = PlannedEntry;
-        using difference_type = std::ptrdiff_t;
-        Iterator() = default;
-        Iterator(const PlannedEntries* entries, uint32_t index) : entries_(entries), index_(index) {}
-        PlannedEntry operator*() const { return (*entries_)[index_]; }
-        Iterator& operator++() {
-            ++index_;
-            return *this;
-        }
-        Iterator operator++(int) {
-            Iterator before = *this;
-            ++index_;
-            return before;
-        }
-        bool operator==(const Iterator& other) const { return index_ == other.index_; }
-
-      private:
-        const PlannedEntries* entries_ = nullptr;
-        uint32_t index_ = 0;
-    };
+    using Iterator = IndexIterator<PlannedEntries, PlannedEntry>;
 
     size_t size() const { return catalogue_.entries.size(); }
     PlannedEntry operator[](size_t index) const;

@@ -173,12 +173,10 @@ Result<InstallerCatalogue> ReadInstallerCatalogue(const MappedFile& file) {
     InstallerCatalogue catalogue;
     LocateStatus located = LocatePayload(&reader, &catalogue.payloadOffset);
     if (located != LocateOk)
-        return Result<InstallerCatalogue>::Fail(std::string("no payload: ") +
-                                                LocateStatusText(located));
+        return Fail(std::string("no payload: ") + LocateStatusText(located));
     CatalogueStatus status = ReadPayloadHeader(&reader, catalogue.payloadOffset, &catalogue.header);
     if (status != CatalogueOk)
-        return Result<InstallerCatalogue>::Fail(std::string("no payload: ") +
-                                                CatalogueStatusText(status));
+        return Fail(std::string("no payload: ") + CatalogueStatusText(status));
     catalogue.status = ValidateCatalogue(&reader, catalogue.payloadOffset, &catalogue.summary);
 
     // Counts the records before the terminator or the end of the file; each

@@ -15,6 +15,7 @@
 #include "package/mapped_file.h"
 #include "payload/catalogue.h"
 #include "payload/payload_format.h"
+#include "support/index_iterator.h"
 #include "support/result.h"
 
 struct FastDecoderState;
@@ -44,29 +45,7 @@ struct CatalogueEntry {
 // MappedFile it was read from lives (moving that is fine).
 class CatalogueEntries {
   public:
-    class Iterator {
-      public:
-        using value_type = CatalogueEntry;
-        using difference_type = std::ptrdiff_t;
-        Iterator() = default;
-        Iterator(const CatalogueEntries* entries, uint32_t index)
-            : entries_(entries), index_(index) {}
-        CatalogueEntry operator*() const { return (*entries_)[index_]; }
-        Iterator& operator++() {
-            ++index_;
-            return *this;
-        }
-        Iterator operator++(int) {
-            Iterator before = *this;
-            ++index_;
-            return before;
-        }
-        bool operator==(const Iterator& other) const { return index_ == other.index_; }
-
-      private:
-        const CatalogueEntries* entries_ = nullptr;
-        uint32_t index_ = 0;
-    };
+    using Iterator = IndexIterator<CatalogueEntries, CatalogueEntry>;
 
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }

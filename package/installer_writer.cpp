@@ -57,8 +57,7 @@ class TemporaryOutput {
         if (fd_ >= 0)
             removal_.Arm(AT_FDCWD, name.data());
         if (fd_ < 0)
-            return Status::Fail(output.string() +
-                                ": cannot create a temporary file beside it: " + Errno());
+            return Fail(output.string() + ": cannot create a temporary file beside it: " + Errno());
         path_ = name.data();
         return Status::Ok();
     }
@@ -70,7 +69,7 @@ class TemporaryOutput {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                return Status::Fail(path_ + ": cannot write: " + Errno());
+                return Fail(path_ + ": cannot write: " + Errno());
             data += n;
             size -= static_cast<size_t>(n);
             offset += static_cast<uint64_t>(n);
@@ -100,10 +99,10 @@ class TemporaryOutput {
         mode_t mask = ::umask(0);
         ::umask(mask);
         if (::fchmod(fd_, 0777 & ~mask) != 0 || ::fsync(fd_) != 0)
-            return Status::Fail(path_ + ": cannot finish: " + Errno());
+            return Fail(path_ + ": cannot finish: " + Errno());
         if (::close(fd_) != 0) {
             fd_ = -1;
-            return Status::Fail(path_ + ": cannot finish: " + Errno());
+            return Fail(path_ + ": cannot finish: " + Errno());
         }
         fd_ = -1;
         return Status::Ok();
@@ -113,14 +112,14 @@ class TemporaryOutput {
     // shorter one left behind.
     Status Truncate(uint64_t size) {
         if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-            return Status::Fail(path_ + ": cannot write: " + Errno());
+            return Fail(path_ + ": cannot write: " + Errno());
         return Status::Ok();
     }
 
     Status CommitAs(const std::filesystem::path& output) {
         hostos::InterruptsHeld held;
         if (::rename(path_.c_str(), output.c_str()) != 0)
-            return Status::Fail(output.string() + ": cannot replace: " + Errno());
+            return Fail(output.string() + ": cannot replace: " + Errno());
         committed_ = true;
         removal_.Disarm();
         return Status::Ok();
@@ -179,6 +178,18 @@ Result<std::optional<uint64_t>> CompressInto(
     return Result<std::optional<uint64_t>>::Ok(length);
 }
 
+// The catalogue record of an entry of `size` input bytes placed at
+// `dataOffset`: compressed into `compressed` bytes, or stored when nullopt.
+PayloadEntry EntryRecord(uint64_t dataOffset, uint64_t size, std::optional<uint64_t> compressed,
+                         const PackInput& input) {
+    PayloadEntry entry{};
+    entry.dataOffset = static_cast<uint32_t>(dataOffset);
+    entry.storedLength = static_cast<uint32_t>(compressed ? *compressed : size);
+    entry.expandedLength = compressed ? static_cast<uint32_t>(size) : 0;
+    std::copy(input.extension.begin(), input.extension.end(), entry.extension);
+    return entry;
+}
+
 // Where the loader expects the file to reach: the end of the last section's
 // file data. An installer whose payload is shorter than the padding behind
 // the marker's data would otherwise end inside its resource section, which
@@ -200,33 +211,32 @@ uint64_t LoaderFileEnd(std::span<const uint8_t> stub) {
 Result<std::string> EncodeDisplayName(std::string_view utf8) {
     std::optional<std::string> bytes = Utf8ToWindows1252(utf8);
     if (!bytes)
-        return Result<std::string>::Fail("display name \"" + std::string(utf8) +
-                                         "\" holds characters Windows-1252 cannot represent");
+        return Fail("display name \"" + std::string(utf8) +
+                    "\" holds characters Windows-1252 cannot represent");
     if (bytes->empty())
-        return Result<std::string>::Fail("display name is empty");
+        return Fail("display name is empty");
     if (bytes->size() > SaverNameSize)
-        return Result<std::string>::Fail("display name \"" + std::string(utf8) + "\" is " +
-                                         std::to_string(bytes->size()) + " bytes long; at most " +
-                                         std::to_string(SaverNameSize) + " fit");
+        return Fail("display name \"" + std::string(utf8) + "\" is " +
+                    std::to_string(bytes->size()) + " bytes long; at most " +
+                    std::to_string(SaverNameSize) + " fit");
     for (char c : *bytes)
         if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F)
-            return Result<std::string>::Fail("display name holds a control character");
+            return Fail("display name holds a control character");
     return Result<std::string>::Ok(std::move(*bytes));
 }
 
 Result<std::string> EncodeExtension(std::string_view utf8) {
     std::optional<std::string> bytes = Utf8ToWindows1252(utf8);
     if (!bytes)
-        return Result<std::string>::Fail("extension \"" + std::string(utf8) +
-                                         "\" holds characters Windows-1252 cannot represent");
+        return Fail("extension \"" + std::string(utf8) +
+                    "\" holds characters Windows-1252 cannot represent");
     if (bytes->size() > ExtensionSize)
-        return Result<std::string>::Fail("extension \"" + std::string(utf8) + "\" is longer than " +
-                                         std::to_string(ExtensionSize) + " characters");
+        return Fail("extension \"" + std::string(utf8) + "\" is longer than " +
+                    std::to_string(ExtensionSize) + " characters");
     PayloadEntry entry{};
     std::copy(bytes->begin(), bytes->end(), entry.extension);
     if (bytes->find('\0') != std::string::npos || !IsUsableExtension(&entry))
-        return Result<std::string>::Fail("extension \"" + std::string(utf8) +
-                                         "\" cannot end a Windows file name");
+        return Fail("extension \"" + std::string(utf8) + "\" cannot end a Windows file name");
     return Result<std::string>::Ok(std::move(*bytes));
 }
 
@@ -308,12 +318,8 @@ Result<PayloadEntry> WriteEntry(TemporaryOutput& file, uint64_t dataOffset,
     if (!useCompressed)
         if (Status s = file.CopyAt(dataOffset, bytes); !s)
             return Fail(s.error);
-    PayloadEntry entry{};
-    entry.dataOffset = static_cast<uint32_t>(dataOffset);
-    entry.storedLength = static_cast<uint32_t>(useCompressed ? *compressed : bytes.size());
-    entry.expandedLength = useCompressed ? static_cast<uint32_t>(bytes.size()) : 0;
-    std::copy(input.extension.begin(), input.extension.end(), entry.extension);
-    return Result<PayloadEntry>::Ok(entry);
+    return Result<PayloadEntry>::Ok(
+        EntryRecord(dataOffset, bytes.size(), useCompressed ? compressed : std::nullopt, input));
 }
 
 // An entry's compressed stream on its way into the installer when entries
@@ -339,7 +345,7 @@ class ScratchStream final : public CompressedSink {
                 ::unlink(name.data());
         }
         if (fd_ < 0)
-            written_ = Status::Fail(dir.string() + ": cannot create a scratch file: " + Errno());
+            written_ = Fail(dir.string() + ": cannot create a scratch file: " + Errno());
     }
     ~ScratchStream() {
         if (fd_ >= 0)
@@ -357,7 +363,7 @@ class ScratchStream final : public CompressedSink {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                written_ = Status::Fail("cannot write a scratch file: " + Errno());
+                written_ = Fail("cannot write a scratch file: " + Errno());
                 return false;
             }
             done += static_cast<size_t>(n);
@@ -374,7 +380,7 @@ class ScratchStream final : public CompressedSink {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
-                return Status::Fail("cannot read a scratch file back: " + Errno());
+                return Fail("cannot read a scratch file back: " + Errno());
             if (Status s = file.WriteAt(at + done, buffer.data(), static_cast<size_t>(n)); !s)
                 return s;
             done += static_cast<uint64_t>(n);
@@ -396,7 +402,14 @@ class ScratchStream final : public CompressedSink {
 class ParallelCompressor {
   public:
     ParallelCompressor(const PackRequest& request, const PackPlan& plan, unsigned jobs)
-        : request_(request), plan_(plan), entries_(plan.inputs.size()) {
+        : request_(request), plan_(plan), entries_(plan.inputs.size()), order_(entries_.size()) {
+        // The largest entries first, so that no thread is left with a large
+        // one when the others are done.
+        for (size_t i = 0; i < order_.size(); ++i)
+            order_[i] = i;
+        std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
+            return plan.inputs[a].Size() > plan.inputs[b].Size();
+        });
         for (unsigned j = 0; j < jobs; ++j)
             threads_.emplace_back([this] { Work(); });
     }
@@ -428,9 +441,10 @@ class ParallelCompressor {
 
     void Work() {
         for (;;) {
-            size_t i = next_++;
-            if (i >= entries_.size() || stop_)
+            size_t taken = next_++;
+            if (taken >= order_.size() || stop_)
                 return;
+            size_t i = order_[taken];
             std::span<const uint8_t> bytes = plan_.inputs[i].Bytes();
             const uint64_t limit = request_.compression == Compression::Auto
                                        ? bytes.size()
@@ -469,6 +483,7 @@ class ParallelCompressor {
     const PackRequest& request_;
     const PackPlan& plan_;
     std::vector<Entry> entries_;
+    std::vector<size_t> order_;  // entries in the order the threads take them
     std::atomic<size_t> next_{0};
     std::atomic<bool> stop_{false};
     std::atomic<uint64_t> done_{0};
@@ -493,12 +508,8 @@ Result<PayloadEntry> PlaceEntry(TemporaryOutput& file, uint64_t dataOffset,
     } else if (Status s = file.CopyAt(dataOffset, bytes); !s) {
         return Fail(s.error);
     }
-    PayloadEntry entry{};
-    entry.dataOffset = static_cast<uint32_t>(dataOffset);
-    entry.storedLength = static_cast<uint32_t>(useCompressed ? *compressed : bytes.size());
-    entry.expandedLength = useCompressed ? static_cast<uint32_t>(bytes.size()) : 0;
-    std::copy(input.extension.begin(), input.extension.end(), entry.extension);
-    return Result<PayloadEntry>::Ok(entry);
+    return Result<PayloadEntry>::Ok(
+        EntryRecord(dataOffset, bytes.size(), useCompressed ? compressed : std::nullopt, input));
 }
 
 unsigned JobsFor(const PackRequest& request, size_t entries) {
@@ -583,7 +594,7 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
     auto image = pe::ParsePeImage(written->Bytes());
     if (!image)
         return Fail(out + ": check failed: " + image.error);
-    const size_t at = image->OptionalHeaderOffset() + pe::kOptCheckSum;
+    const size_t at = image->OptionalHeaderOffset() + pe::OptCheckSum;
     uint8_t sum[4];
     WriteLe32(sum, pe::ComputeChecksum(written->Bytes(), at));
     if (Status s = file.WriteAt(at, sum, 4); !s)

@@ -24,7 +24,7 @@ Status ReadWhole(int fd, size_t size, std::vector<uint8_t>& bytes) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Status::Fail(std::strerror(errno));
+            return Fail(std::strerror(errno));
         if (n == 0)
             break;
         done += static_cast<size_t>(n);
@@ -73,21 +73,20 @@ Result<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
     std::string name = path.string();
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return Result<MappedFile>::Fail(name + ": cannot open: " + std::strerror(errno));
+        return Fail(name + ": cannot open: " + std::strerror(errno));
     struct stat info {};
     if (fstat(fd, &info) != 0) {
         int error = errno;
         ::close(fd);
-        return Result<MappedFile>::Fail(name + ": cannot read: " + std::strerror(error));
+        return Fail(name + ": cannot read: " + std::strerror(error));
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
-        return Result<MappedFile>::Fail(name + ": not a regular file");
+        return Fail(name + ": not a regular file");
     }
     if (static_cast<uint64_t>(info.st_size) > UINT32_MAX) {
         ::close(fd);
-        return Result<MappedFile>::Fail(name +
-                                        ": larger than 4 GiB, more than the format can address");
+        return Fail(name + ": larger than 4 GiB, more than the format can address");
     }
     MappedFile file;
     file.size_ = static_cast<size_t>(info.st_size);
@@ -96,7 +95,7 @@ Result<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
         if (data == MAP_FAILED) {
             int error = errno;
             ::close(fd);
-            return Result<MappedFile>::Fail(name + ": cannot map: " + std::strerror(error));
+            return Fail(name + ": cannot map: " + std::strerror(error));
         }
         if (file.guard_.Guard(data, file.size_)) {
             // Read front to back by every command.
@@ -109,7 +108,7 @@ Result<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
             Status read = ReadWhole(fd, file.size_, file.copy_);
             if (!read) {
                 ::close(fd);
-                return Result<MappedFile>::Fail(name + ": cannot read: " + read.error);
+                return Fail(name + ": cannot read: " + read.error);
             }
             file.size_ = file.copy_.size();
             file.data_ = file.copy_.data();

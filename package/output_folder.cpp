@@ -66,17 +66,16 @@ Result<OutputFolder> OutputFolder::Open(const std::filesystem::path& path) {
     folder.path_ = path;
     folder.fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder.fd_ < 0)
-        return Result<OutputFolder>::Fail(path.string() + ": cannot open folder: " + Errno());
+        return Fail(path.string() + ": cannot open folder: " + Errno());
     return Result<OutputFolder>::Ok(std::move(folder));
 }
 
 Result<OutputFolder> OutputFolder::Subfolder(const std::string& name) const {
     std::string where = (path_ / name).string();
     if (!IsPlainComponent(name))
-        return Result<OutputFolder>::Fail(where + ": \"" + name +
-                                          "\" cannot be a folder name here");
+        return Fail(where + ": \"" + name + "\" cannot be a folder name here");
     if (::mkdirat(fd_, name.c_str(), 0777) != 0 && errno != EEXIST)
-        return Result<OutputFolder>::Fail(where + ": cannot create folder: " + Errno());
+        return Fail(where + ": cannot create folder: " + Errno());
     OutputFolder folder;
     folder.path_ = path_ / name;
     folder.fd_ = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -84,24 +83,29 @@ Result<OutputFolder> OutputFolder::Subfolder(const std::string& name) const {
         int error = errno;
         struct stat info {};
         if (::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode))
-            return Result<OutputFolder>::Fail(where + ": is a symbolic link; not followed");
+            return Fail(where + ": is a symbolic link; not followed");
         errno = error;
-        return Result<OutputFolder>::Fail(where + ": cannot open folder: " + Errno());
+        return Fail(where + ": cannot open folder: " + Errno());
     }
     return Result<OutputFolder>::Ok(std::move(folder));
 }
 
 Status OutputFolder::WriteFile(const std::string& name, bool overwrite,
-                               const std::function<Status(int fd)>& fill) const {
+                               const std::function<Status(int fd)>& fill, bool* existed) const {
+    if (existed)
+        *existed = false;
     std::string where = (path_ / name).string();
     if (!IsPlainComponent(name))
-        return Status::Fail(where + ": \"" + name + "\" cannot be a file name here");
+        return Fail(where + ": \"" + name + "\" cannot be a file name here");
     struct stat existing {};
     if (::fstatat(fd_, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (!overwrite)
-            return Status::Fail(where + ": exists; use --overwrite to replace it");
+        if (!overwrite) {
+            if (existed)
+                *existed = true;
+            return Fail(where + ": exists; use --overwrite to replace it");
+        }
         if (S_ISDIR(existing.st_mode))
-            return Status::Fail(where + ": is a folder; not replaced");
+            return Fail(where + ": is a folder; not replaced");
     }
 
     std::string temp;
@@ -115,13 +119,13 @@ Status OutputFolder::WriteFile(const std::string& name, bool overwrite,
         fd =
             ::openat(fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && (errno != EEXIST || attempt > 100))
-            return Status::Fail(where + ": cannot create: " + Errno());
+            return Fail(where + ": cannot create: " + Errno());
         if (fd >= 0)
             removal.Arm(fd_, temp);
     }
     Status filled = fill(fd);
     if (filled && ::close(fd) != 0)
-        filled = Status::Fail(where + ": cannot write: " + Errno());
+        filled = Fail(where + ": cannot write: " + Errno());
     else if (!filled)
         ::close(fd);
     if (!filled) {
@@ -134,10 +138,12 @@ Status OutputFolder::WriteFile(const std::string& name, bool overwrite,
     if (renamed == 0)
         removal.Disarm();
     if (renamed != 0) {
+        if (errno == EEXIST && existed)
+            *existed = true;
         std::string reason =
             errno == EEXIST ? "exists; use --overwrite to replace it" : "cannot create: " + Errno();
         ::unlinkat(fd_, temp.c_str(), 0);
-        return Status::Fail(where + ": " + reason);
+        return Fail(where + ": " + reason);
     }
     return Status::Ok();
 }

@@ -35,8 +35,11 @@ class OutputFolder {
     // an existing entry of that name is left alone and the call fails; with
     // it, an existing file (or a symbolic link, which is replaced, not
     // followed) is replaced atomically.
+    // *existed (when given) is set when the name was taken and so nothing
+    // was written without `overwrite`: the caller can tell that refusal from
+    // a failure to write.
     Status WriteFile(const std::string& name, bool overwrite,
-                     const std::function<Status(int fd)>& fill) const;
+                     const std::function<Status(int fd)>& fill, bool* existed = nullptr) const;
 
     // The folder's path for messages.
     const std::filesystem::path& Path() const { return path_; }

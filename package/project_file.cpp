@@ -109,14 +109,14 @@ Result<ProjectFile> ParseProjectFile(const std::string& text, const std::filesys
 Result<ProjectFile> ReadProjectFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return Result<ProjectFile>::Fail(path.string() + ": cannot open");
+        return Fail(path.string() + ": cannot open");
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad())
-        return Result<ProjectFile>::Fail(path.string() + ": cannot read");
+        return Fail(path.string() + ": cannot read");
     auto project = ParseProjectFile(text.str(), path.parent_path());
     if (!project)
-        return Result<ProjectFile>::Fail(path.string() + ": " + project.error);
+        return Fail(path.string() + ": " + project.error);
     return project;
 }
 

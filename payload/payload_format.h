@@ -43,6 +43,8 @@
 
 #include <stdint.h>
 
+#include "payload/little_endian.h"
+
 const uint32_t SaverNameSize = 32;
 const uint32_t PayloadHeaderSize = 34;
 const uint32_t PayloadEntrySize = 16;
@@ -63,26 +65,6 @@ struct PayloadEntry {
     uint8_t extension[ExtensionSize];
 };
 
-inline uint16_t ReadLe16(const uint8_t* bytes) {
-    return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
-}
-
-inline uint32_t ReadLe32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
-
-inline void WriteLe16(uint8_t* bytes, uint16_t value) {
-    bytes[0] = static_cast<uint8_t>(value);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-}
-
-inline void WriteLe32(uint8_t* bytes, uint32_t value) {
-    bytes[0] = static_cast<uint8_t>(value);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-    bytes[2] = static_cast<uint8_t>(value >> 16);
-    bytes[3] = static_cast<uint8_t>(value >> 24);
-}
 
 // Decodes the 34 bytes of a payload header.
 inline void DecodePayloadHeader(const uint8_t* bytes, PayloadHeader* header) {

@@ -3,10 +3,19 @@
 
 #include "payload/catalogue.h"
 #include "payload/payload_format.h"
+#include "payload/image_checksum.h"
 #include "payload/payload_locator.h"
+#include "platform/file_open.h"
 #include "platform/system_paths.h"
 
 uint32_t requiredBytes;
+HFILE ownFile;
+
+namespace {
+// 1 while ownFile is open. (No initialised variable: the stub keeps every
+// program-wide variable in zero-filled storage, which takes no file space.)
+int ownFileOpen;
+}  // namespace
 
 namespace {
 
@@ -20,21 +29,14 @@ int32_t ReadHandleAt(void* context, uint32_t offset, void* buffer, uint32_t coun
     return static_cast<int32_t>(got);
 }
 
-// Opens the running executable for reading, sharing it with everyone, and
-// finds the payload in it. Returns 1 with handle->file open, `reader` set up
-// and *payloadOffset at the payload's first byte; 0 with nothing left open.
-int OpenLocated(HandleReader* handle, FileReader* reader, uint32_t* payloadOffset) {
-    char path[MAX_PATH];
-    if (!GetModulePath(0, path))
+// Sets up `reader` over ownFile, opened first when it is not yet, and finds
+// the payload. Returns 1 with
+// *payloadOffset at the payload's first byte.
+int Locate(HandleReader* handle, FileReader* reader, uint32_t* payloadOffset) {
+    if (!OpenOwnFile())
         return 0;
-    handle->file = _lopen(path, OF_READ | OF_SHARE_DENY_NONE);
-    if (handle->file == HFILE_ERROR)
-        return 0;
-    if (!MakeHandleReader(handle, reader) || LocatePayload(reader, payloadOffset) != LocateOk) {
-        _lclose(handle->file);
-        return 0;
-    }
-    return 1;
+    handle->file = ownFile;
+    return MakeHandleReader(handle, reader) && LocatePayload(reader, payloadOffset) == LocateOk;
 }
 
 }  // namespace
@@ -49,26 +51,36 @@ int MakeHandleReader(HandleReader* handle, FileReader* reader) {
     return 1;
 }
 
+int OpenOwnFile() {
+    char path[MAX_PATH];
+    if (!ownFileOpen && GetModulePath(0, path)) {
+        ownFile = OpenReadDenyWrite(path);
+        ownFileOpen = ownFile != HFILE_ERROR;
+    }
+    return ownFileOpen;
+}
+
+void CloseOwnFile() {
+    if (ownFileOpen)
+        _lclose(ownFile);
+    ownFileOpen = 0;
+}
+
 HFILE OpenPayload() {
     HandleReader handle;
     FileReader reader;
     uint32_t payloadOffset = 0;
-    if (!OpenLocated(&handle, &reader, &payloadOffset))
+    if (!Locate(&handle, &reader, &payloadOffset) ||
+        _llseek(ownFile, static_cast<LONG>(payloadOffset), FILE_BEGIN) !=
+            static_cast<LONG>(payloadOffset))
         return HFILE_ERROR;
-    if (_llseek(handle.file, static_cast<LONG>(payloadOffset), FILE_BEGIN) !=
-        static_cast<LONG>(payloadOffset)) {
-        _lclose(handle.file);
-        return HFILE_ERROR;
-    }
-    return handle.file;
+    return ownFile;
 }
 
 void ReadSaverName(char* name) {
     HFILE payload = OpenPayload();
-    if (payload == HFILE_ERROR)
-        return;
-    _lread(payload, name, SaverNameSize);
-    _lclose(payload);
+    if (payload != HFILE_ERROR)
+        _lread(payload, name, SaverNameSize);
 }
 
 int SumRequiredBytes() {
@@ -86,7 +98,6 @@ int SumRequiredBytes() {
         if (IsTerminator(&entry))
             break;
     }
-    _lclose(payload);
     return 1;
 }
 
@@ -94,10 +105,9 @@ int ValidatePayload() {
     HandleReader handle;
     FileReader reader;
     uint32_t payloadOffset = 0;
-    if (!OpenLocated(&handle, &reader, &payloadOffset))
+    if (!Locate(&handle, &reader, &payloadOffset))
         return 0;
     CatalogueSummary summary;
-    int intact = ValidateCatalogue(&reader, payloadOffset, &summary) == CatalogueOk;
-    _lclose(handle.file);
-    return intact;
+    return VerifyImageChecksum(&reader, 0) <= ChecksumAbsent &&
+           ValidateCatalogue(&reader, payloadOffset, &summary) == CatalogueOk;
 }

@@ -1,6 +1,7 @@
-// The stub's readers of its own payload, over file handles of the
-// executable: each call opens the executable anew, finds the payload with
-// the locator (payload_locator.h) and closes what it opened.
+// The stub's readers of its own payload. The stub opens its own file once,
+// at the start, denying others write and delete access, and reads
+// everything through that one handle until it ends: the file that was
+// checked is the file that is installed, whatever happens to its name.
 #pragma once
 
 #include <stdint.h>
@@ -12,9 +13,20 @@
 // SumRequiredBytes; 0 at program start.
 extern uint32_t requiredBytes;
 
-// Opens the running executable and positions the handle at the payload's
-// first byte. Returns the handle, which the caller closes with _lclose, or
-// HFILE_ERROR when the executable cannot be opened or holds no payload.
+// The handle of the stub's own file, once OpenOwnFile has opened it.
+extern HFILE ownFile;
+
+// Opens the running executable into ownFile (readable by others, not
+// writable, not deletable, not renamable). Returns 1, or 0 when it cannot
+// be opened.
+int OpenOwnFile();
+
+// Closes ownFile, so that a test can run the installer again.
+void CloseOwnFile();
+
+// Positions ownFile at the payload's first byte and returns it; the caller
+// does not close it. HFILE_ERROR when the file is not open or holds no
+// payload.
 HFILE OpenPayload();
 
 // Reads the 32 bytes of the payload's saverName into `name` (at least 32
@@ -28,10 +40,11 @@ void ReadSaverName(char* name);
 // the end of the file ends the walk there.
 int SumRequiredBytes();
 
-// Checks the whole payload before anything is installed: found, its
-// catalogue ended inside the file, every entry's data inside the file, sizes
-// and total below 2^31, extensions usable in file names. Returns 1 when the
-// installer is intact, 0 when it is damaged or incomplete.
+// Checks the whole installer before anything is asked: its PE CheckSum,
+// when one is set, matches the file; the payload is found, its catalogue
+// ended inside the file, every entry's data inside the file, sizes and total
+// below 2^31, extensions usable in file names. Returns 1 when the installer
+// is intact, 0 when it is damaged or incomplete.
 int ValidatePayload();
 
 // A FileReader over an open handle of the executable. `file` is the

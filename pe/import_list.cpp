@@ -8,9 +8,9 @@ namespace veltrane::pe {
 
 namespace {
 
-constexpr std::size_t kImportDescriptorSize = 20;
-constexpr std::size_t kDelayDescriptorSize = 32;
-constexpr std::size_t kMaxDllNameLength = 260;
+constexpr std::size_t ImportDescriptorSize = 20;
+constexpr std::size_t DelayDescriptorSize = 32;
+constexpr std::size_t MaxDllNameLength = 260;
 
 bool AllZero(std::span<const std::uint8_t> bytes) {
     for (std::uint8_t b : bytes) {
@@ -24,11 +24,11 @@ Result<std::string> ReadName(std::span<const std::uint8_t> file, const PeImage& 
                              std::uint32_t rva) {
     auto offset = RvaToFileOffset(image, rva);
     if (!offset)
-        return Result<std::string>::Fail("an imported DLL's name lies outside the image's data");
+        return Fail("an imported DLL's name lies outside the image's data");
     std::string name;
     for (std::size_t i = *offset; i < file.size() && file[i] != 0; ++i) {
-        if (name.size() == kMaxDllNameLength)
-            return Result<std::string>::Fail("an imported DLL's name has no end");
+        if (name.size() == MaxDllNameLength)
+            return Fail("an imported DLL's name has no end");
         name += static_cast<char>(file[i]);
     }
     return Result<std::string>::Ok(std::move(name));
@@ -77,9 +77,9 @@ Result<std::vector<ImportedDll>> ListImportedDlls(std::span<const std::uint8_t> 
         return R::Fail(image.error);
     std::vector<ImportedDll> dlls;
     std::string error;
-    if (!WalkTable(file, *image, image->Directory(kImportDirectory), kImportDescriptorSize, 12,
+    if (!WalkTable(file, *image, image->Directory(ImportDirectory), ImportDescriptorSize, 12,
                    false, dlls, error) ||
-        !WalkTable(file, *image, image->Directory(kDelayImportDirectory), kDelayDescriptorSize, 4,
+        !WalkTable(file, *image, image->Directory(DelayImportDirectory), DelayDescriptorSize, 4,
                    true, dlls, error))
         return R::Fail(error);
     return R::Ok(std::move(dlls));

@@ -80,7 +80,7 @@ Result<RelayOutcome> MoveMarkerDataLast(std::vector<std::uint8_t>& file) {
                                " bytes but section " + other.Name() + " follows it in the file");
         }
         out.insert(out.begin() + rsrcEnd, grownRaw - rawSize, std::uint8_t{0});
-        const std::size_t initData = pe.OptionalHeaderOffset() + kOptSizeOfInitializedData;
+        const std::size_t initData = pe.OptionalHeaderOffset() + OptSizeOfInitializedData;
         WriteLe32(out, initData, *ReadLe32(out, initData) + (grownRaw - rawSize));
         rawSize = grownRaw;
         WriteLe32(out, rsrc.headerOffset + 16, rawSize);
@@ -89,9 +89,9 @@ Result<RelayOutcome> MoveMarkerDataLast(std::vector<std::uint8_t>& file) {
     std::fill(out.begin() + rsrc.pointerToRawData + newSize,
               out.begin() + rsrc.pointerToRawData + rawSize, std::uint8_t{0});
     WriteLe32(out, rsrc.headerOffset + 8, newSize);
-    if (pe.directories.size() > kResourceDirectory &&
-        pe.directories[kResourceDirectory].rva == rsrc.virtualAddress)
-        WriteLe32(out, pe.OptionalHeaderOffset() + kOptDataDirectories + 8 * kResourceDirectory + 4,
+    if (pe.directories.size() > ResourceDirectory &&
+        pe.directories[ResourceDirectory].rva == rsrc.virtualAddress)
+        WriteLe32(out, pe.OptionalHeaderOffset() + OptDataDirectories + 8 * ResourceDirectory + 4,
                   newSize);
 
     // SizeOfImage covers the end of the last section in memory.
@@ -102,7 +102,7 @@ Result<RelayOutcome> MoveMarkerDataLast(std::vector<std::uint8_t>& file) {
             span = newSize;
         imageEnd = std::max(imageEnd, s.virtualAddress + span);
     }
-    WriteLe32(out, pe.OptionalHeaderOffset() + kOptSizeOfImage,
+    WriteLe32(out, pe.OptionalHeaderOffset() + OptSizeOfImage,
               AlignUp(imageEnd, pe.sectionAlignment));
     UpdateChecksum(out, pe);
 

@@ -29,7 +29,7 @@ Result<PeImage> ParsePeImage(std::span<const std::uint8_t> file) {
     if (file.size() < 64 || file[0] != 'M' || file[1] != 'Z')
         return R::Fail("not an executable: no MZ header");
     PeImage image;
-    image.peOffset = *ReadLe32(file, kLfanewOffset);
+    image.peOffset = *ReadLe32(file, PeHeaderOffsetPosition);
     if (!InBounds(file.size(), image.peOffset, 24) || file[image.peOffset] != 'P' ||
         file[image.peOffset + 1] != 'E' || file[image.peOffset + 2] != 0 ||
         file[image.peOffset + 3] != 0)
@@ -45,32 +45,32 @@ Result<PeImage> ParsePeImage(std::span<const std::uint8_t> file) {
     if (!magic)
         return R::Fail("optional header lies beyond the end of the file");
     image.optionalMagic = *magic;
-    if (image.optionalMagic != kPe32Magic)
+    if (image.optionalMagic != Pe32Magic)
         return R::Fail("not a PE32 image: optional header magic " + Hex(image.optionalMagic));
-    if (image.sizeOfOptionalHeader < kOptDataDirectories ||
+    if (image.sizeOfOptionalHeader < OptDataDirectories ||
         !InBounds(file.size(), opt, image.sizeOfOptionalHeader))
         return R::Fail("optional header of " + std::to_string(image.sizeOfOptionalHeader) +
                        " bytes is too short or lies beyond the end of the file");
     image.imageBase = *ReadLe32(file, opt + 28);
     image.sectionAlignment = *ReadLe32(file, opt + 32);
     image.fileAlignment = *ReadLe32(file, opt + 36);
-    image.sizeOfImage = *ReadLe32(file, opt + kOptSizeOfImage);
-    image.checkSum = *ReadLe32(file, opt + kOptCheckSum);
+    image.sizeOfImage = *ReadLe32(file, opt + OptSizeOfImage);
+    image.checkSum = *ReadLe32(file, opt + OptCheckSum);
     const std::uint32_t directoryCount = *ReadLe32(file, opt + 92);
-    if (directoryCount > (image.sizeOfOptionalHeader - kOptDataDirectories) / 8)
+    if (directoryCount > (image.sizeOfOptionalHeader - OptDataDirectories) / 8)
         return R::Fail(std::to_string(directoryCount) +
                        " data directories do not fit an optional header of " +
                        std::to_string(image.sizeOfOptionalHeader) + " bytes");
     for (std::uint32_t i = 0; i < directoryCount; ++i) {
-        const std::size_t at = opt + kOptDataDirectories + 8u * i;
+        const std::size_t at = opt + OptDataDirectories + 8u * i;
         image.directories.push_back({*ReadLe32(file, at), *ReadLe32(file, at + 4)});
     }
 
     const std::size_t table = image.SectionTableOffset();
-    if (!InBounds(file.size(), table, std::uint64_t{image.numberOfSections} * kSectionHeaderSize))
+    if (!InBounds(file.size(), table, std::uint64_t{image.numberOfSections} * SectionHeaderSize))
         return R::Fail("section table lies beyond the end of the file");
     for (std::uint16_t i = 0; i < image.numberOfSections; ++i) {
-        const std::size_t at = table + kSectionHeaderSize * i;
+        const std::size_t at = table + SectionHeaderSize * i;
         SectionHeader section;
         std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), 8, section.rawName.begin());
         section.virtualSize = *ReadLe32(file, at + 8);
@@ -149,7 +149,7 @@ std::uint32_t ComputeChecksum(std::span<const std::uint8_t> file, std::size_t ch
 ChecksumCheck CheckChecksum(std::span<const std::uint8_t> file, const PeImage& image) {
     ChecksumCheck check;
     check.stored = image.checkSum;
-    check.computed = ComputeChecksum(file, image.OptionalHeaderOffset() + kOptCheckSum);
+    check.computed = ComputeChecksum(file, image.OptionalHeaderOffset() + OptCheckSum);
     check.state = check.stored == 0                ? ChecksumState::Absent
                   : check.stored == check.computed ? ChecksumState::Valid
                                                    : ChecksumState::Mismatch;
@@ -169,7 +169,7 @@ const char* ChecksumStateName(ChecksumState state) {
 }
 
 void UpdateChecksum(std::span<std::uint8_t> file, const PeImage& image) {
-    const std::size_t at = image.OptionalHeaderOffset() + kOptCheckSum;
+    const std::size_t at = image.OptionalHeaderOffset() + OptCheckSum;
     WriteLe32(file, at, ComputeChecksum(file, at));
 }
 

@@ -43,25 +43,27 @@
 #include <string_view>
 #include <vector>
 
+// The header offsets and structure sizes shared with the installer's own
+// payload locator (PeHeaderOffsetPosition, SectionHeaderSize, the resource
+// directory sizes) are defined there, once.
+#include "payload/payload_locator.h"
 #include "support/result.h"
 
 namespace veltrane::pe {
 
-inline constexpr std::uint32_t kLfanewOffset = 60;
-inline constexpr std::uint16_t kPe32Magic = 0x10B;
-inline constexpr std::uint16_t kPe32OptionalHeaderSize = 224;
-inline constexpr std::size_t kSectionHeaderSize = 40;
+inline constexpr std::uint16_t Pe32Magic = 0x10B;
+inline constexpr std::uint16_t Pe32OptionalHeaderSize = 224;
 
-inline constexpr std::size_t kImportDirectory = 1;
-inline constexpr std::size_t kResourceDirectory = 2;
-inline constexpr std::size_t kCertificateDirectory = 4;
-inline constexpr std::size_t kDelayImportDirectory = 13;
+inline constexpr std::size_t ImportDirectory = 1;
+inline constexpr std::size_t ResourceDirectory = 2;
+inline constexpr std::size_t CertificateDirectory = 4;
+inline constexpr std::size_t DelayImportDirectory = 13;
 
 // Offsets of fields inside the optional header.
-inline constexpr std::size_t kOptSizeOfInitializedData = 8;
-inline constexpr std::size_t kOptSizeOfImage = 56;
-inline constexpr std::size_t kOptCheckSum = 64;
-inline constexpr std::size_t kOptDataDirectories = 96;
+inline constexpr std::size_t OptSizeOfInitializedData = 8;
+inline constexpr std::size_t OptSizeOfImage = 56;
+inline constexpr std::size_t OptCheckSum = 64;
+inline constexpr std::size_t OptDataDirectories = 96;
 
 struct DataDirectory {
     std::uint32_t rva = 0;

@@ -37,10 +37,10 @@ class TreeReader {
     std::uint32_t structureEnd = 0;
 
     bool ReadDirectory(std::uint32_t offset, int depth, ResourceNode& node) {
-        if (depth > kMaxResourceDepth)
+        if (depth > MaxResourceDepth)
             return Fail("resource directories nest deeper than " +
-                        std::to_string(kMaxResourceDepth) + " levels at " + HexOffset(offset));
-        if (!Covers(offset, kResourceDirectorySize))
+                        std::to_string(MaxResourceDepth) + " levels at " + HexOffset(offset));
+        if (!Covers(offset, ResourceDirectorySize))
             return Fail("resource directory at " + HexOffset(offset) +
                         " lies outside the resource section");
         node.isDirectory = true;
@@ -50,22 +50,22 @@ class TreeReader {
         node.minorVersion = *ReadLe16(section_, offset + 10);
         const std::uint32_t count =
             std::uint32_t{*ReadLe16(section_, offset + 12)} + *ReadLe16(section_, offset + 14);
-        const std::uint32_t entries = offset + kResourceDirectorySize;
-        if (!Covers(entries, std::uint64_t{count} * kResourceEntrySize))
+        const std::uint32_t entries = offset + ResourceDirectorySize;
+        if (!Covers(entries, std::uint64_t{count} * ResourceDirectoryEntrySize))
             return Fail("the " + std::to_string(count) + " entries of the resource directory at " +
                         HexOffset(offset) + " run past the end of the resource section");
         entriesSeen_ += count;
-        if (entriesSeen_ > kMaxResourceEntries)
-            return Fail("the resource tree has more than " + std::to_string(kMaxResourceEntries) +
+        if (entriesSeen_ > MaxResourceEntries)
+            return Fail("the resource tree has more than " + std::to_string(MaxResourceEntries) +
                         " entries");
         for (std::uint32_t i = 0; i < count; ++i) {
-            const std::uint32_t at = entries + static_cast<std::uint32_t>(kResourceEntrySize) * i;
+            const std::uint32_t at = entries + static_cast<std::uint32_t>(ResourceDirectoryEntrySize) * i;
             ResourceNode child;
             if (!ReadName(*ReadLe32(section_, at), child.name))
                 return false;
             const std::uint32_t target = *ReadLe32(section_, at + 4);
-            const bool ok = (target & kResourceHighBit) != 0
-                                ? ReadDirectory(target & ~kResourceHighBit, depth + 1, child)
+            const bool ok = (target & ResourceSubdirectoryBit) != 0
+                                ? ReadDirectory(target & ~ResourceSubdirectoryBit, depth + 1, child)
                                 : ReadDataEntry(target, child);
             if (!ok)
                 return false;
@@ -92,12 +92,12 @@ class TreeReader {
     }
 
     bool ReadName(std::uint32_t field, ResourceName& name) {
-        if ((field & kResourceHighBit) == 0) {
+        if ((field & ResourceSubdirectoryBit) == 0) {
             name.isString = false;
             name.id = static_cast<std::uint16_t>(field);
             return true;
         }
-        const std::uint32_t offset = field & ~kResourceHighBit;
+        const std::uint32_t offset = field & ~ResourceSubdirectoryBit;
         if (!Covers(offset, 2))
             return Fail("resource name string at " + HexOffset(offset) +
                         " lies outside the resource section");
@@ -112,7 +112,7 @@ class TreeReader {
     }
 
     bool ReadDataEntry(std::uint32_t offset, ResourceNode& node) {
-        if (!Covers(offset, kResourceDataEntrySize))
+        if (!Covers(offset, ResourceDataEntrySize))
             return Fail("resource data entry at " + HexOffset(offset) +
                         " lies outside the resource section");
         node.isDirectory = false;
@@ -160,7 +160,7 @@ Result<ResourceTree> ParseResourceTree(std::span<const std::uint8_t> section) {
     TreeReader reader(section);
     ResourceTree tree;
     if (!reader.ReadDirectory(0, 1, tree.root))
-        return Result<ResourceTree>::Fail(reader.error);
+        return Fail(reader.error);
     tree.structureEnd = reader.structureEnd;
     return Result<ResourceTree>::Ok(std::move(tree));
 }
@@ -203,7 +203,7 @@ Result<std::vector<std::uint8_t>> LayOutResourceSection(const ResourceTree& tree
         queue.pop_front();
         directories.push_back(dir);
         tableAt[dir] = static_cast<std::uint32_t>(cursor);
-        cursor += kResourceDirectorySize + kResourceEntrySize * dir->children.size();
+        cursor += ResourceDirectorySize + ResourceDirectoryEntrySize * dir->children.size();
         for (const ResourceNode& child : dir->children) {
             if (child.name.isString)
                 namedNodes.push_back(&child);
@@ -216,7 +216,7 @@ Result<std::vector<std::uint8_t>> LayOutResourceSection(const ResourceTree& tree
     std::map<const ResourceNode*, std::uint32_t> dataEntryAt;
     for (const ResourceNode* leaf : dataNodes) {
         dataEntryAt[leaf] = static_cast<std::uint32_t>(cursor);
-        cursor += kResourceDataEntrySize;
+        cursor += ResourceDataEntrySize;
     }
     std::map<const ResourceNode*, std::uint32_t> nameAt;
     for (const ResourceNode* node : namedNodes) {
@@ -225,9 +225,9 @@ Result<std::vector<std::uint8_t>> LayOutResourceSection(const ResourceTree& tree
     }
     const auto tooLarge = [] {
         return R::Fail("the re-laid resource section would be larger than " +
-                       std::to_string(kMaxResourceSectionSize) + " bytes");
+                       std::to_string(MaxResourceSectionSize) + " bytes");
     };
-    if (cursor > kMaxResourceSectionSize)
+    if (cursor > MaxResourceSectionSize)
         return tooLarge();
 
     // Data in the order of the current RVAs, the chosen leaf last.
@@ -246,8 +246,8 @@ Result<std::vector<std::uint8_t>> LayOutResourceSection(const ResourceTree& tree
         auto bytes = dataOf(*leaf);
         if (!bytes)
             return R::Fail(bytes.error);
-        cursor = AlignUp(static_cast<std::uint32_t>(cursor), kResourceDataAlignment);
-        if (bytes->size() > kMaxResourceSectionSize - cursor)
+        cursor = AlignUp(static_cast<std::uint32_t>(cursor), ResourceDataAlignment);
+        if (bytes->size() > MaxResourceSectionSize - cursor)
             return tooLarge();
         dataAt[leaf] = static_cast<std::uint32_t>(cursor);
         dataBytes[leaf] = *bytes;
@@ -268,14 +268,14 @@ Result<std::vector<std::uint8_t>> LayOutResourceSection(const ResourceTree& tree
         WriteLe16(
             bytes, at + 14,
             static_cast<std::uint16_t>(dir->children.size() - static_cast<std::size_t>(named)));
-        std::uint32_t entry = at + static_cast<std::uint32_t>(kResourceDirectorySize);
+        std::uint32_t entry = at + static_cast<std::uint32_t>(ResourceDirectorySize);
         for (const ResourceNode& child : dir->children) {
             WriteLe32(bytes, entry,
-                      child.name.isString ? (nameAt[&child] | kResourceHighBit) : child.name.id);
+                      child.name.isString ? (nameAt[&child] | ResourceSubdirectoryBit) : child.name.id);
             WriteLe32(
                 bytes, entry + 4,
-                child.isDirectory ? (tableAt[&child] | kResourceHighBit) : dataEntryAt[&child]);
-            entry += kResourceEntrySize;
+                child.isDirectory ? (tableAt[&child] | ResourceSubdirectoryBit) : dataEntryAt[&child]);
+            entry += ResourceDirectoryEntrySize;
         }
     }
     for (const ResourceNode* node : namedNodes) {

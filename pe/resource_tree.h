@@ -35,16 +35,16 @@
 #include <string>
 #include <vector>
 
+// The header offsets and structure sizes shared with the installer's own
+// payload locator (PeHeaderOffsetPosition, SectionHeaderSize, the resource
+// directory sizes) are defined there, once.
+#include "payload/payload_locator.h"
 #include "support/result.h"
 
 namespace veltrane::pe {
 
-inline constexpr std::size_t kResourceDirectorySize = 16;
-inline constexpr std::size_t kResourceEntrySize = 8;
-inline constexpr std::size_t kResourceDataEntrySize = 16;
-inline constexpr std::uint32_t kResourceHighBit = 0x80000000u;
 // Resource data is placed on this alignment when the section is laid out.
-inline constexpr std::uint32_t kResourceDataAlignment = 8;
+inline constexpr std::uint32_t ResourceDataAlignment = 8;
 
 // A resource type, name or language: a number or a string.
 struct ResourceName {
@@ -93,12 +93,12 @@ struct ResourceLeaf {
 // Walks the resource tree stored in `section` (the resource section's raw
 // bytes, the root directory at offset 0). Fails with a message when a table,
 // entry, string or data entry lies outside `section`, when directories nest
-// deeper than kMaxResourceDepth (which also stops loops), when a directory
+// deeper than MaxResourceDepth (which also stops loops), when a directory
 // declares more entries than fit, or when the walk meets more than
-// kMaxResourceEntries entries (directories shared between parents could
+// MaxResourceEntries entries (directories shared between parents could
 // otherwise make the walk exponential).
-inline constexpr int kMaxResourceDepth = 8;
-inline constexpr std::uint32_t kMaxResourceEntries = 65536;
+inline constexpr int MaxResourceDepth = 8;
+inline constexpr std::uint32_t MaxResourceEntries = 65536;
 Result<ResourceTree> ParseResourceTree(std::span<const std::uint8_t> section);
 
 // Every data leaf in tree order (depth first, entries in table order).
@@ -111,13 +111,13 @@ const ResourceNode* FirstEntryLeaf(const ResourceTree& tree);
 
 // Lays the tree out anew as the bytes of a resource section placed at
 // `sectionRva`: all directory tables (breadth first), the data entries, the
-// name strings, then each leaf's data on kResourceDataAlignment, in the
+// name strings, then each leaf's data on ResourceDataAlignment, in the
 // order of the leaves' current RVAs except that `lastLeaf` (a node of
 // `tree`, may be nullptr) comes last. `dataOf` gives a leaf's current bytes.
 // The data entries of the result carry the new RVAs; sizes, code pages and
 // every directory field are kept. Fails when `dataOf` fails for a leaf or
-// the section would pass kMaxResourceSectionSize.
-inline constexpr std::uint32_t kMaxResourceSectionSize = 64u << 20;
+// the section would pass MaxResourceSectionSize.
+inline constexpr std::uint32_t MaxResourceSectionSize = 64u << 20;
 using ResourceDataSource =
     std::function<Result<std::span<const std::uint8_t>>(const ResourceNode&)>;
 Result<std::vector<std::uint8_t>> LayOutResourceSection(const ResourceTree& tree,

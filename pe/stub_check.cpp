@@ -16,10 +16,10 @@ namespace veltrane::pe {
 
 namespace {
 
-constexpr std::uint16_t kMachineI386 = 0x14C;
-constexpr std::uint16_t kMarkerName = 1000;
-constexpr std::uint16_t kMarkerLanguage = 1033;
-const std::u16string kMarkerType = u"LASTRES";
+constexpr std::uint16_t MachineI386 = 0x14C;
+constexpr std::uint16_t MarkerNameId = 1000;
+constexpr std::uint16_t MarkerLanguageId = 1033;
+const std::u16string MarkerType = u"LASTRES";
 
 std::string Hex(std::uint64_t value) {
     char text[24];
@@ -123,18 +123,18 @@ StubCheckResult CheckStub(std::span<const std::uint8_t> file) {
     if (!parsed)
         return Fail(StubRequirement::PeImage, parsed.error);
     const PeImage& image = *parsed;
-    if (image.machine != kMachineI386)
+    if (image.machine != MachineI386)
         return Fail(StubRequirement::PeImage,
                     "machine type " + Hex(image.machine) + " is not i386 (0x14C)");
-    if (image.sizeOfOptionalHeader != kPe32OptionalHeaderSize)
+    if (image.sizeOfOptionalHeader != Pe32OptionalHeaderSize)
         return Fail(StubRequirement::OptionalHeaderSize,
                     "the optional header is " + std::to_string(image.sizeOfOptionalHeader) +
-                        " bytes long, not " + std::to_string(kPe32OptionalHeaderSize));
+                        " bytes long, not " + std::to_string(Pe32OptionalHeaderSize));
 
     const SectionHeader* rsrc = FindSection(image, ".rsrc");
     if (rsrc == nullptr)
         return Fail(StubRequirement::ResourceSection, "no section is named .rsrc");
-    const DataDirectory resources = image.Directory(kResourceDirectory);
+    const DataDirectory resources = image.Directory(ResourceDirectory);
     if (resources.rva != rsrc->virtualAddress)
         return Fail(StubRequirement::ResourceSection,
                     "the resource table at RVA " + Hex(resources.rva) +
@@ -148,17 +148,17 @@ StubCheckResult CheckStub(std::span<const std::uint8_t> file) {
         return Fail(StubRequirement::MarkerFirstType,
                     "the resource tree is empty; LASTRES must be its first type");
     const ResourceNode& type = root.children.front();
-    if (!type.name.isString || type.name.text != kMarkerType)
+    if (!type.name.isString || type.name.text != MarkerType)
         return Fail(StubRequirement::MarkerFirstType,
                     "the first resource type is " + type.name.Display() + ", not LASTRES");
     if (!type.isDirectory)
         return Fail(StubRequirement::MarkerFirstType,
                     "LASTRES leads to a data entry, not to a directory of names");
-    std::string problem = CheckLevel(type, "LASTRES", ResourceName{false, kMarkerName, {}}, false);
+    std::string problem = CheckLevel(type, "LASTRES", ResourceName{false, MarkerNameId, {}}, false);
     if (!problem.empty())
         return Fail(StubRequirement::MarkerName, problem);
     problem = CheckLevel(type.children.front(), "LASTRES/1000",
-                         ResourceName{false, kMarkerLanguage, {}}, true);
+                         ResourceName{false, MarkerLanguageId, {}}, true);
     if (!problem.empty())
         return Fail(StubRequirement::MarkerLanguage, problem);
     const ResourceNode& marker = type.children.front().children.front();
@@ -188,7 +188,7 @@ StubCheckResult CheckStub(std::span<const std::uint8_t> file) {
     }
     for (std::size_t i = 0; i < image.directories.size(); ++i) {
         const DataDirectory dir = image.directories[i];
-        if (i == kResourceDirectory || i == kCertificateDirectory || dir.rva == 0)
+        if (i == ResourceDirectory || i == CertificateDirectory || dir.rva == 0)
             continue;
         const std::uint64_t end = std::uint64_t{dir.rva} + dir.size;
         if (end > marker.dataRva && dir.rva < rsrcStart + std::uint64_t{rsrc->sizeOfRawData})
@@ -208,7 +208,7 @@ StubCheckResult CheckStub(std::span<const std::uint8_t> file) {
                             Hex(rsrc->pointerToRawData) +
                             "; .rsrc must be the last section with file data");
     }
-    const DataDirectory certificates = image.Directory(kCertificateDirectory);
+    const DataDirectory certificates = image.Directory(CertificateDirectory);
     if (certificates.rva != 0 || certificates.size != 0)
         return Fail(StubRequirement::ResourceSectionLast,
                     "the file carries a certificate table at " + Hex(certificates.rva) +
@@ -241,13 +241,13 @@ ImportCheckResult CheckStubImports(std::span<const std::uint8_t> file) {
     for (const ImportedDll& dll : *dlls) {
         result.dlls.push_back(dll.name);
         const bool allowed =
-            std::any_of(kStubDlls.begin(), kStubDlls.end(),
+            std::any_of(StubDlls.begin(), StubDlls.end(),
                         [&](std::string_view ok) { return lower(ok) == lower(dll.name); });
         if (!allowed && result.message.empty()) {
             result.message = "the stub imports " + dll.name +
                              (dll.delayed ? " (delay-loaded)" : "") +
                              ", which is not one of the system DLLs";
-            for (std::string_view ok : kStubDlls) result.message += " " + std::string(ok);
+            for (std::string_view ok : StubDlls) result.message += " " + std::string(ok);
         }
     }
     result.ok = result.message.empty();

@@ -71,7 +71,7 @@ std::optional<std::uint32_t> LocatePayloadOffset(std::span<const std::uint8_t> f
 
 // The DLLs a stub may import: system DLLs the loader always finds in the
 // system folder.
-inline constexpr std::array<std::string_view, 3> kStubDlls = {"KERNEL32.dll", "USER32.dll",
+inline constexpr std::array<std::string_view, 3> StubDlls = {"KERNEL32.dll", "USER32.dll",
                                                               "GDI32.dll"};
 
 struct ImportCheckResult {
@@ -81,7 +81,7 @@ struct ImportCheckResult {
 };
 
 // Fails when the imports cannot be read or name a DLL (case-insensitively)
-// outside kStubDlls.
+// outside StubDlls.
 ImportCheckResult CheckStubImports(std::span<const std::uint8_t> file);
 
 }  // namespace veltrane::pe

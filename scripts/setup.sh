@@ -17,7 +17,7 @@ command -v node >/dev/null || packages+=(nodejs)
 command -v npm >/dev/null || packages+=(npm)
 for group in "$@"; do
   case "$group" in
-    bench) packages+=(espeak-ng gzip bzip2 xz-utils) ;;
+    bench) packages+=(espeak-ng gzip bzip2 xz-utils valgrind) ;;
     *) echo "setup: unknown group '$group'" >&2; exit 1 ;;
   esac
 done

@@ -40,8 +40,8 @@ bench       support payload decode encode
 pending='
 payload platform/win32.h
 payload platform/system_paths.h
+payload platform/file_open.h
 decode platform/win32.h
-decode platform/system_paths.h
 names app/text.h
 names app/number_text.h
 checks app/text.h

@@ -154,6 +154,11 @@ State& Get();
 // emptied (or created). The Windows directory is created on disk.
 void Reset(const std::filesystem::path& hostRoot);
 
+// Registers a function that Reset calls first, while the previous
+// simulation's handles are still open: the tests let the stub forget the
+// handles it keeps program-wide there.
+void SetResetHook(void (*hook)());
+
 // The host path of a Windows path: "C:\A\b.txt" becomes <root>/C/A/b.txt,
 // each existing component matched without regard to case. A path without a
 // drive is taken relative to the Windows directory.

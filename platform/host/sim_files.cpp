@@ -20,6 +20,17 @@ namespace {
 
 // Windows paths of the handles that are open, by descriptor.
 std::map<int, std::string> openFiles;
+// The open handles that deny others write and delete access.
+std::map<int, bool> denyingWrite;
+
+// True when an open handle keeps others from writing, replacing or deleting
+// the file at `path`.
+bool DeniedWrite(std::string_view path) {
+    for (const auto& [descriptor, openPath] : openFiles)
+        if (denyingWrite.count(descriptor) && SameName(openPath, path))
+            return true;
+    return false;
+}
 
 bool HasWildcard(std::string_view path) {
     return path.find_first_of("?*") != std::string_view::npos;
@@ -86,6 +97,7 @@ std::string ProfilePath(LPCSTR file) {
 void ResetFiles() {
     for (const auto& [descriptor, path] : openFiles) close(descriptor);
     openFiles.clear();
+    denyingWrite.clear();
 }
 
 std::optional<std::string> ReadIniValue(std::string_view file, std::string_view section,
@@ -119,6 +131,8 @@ HFILE _lopen(LPCSTR path, int mode) {
     std::error_code error;
     if (!fs::is_regular_file(host, error))
         return HFILE_ERROR;
+    if ((mode & 3) != 0 && sim::DeniedWrite(path))
+        return HFILE_ERROR;
     int access = (mode & 3) == 0 ? O_RDONLY : (mode & 3) == 1 ? O_WRONLY : O_RDWR;
     int descriptor = open(host.c_str(), access);
     if (descriptor < 0)
@@ -135,7 +149,7 @@ HFILE _lcreat(LPCSTR path, int) {
             return HFILE_ERROR;
     fs::path host = sim::HostPath(path);
     std::error_code error;
-    if (fs::is_directory(host, error) || sim::HasWildcard(path))
+    if (fs::is_directory(host, error) || sim::HasWildcard(path) || sim::DeniedWrite(path))
         return HFILE_ERROR;
     int descriptor = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (descriptor < 0)
@@ -187,11 +201,48 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
     return position < 0 ? HFILE_ERROR : static_cast<LONG>(position);
 }
 
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
+                   DWORD disposition, DWORD, HANDLE) {
+    auto& s = Get();
+    fs::path host = sim::HostPath(path);
+    std::error_code error;
+    bool writing = (access & GENERIC_WRITE) != 0;
+    if (sim::HasWildcard(path) || sim::DeniedWrite(path) ||
+        (disposition != CREATE_NEW && disposition != OPEN_EXISTING))
+        return INVALID_HANDLE_VALUE;
+    int descriptor = -1;
+    if (disposition == CREATE_NEW) {
+        for (const auto& refused : s.uncreatableFiles)
+            if (sim::SameName(refused, path))
+                return INVALID_HANDLE_VALUE;
+        // Anything of that name, a dangling link included, is in the way.
+        if (fs::exists(fs::symlink_status(host, error)))
+            return INVALID_HANDLE_VALUE;
+        descriptor = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    } else {
+        if (s.opensBeforeFailure == 0)
+            return INVALID_HANDLE_VALUE;
+        if (s.opensBeforeFailure > 0)
+            --s.opensBeforeFailure;
+        if (!fs::is_regular_file(host, error))
+            return INVALID_HANDLE_VALUE;
+        descriptor = open(host.c_str(), writing ? O_RDWR : O_RDONLY);
+    }
+    if (descriptor < 0)
+        return INVALID_HANDLE_VALUE;
+    sim::openFiles[descriptor] = path;
+    if (!(share & FILE_SHARE_WRITE) || !(share & FILE_SHARE_DELETE))
+        sim::denyingWrite[descriptor] = true;
+    ++s.openHandles;
+    return reinterpret_cast<HANDLE>(static_cast<intptr_t>(descriptor));
+}
+
 HFILE _lclose(HFILE file) {
     auto found = sim::openFiles.find(file);
     if (found == sim::openFiles.end())
         return HFILE_ERROR;
     sim::openFiles.erase(found);
+    sim::denyingWrite.erase(file);
     --Get().openHandles;
     return close(file) == 0 ? 0 : HFILE_ERROR;
 }
@@ -266,7 +317,8 @@ DWORD GetFileAttributesA(LPCSTR path) {
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
     fs::path source = sim::HostPath(from), target = sim::HostPath(to);
     std::error_code error;
-    if (Get().moveFileFails || !fs::is_regular_file(source, error))
+    if (Get().moveFileFails || !fs::is_regular_file(source, error) || sim::DeniedWrite(from) ||
+        sim::DeniedWrite(to))
         return FALSE;
     for (const auto& refused : Get().uncreatableFiles)
         if (sim::SameName(refused, to))
@@ -281,9 +333,25 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
 BOOL DeleteFileA(LPCSTR path) {
     fs::path host = sim::HostPath(path);
     std::error_code error;
-    if (!fs::is_regular_file(host, error))
+    if (!fs::is_regular_file(host, error) || sim::DeniedWrite(path))
         return FALSE;
     return fs::remove(host, error) ? TRUE : FALSE;
+}
+
+BOOL RemoveDirectoryA(LPCSTR path) {
+    fs::path host = sim::HostPath(path);
+    std::error_code error;
+    if (!fs::is_directory(host, error) || !fs::is_empty(host, error))
+        return FALSE;
+    return fs::remove(host, error) ? TRUE : FALSE;
+}
+
+int lstrcmpiA(LPCSTR first, LPCSTR second) {
+    return sim::SameName(first, second) ? 0 : std::string_view(first) < second ? -1 : 1;
+}
+
+DWORD GetCurrentProcessId() {
+    return 0x1234;
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {

@@ -42,7 +42,17 @@ HMODULE KernelHandle() {
     return reinterpret_cast<HMODULE>(uintptr_t{0x7c800000});
 }
 
+namespace {
+void (*resetHook)();
+}  // namespace
+
+void SetResetHook(void (*hook)()) {
+    resetHook = hook;
+}
+
 void Reset(const fs::path& hostRoot) {
+    if (resetHook)
+        resetHook();
     ResetFiles();
     ResetUi();
     state = State{};

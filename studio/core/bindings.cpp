@@ -110,6 +110,8 @@ val Pack(val request, val progress) {
     r.displayName = *name;
     r.firstFileNumber = static_cast<uint16_t>(request["firstFileNumber"].as<uint32_t>());
     r.level = request["level"].as<int>();
+    // This build has no threads: the page's worker is the one thread.
+    r.jobs = 1;
     const std::string mode = request["compression"].as<std::string>();
     r.compression = mode == "stored"       ? Compression::Stored
                     : mode == "compressed" ? Compression::Compressed

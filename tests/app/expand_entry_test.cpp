@@ -7,6 +7,7 @@
 #include "app/program_state.h"
 #include "decode/memory_io.h"
 #include "decode/window_decoder.h"
+#include "platform/file_open.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -35,6 +36,21 @@ Bytes ExpandInMemory(const Bytes& stored, uint32_t expandedLength, ExpandStatus*
     return collector.bytes;
 }
 
+// Expands into Target, a new file, through a handle of the installer.
+int ExpandTo(uint32_t dataOffset, uint32_t expandedLength, uint32_t storedLength) {
+    HFILE input = OpenReadDenyWrite(sim::Get().modulePath.c_str());
+    if (input == HFILE_ERROR)
+        return 0;
+    DeleteFileA(Target);
+    HFILE output = CreateNewFile(Target);
+    int result = output != HFILE_ERROR &&
+                 ExpandEntry(input, dataOffset, expandedLength, storedLength, output);
+    if (output != HFILE_ERROR && _lclose(output) == HFILE_ERROR)
+        result = 0;
+    _lclose(input);
+    return result;
+}
+
 class ExpandEntryTest : public SimTest {
   protected:
     // Writes an installer whose single entry holds `stored` and returns the
@@ -56,7 +72,7 @@ TEST_F(ExpandEntryTest, ExpandsCompressedContentExactly) {
         uint32_t dataOffset = image.markerData + 34 + 32;
         uint32_t storedLength = static_cast<uint32_t>(installer.size() - dataOffset);
         EXPECT_EQ(
-            ExpandEntry(appInstance, dataOffset, static_cast<uint32_t>(size), storedLength, Target),
+            ExpandTo(dataOffset, static_cast<uint32_t>(size), storedLength),
             1);
         EXPECT_EQ(sim::ReadFile(Target), content) << size;
     }
@@ -70,7 +86,7 @@ TEST_F(ExpandEntryTest, FileExpansionMatchesTheDecoderInMemory) {
         uint32_t dataOffset = WriteEntry(stored, expandedLength);
         ExpandStatus status = ExpandOk;
         Bytes inMemory = ExpandInMemory(stored, expandedLength, &status);
-        EXPECT_EQ(ExpandEntry(appInstance, dataOffset, expandedLength, 20000, Target),
+        EXPECT_EQ(ExpandTo(dataOffset, expandedLength, 20000),
                   status == ExpandOk ? 1 : 0);
         EXPECT_EQ(sim::ReadFile(Target), inMemory);
     }
@@ -78,7 +94,7 @@ TEST_F(ExpandEntryTest, FileExpansionMatchesTheDecoderInMemory) {
 
 TEST_F(ExpandEntryTest, EmptyEntryCreatesAnEmptyFile) {
     uint32_t dataOffset = WriteEntry(Bytes{1, 2, 3}, 0);
-    EXPECT_EQ(ExpandEntry(appInstance, dataOffset, 0, 3, Target), 1);
+    EXPECT_EQ(ExpandTo(dataOffset, 0, 3), 1);
     EXPECT_EQ(sim::ReadFile(Target), Bytes{});
 }
 
@@ -88,8 +104,6 @@ TEST_F(ExpandEntryTest, FailuresAreReportedAndCloseEverything) {
         void (*fault)(sim::State&, uint32_t dataOffset);
     };
     const Case cases[] = {
-        {"module path unknown", [](sim::State& s, uint32_t) { s.moduleFileNameFails = true; }},
-        {"executable cannot be opened", [](sim::State& s, uint32_t) { s.opensBeforeFailure = 0; }},
         {"target cannot be created",
          [](sim::State& s, uint32_t) { s.uncreatableFiles = {Target}; }},
         {"executable ends early",
@@ -108,10 +122,10 @@ TEST_F(ExpandEntryTest, FailuresAreReportedAndCloseEverything) {
     for (const Case& c : cases) {
         sim::Reset(root);
         sim::WriteModule(installer);
-        EXPECT_EQ(ExpandEntry(appInstance, dataOffset, expandedLength, storedLength, Target), 1)
+        EXPECT_EQ(ExpandTo(dataOffset, expandedLength, storedLength), 1)
             << c.what;
         c.fault(Sim(), dataOffset);
-        EXPECT_EQ(ExpandEntry(appInstance, dataOffset, expandedLength, storedLength, Target), 0)
+        EXPECT_EQ(ExpandTo(dataOffset, expandedLength, storedLength), 0)
             << c.what;
         EXPECT_EQ(Sim().openHandles, 0) << c.what;
     }
@@ -138,7 +152,7 @@ TEST_F(ExpandEntryTest, AStreamThatDoesNotFitItsLengthsFails) {
         sim::Reset(root);
         sim::WriteModule(installer);
         bool sound = c.expandedLength == expandedLength && c.storedLength == storedLength;
-        EXPECT_EQ(ExpandEntry(appInstance, dataOffset, c.expandedLength, c.storedLength, Target),
+        EXPECT_EQ(ExpandTo(dataOffset, c.expandedLength, c.storedLength),
                   sound ? 1 : 0)
             << c.what;
         EXPECT_LT(sim::ReadFile(Target).value_or(Bytes{}).size(), size_t{1} << 20) << c.what;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <pe_fixture.h>
 
+#include <filesystem>
+
 #include "app/extract_dialog.h"
 #include "app/program_state.h"
 #include "app/target_names.h"
 #include "payload/payload_reader.h"
+#include "platform/file_open.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -31,8 +34,9 @@ class ExtractTest : public SimTest {
     }
     static std::string Numbered(const char* name) { return std::string(DataFolder) + "\\" + name; }
     void ExpectNoTemporaryFiles() {
-        EXPECT_FALSE(sim::ReadFile("C:\\WINDOWS\\~VLT.TMP"));
-        EXPECT_FALSE(sim::ReadFile(std::string(DataFolder) + "\\~VLT.TMP"));
+        for (const char* folder : {"C:\\WINDOWS", DataFolder})
+            for (const std::string& name : sim::ListDirectory(folder))
+                EXPECT_NE(name.rfind("~VLT", 0), 0u) << name;
     }
 };
 
@@ -96,6 +100,17 @@ TEST_F(ExtractTest, StoredCopiesTakeExactlyTheEntrysBytes) {
     }
 }
 
+// Copies into `target`, a new file.
+int CopyTo(HFILE payload, uint32_t dataOffset, uint32_t storedLength, uint8_t* buffer,
+           const char* target) {
+    DeleteFileA(target);
+    HFILE output = CreateNewFile(target);
+    if (output == HFILE_ERROR)
+        return 0;
+    int result = CopyStoredEntry(payload, dataOffset, storedLength, buffer, output);
+    return _lclose(output) == HFILE_ERROR ? 0 : result;
+}
+
 TEST_F(ExtractTest, CopyStoredEntryReportsShortAndFailedCopies) {
     Bytes content = stubtest::PatternBytes(5000, 9);
     Write({{content}});
@@ -105,64 +120,85 @@ TEST_F(ExtractTest, CopyStoredEntryReportsShortAndFailedCopies) {
     uint8_t buffer[CopyBufferSize];
     const char* target = "C:\\WINDOWS\\COPY.BIN";
 
-    EXPECT_EQ(CopyStoredEntry(payload, dataOffset, 5000, buffer, target), 1);
+    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), 1);
     EXPECT_EQ(sim::ReadFile(target), content);
 
     // An entry that reaches past the end of the file: what there is arrives,
     // and the copy says it is incomplete.
-    EXPECT_EQ(CopyStoredEntry(payload, dataOffset + 1000, 5000, buffer, target), 0);
+    EXPECT_EQ(CopyTo(payload, dataOffset + 1000, 5000, buffer, target), 0);
     EXPECT_EQ(sim::ReadFile(target), Bytes(content.begin() + 1000, content.end()));
 
     Sim().readFailsAt = dataOffset + 3000;
-    EXPECT_EQ(CopyStoredEntry(payload, dataOffset, 5000, buffer, target), 0);
+    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), 0);
     EXPECT_EQ(sim::ReadFile(target)->size(), 2048u);
     Sim().readFailsAt = -1;
 
     Sim().diskFullAfterBytes = Sim().bytesWritten + 100;
-    EXPECT_EQ(CopyStoredEntry(payload, dataOffset, 5000, buffer, target), 0);
+    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), 0);
     Sim().diskFullAfterBytes = -1;
 
     Sim().uncreatableFiles = {target};
-    EXPECT_EQ(CopyStoredEntry(payload, dataOffset, 5000, buffer, target), 0);
-    _lclose(payload);
+    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), 0);
 }
 
-TEST_F(ExtractTest, FailedEntryIsNamedAndTheRunGoesOn) {
-    Write({{Bytes{1}}, {Bytes{2}}, {Bytes{3}, false, ".A"}});
-    Sim().uncreatableFiles = {DataFile};
-    ExtractPayload();
-    EXPECT_STREQ(extraction.firstFailure, DataFile);
-    EXPECT_EQ(extraction.saverWritten, 1);
-    EXPECT_EQ(sim::ReadFile(SaverPath), Bytes{1});
-    EXPECT_FALSE(sim::ReadFile(DataFile));
-    EXPECT_EQ(sim::ReadFile(Numbered("FILE0009.A")), Bytes{3});
-    ExpectNoTemporaryFiles();
+// Every way the run can fail installs nothing: the old files stay, no
+// temporary file and no folder level of this run is left, and the first
+// target that failed is named.
+TEST_F(ExtractTest, AFailedRunLeavesEverythingAsItWas) {
+    struct Case {
+        const char* what;
+        void (*fault)(sim::State&);
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"data file cannot be created", [](sim::State& s) { s.uncreatableFiles = {DataFile}; },
+         DataFile},
+        {"disk full in the data file", [](sim::State& s) { s.diskFullAfterBytes = 5000; },
+         DataFile},
+        {"disk full in the last file", [](sim::State& s) { s.diskFullAfterBytes = 9200; },
+         Numbered("FILE0009.A")},
+        {"no copy buffer", [](sim::State& s) { s.localAllocFails = true; }, SaverPath},
+        {"file ends inside the catalogue",
+         [](sim::State& s) { s.readEndsAt = fixture::MakePe().markerData + 34 + 16 + 8; },
+         SaverPath},
+    };
+    Bytes old = {'o', 'l', 'd'};
+    for (const Case& c : cases) {
+        sim::Reset(root);
+        Sim().modulePath = "C:\\INSTALL\\setup.exe";
+        ResetProgramState();
+        MakeSaverFileName(Sim().modulePath.c_str(), saverFileName);
+        sim::WriteFile(SaverPath, old);
+        Write({{stubtest::PatternBytes(100, 1)},
+               {stubtest::PatternBytes(9000, 2)},
+               {stubtest::PatternBytes(300, 3), false, ".A"}});
+        c.fault(Sim());
+        ExtractPayload();
+        EXPECT_EQ(std::string(extraction.firstFailure), c.failure) << c.what;
+        EXPECT_EQ(extraction.saverWritten, 0) << c.what;
+        EXPECT_EQ(sim::ReadFile(SaverPath), old) << c.what;
+        EXPECT_EQ(sim::ListDirectory("C:\\WINDOWS"), (std::vector<std::string>{"SETUP.SCR"}))
+            << c.what << ": no temporary file, no folder of this run";
+        EXPECT_LE(Sim().openHandles, 1) << c.what << ": at most the installer's own";
+        EXPECT_EQ(Sim().liveAllocations, 0) << c.what;
+    }
 }
 
-TEST_F(ExtractTest, FirstFailureIsKeptWhenMoreFollow) {
-    Write({{Bytes{1}}, {Bytes{2}}, {Bytes{3}, false, ".A"}});
-    Sim().uncreatableFiles = {SaverPath, Numbered("FILE0009.A")};
-    ExtractPayload();
-    EXPECT_STREQ(extraction.firstFailure, SaverPath);
-    EXPECT_EQ(extraction.saverWritten, 0);
-    EXPECT_EQ(sim::ReadFile(DataFile), Bytes{2});
-}
-
-TEST_F(ExtractTest, DiskFullKeepsTheFileThatWasToBeReplaced) {
+TEST_F(ExtractTest, FoldersThatWereThereStayAndOldDataFilesAreKept) {
     Bytes old = {'o', 'l', 'd'};
     sim::WriteFile(DataFile, old);
-    sim::WriteFile(SaverPath, old);
     Write({{stubtest::PatternBytes(100, 1)}, {stubtest::PatternBytes(9000, 2)}});
     Sim().diskFullAfterBytes = 5000;
     ExtractPayload();
     EXPECT_STREQ(extraction.firstFailure, DataFile);
-    EXPECT_EQ(sim::ReadFile(SaverPath), stubtest::PatternBytes(100, 1));
+    EXPECT_FALSE(sim::ReadFile(SaverPath));
     EXPECT_EQ(sim::ReadFile(DataFile), old);
-    ExpectNoTemporaryFiles();
+    EXPECT_EQ(sim::ListDirectory(DataFolder), (std::vector<std::string>{"setup.DAT"}));
 }
 
-TEST_F(ExtractTest, CompressedEntryThatFailsLeavesNoFile) {
-    // Bytes that are no real compressed stream still decode; the write fails.
+TEST_F(ExtractTest, CompressedEntryThatFailsFailsTheInstallation) {
+    // Bytes that are no real compressed stream: the decoder refuses them or
+    // the write fails; either way nothing is installed.
     Write({{Bytes{1}}, {stubtest::PatternBytes(3000, 8), false, ""}});
     fixture::PeImage image = fixture::MakePe();
     auto installer = *sim::ReadFile(Sim().modulePath);
@@ -172,56 +208,38 @@ TEST_F(ExtractTest, CompressedEntryThatFailsLeavesNoFile) {
     ExtractPayload();
     EXPECT_STREQ(extraction.firstFailure, DataFile);
     EXPECT_FALSE(sim::ReadFile(DataFile));
-    ExpectNoTemporaryFiles();
+    EXPECT_FALSE(sim::ReadFile(SaverPath));
 }
 
-TEST_F(ExtractTest, RunThatCannotGoOnNamesWhatIsMissing) {
-    struct Case {
-        const char* what;
-        void (*fault)(sim::State&);
-        std::string failure;
-        bool saver;
-    };
-    const Case cases[] = {
-        {"payload cannot be opened", [](sim::State& s) { s.opensBeforeFailure = 0; }, SaverPath,
-         false},
-        {"no copy buffer", [](sim::State& s) { s.localAllocFails = true; }, SaverPath, false},
-        // Run, expansion of entry 0, then the reopening fails.
-        {"payload cannot be reopened", [](sim::State& s) { s.opensBeforeFailure = 2; }, DataFolder,
-         true},
-        // The data lies behind the catalogue, so the saver's is cut as well.
-        {"file ends inside the catalogue",
-         [](sim::State& s) { s.readEndsAt = fixture::MakePe().markerData + 34 + 16 + 8; },
-         SaverPath, false},
-    };
-    for (const Case& c : cases) {
-        sim::Reset(root);
-        Sim().modulePath = "C:\\INSTALL\\setup.exe";
-        ResetProgramState();
-        MakeSaverFileName(Sim().modulePath.c_str(), saverFileName);
-        Write({{stubtest::PatternBytes(300, 1), true}, {Bytes{2}}});
-        c.fault(Sim());
-        ExtractPayload();
-        EXPECT_EQ(extraction.finished, 1) << c.what;
-        EXPECT_EQ(std::string(extraction.firstFailure), c.failure) << c.what;
-        EXPECT_EQ(extraction.saverWritten, c.saver ? 1 : 0) << c.what;
-        EXPECT_EQ(Sim().openHandles, 0) << c.what;
-        EXPECT_EQ(Sim().liveAllocations, 0) << c.what;
-    }
+TEST_F(ExtractTest, TemporaryFilesAreNewAndNeverFollowALink) {
+    Write({{Bytes{1}}, {Bytes{2}}});
+    char target[MAX_PATH], temporary[MAX_PATH];
+    uint8_t extension[4] = {};
+    ASSERT_EQ(MakeEntryPaths(0, 9, extension, PassFolderLevel, target, temporary), 1);
+    EXPECT_STREQ(target, SaverPath);
+    EXPECT_EQ(std::string(temporary).rfind("C:\\WINDOWS\\~VLT", 0), 0u) << temporary;
+    // Something already stands at the temporary name: a link to a file that
+    // must not be written, here. The run refuses rather than write through it.
+    std::filesystem::create_symlink(sim::HostPath("C:\\WINDOWS") / "victim",
+                                    sim::HostPath("C:\\WINDOWS") /
+                                        std::string(temporary).substr(11));
+    ExtractPayload();
+    EXPECT_STREQ(extraction.firstFailure, SaverPath);
+    EXPECT_FALSE(std::filesystem::exists(sim::HostPath("C:\\WINDOWS") / "victim"));
+    EXPECT_FALSE(sim::ReadFile(SaverPath));
 }
 
-TEST_F(ExtractTest, TargetsTooLongForAPathFail) {
+TEST_F(ExtractTest, PathsTooLongAreFoundBeforeAnythingIsMade) {
+    Write({{Bytes{1}}, {Bytes{2}}, {Bytes{3}, false, ".A"}});
+    EXPECT_EQ(CheckTargetPaths(), 1);
+    // The data file's path holds the folder base twice.
+    sim::Reset(root);
     Sim().modulePath = "C:\\I\\" + std::string(113, 'b') + ".exe";
+    ResetProgramState();
     MakeSaverFileName(Sim().modulePath.c_str(), saverFileName);
     Write({{Bytes{1}}, {Bytes{2}}, {Bytes{3}, false, ".A"}});
-    ExtractPayload();
-    char folder[MAX_PATH];
-    ASSERT_EQ(MakeDataFolderPath(folder), 1);
-    std::string failure = extraction.firstFailure;
-    EXPECT_EQ(failure.rfind(folder, 0), 0u) << failure;
-    EXPECT_LE(failure.size(), 259u);
-    EXPECT_EQ(extraction.saverWritten, 1);
-    EXPECT_EQ(sim::ListDirectory(folder), (std::vector<std::string>{"FILE0009.A"}));
+    EXPECT_EQ(CheckTargetPaths(), 0);
+    EXPECT_EQ(sim::ListDirectory("C:\\WINDOWS"), std::vector<std::string>{});
 }
 
 class RegisterTest : public ExtractTest {

@@ -4,12 +4,15 @@
 #include "app/install_sequence.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <pe_fixture.h>
 
 #include <string>
 
 #include "app/main_window.h"
 #include "app/program_state.h"
+#include "payload/image_checksum.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -293,8 +296,10 @@ TEST_F(InstallTest, IncompleteInstallationIsReportedNotFinished) {
         "Die Installation ist unvollst\xE4ndig: C:\\WINDOWS\\PELLIVAR\\VELTRANE\\setup\\setup.DAT "
         "konnte nicht geschrieben werden.");
     EXPECT_EQ(incomplete.style, 0x30u);
-    // The saver itself was written, so it is registered; nothing is started.
-    EXPECT_EQ(sim::ReadIniValue("system.ini", "boot", "SCRNSAVE.EXE"), "C:\\WINDOWS\\SETUP.SCR");
+    // Nothing is installed, nothing registered, nothing started.
+    EXPECT_FALSE(sim::ReadFile("C:\\WINDOWS\\SETUP.SCR"));
+    EXPECT_FALSE(sim::ReadIniValue("system.ini", "boot", "SCRNSAVE.EXE"));
+    EXPECT_TRUE(Sim().parameterCalls.empty());
     ASSERT_EQ(Sim().dialogs.size(), 1u);
     EXPECT_TRUE(Sim().programsStarted.empty());
     EXPECT_FALSE(Sim().waitedForMessage);
@@ -322,7 +327,7 @@ TEST_F(InstallTest, ExtractionDialogThatCannotOpenCountsAsIncomplete) {
               "geschrieben werden.");
 }
 
-TEST_F(InstallTest, LongestPathsAreNotCutFromTheMessages) {
+TEST_F(InstallTest, PathsTooLongAreRefusedBeforeTheConfirmation) {
     std::string folder = "D:\\" + std::string(240, 'd');
     Sim().modulePath = folder + "\\" + std::string(10, 's') + ".exe";
     ASSERT_EQ(Sim().modulePath.size(), 258u);
@@ -330,11 +335,72 @@ TEST_F(InstallTest, LongestPathsAreNotCutFromTheMessages) {
     sim::SetWindowsDirectory(windows);
     InstallInstaller(std::string(32, 'N'), 0, {{Bytes(1234567, 0)}});
     EXPECT_EQ(Run(), 1);
-    std::string upper = "C:\\" + std::string(250, 'W');
+    // The saver's path would be longer than a path may be: no confirmation,
+    // one clear message, nothing written.
+    ASSERT_EQ(Sim().messageBoxes.size(), 1u);
     EXPECT_EQ(Sim().messageBoxes[0].text,
-              Confirm(std::string(10, 'S') + ".SCR", std::string(32, 'N'), upper, "1,234,567"));
-    // The saver's path would be longer than a path may be.
-    EXPECT_EQ(Sim().messageBoxes[1].text.find("Die Installation ist unvollst\xE4ndig: "), 0u);
+              "Ein Zielpfad w\xE4re l\xE4nger als 259 Zeichen. Bitte geben Sie der "
+              "Installationsdatei ssssssssss einen k\xFCrzeren Namen.");
+    EXPECT_EQ(Sim().messageBoxes[0].style, 0x30u);
+    EXPECT_TRUE(Sim().dialogs.empty());
+    EXPECT_EQ(sim::ListDirectory(windows), std::vector<std::string>{});
+}
+
+TEST_F(InstallTest, AFlippedBitIsRefusedBeforeAnyQuestion) {
+    // A table of damage: the installer carries a correct CheckSum, as pack
+    // writes it, and then one byte anywhere changes.
+    Bytes installer = stubtest::BuildInstaller("Meeresrauschen", 9, ThreeFiles());
+    uint32_t field = static_cast<uint32_t>(installer[60] | installer[61] << 8) + 88;
+    auto withChecksum = [&](Bytes bytes) {
+        for (int i = 0; i < 4; ++i) bytes[field + i] = 0;
+        struct Reader {
+            static int32_t ReadAt(void* context, uint32_t offset, void* buffer, uint32_t count) {
+                const Bytes& b = *static_cast<const Bytes*>(context);
+                std::memcpy(buffer, b.data() + offset, count);
+                return static_cast<int32_t>(count);
+            }
+        };
+        FileReader reader{Reader::ReadAt, static_cast<uint32_t>(bytes.size()), &bytes};
+        uint32_t sum = 0;
+        EXPECT_EQ(ComputeImageChecksum(&reader, field, &sum), 1);
+        for (int i = 0; i < 4; ++i) bytes[field + i] = static_cast<uint8_t>(sum >> (8 * i));
+        return bytes;
+    };
+    Bytes sound = withChecksum(installer);
+    struct Case {
+        const char* what;
+        size_t offset;  // from the end when negative
+        uint8_t mask;
+    };
+    const Case cases[] = {
+        {"a bit of the last entry's data", installer.size() - 1, 0x01},
+        {"a bit of the saver's data", stubtest::RecordOffset(installer, 3) + 16 + 5, 0x80},
+        {"a bit of the catalogue", stubtest::RecordOffset(installer, 1) + 4, 0x02},
+        {"a bit of the name", static_cast<size_t>(fixture::MakePe().markerData), 0x20},
+        {"a bit of the headers", 2, 0x04},
+        {"a bit of the CheckSum itself", field, 0x01},
+    };
+    for (const Case& c : cases) {
+        sim::Reset(root);
+        ResetProgramState();
+        Sim().modulePath = "D:\\DOWNLOAD\\setup.exe";
+        Bytes damaged = sound;
+        damaged[c.offset] ^= c.mask;
+        sim::WriteModule(damaged);
+        EXPECT_EQ(Run(), 1) << c.what;
+        ASSERT_EQ(Sim().messageBoxes.size(), 1u) << c.what;
+        EXPECT_EQ(Sim().messageBoxes[0].caption, "Installationsdatei besch\xE4" "digt") << c.what;
+        EXPECT_EQ(sim::ListDirectory("C:\\WINDOWS"), std::vector<std::string>{}) << c.what;
+    }
+    // The sound file, and one without a CheckSum, install.
+    for (const Bytes& intact : {sound, installer}) {
+        sim::Reset(root);
+        ResetProgramState();
+        Sim().modulePath = "D:\\DOWNLOAD\\setup.exe";
+        sim::WriteModule(intact);
+        EXPECT_EQ(Run(), 0);
+        EXPECT_TRUE(sim::ReadFile("C:\\WINDOWS\\SETUP.SCR"));
+    }
 }
 
 TEST_F(InstallTest, WindowThatCannotBeCreatedEndsTheProgram) {

@@ -5,6 +5,7 @@
 #include <pe_fixture.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "sim_fixture.h"
@@ -28,21 +29,53 @@ class PayloadReaderTest : public SimTest {
     uint32_t terminator = 0;
 };
 
-TEST_F(PayloadReaderTest, OpenPayloadLandsOnTheMarkerData) {
+TEST_F(PayloadReaderTest, OpenPayloadLandsOnTheMarkerDataOfTheOneHandle) {
     fixture::PeImage image = Image({{Bytes{1, 2, 3}, 0, ""}});
     sim::WriteModule(image.bytes);
     HFILE first = OpenPayload();
-    HFILE second = OpenPayload();
     ASSERT_NE(first, HFILE_ERROR);
-    ASSERT_NE(second, HFILE_ERROR);
-    EXPECT_NE(first, second);
     EXPECT_EQ(_llseek(first, 0, FILE_CURRENT), static_cast<LONG>(image.markerData));
     char name[4];
     EXPECT_EQ(_lread(first, name, 4), 4u);
     EXPECT_EQ(std::string(name, 4), "Name");
-    EXPECT_EQ(_llseek(second, 0, FILE_CURRENT), static_cast<LONG>(image.markerData));
-    _lclose(first);
-    _lclose(second);
+    // Every reader goes through the same handle, put back at the payload.
+    EXPECT_EQ(OpenPayload(), first);
+    EXPECT_EQ(_llseek(first, 0, FILE_CURRENT), static_cast<LONG>(image.markerData));
+    EXPECT_EQ(Sim().openHandles, 1);
+}
+
+TEST_F(PayloadReaderTest, TheInstallerCannotBeChangedWhileItRuns) {
+    fixture::PeImage image = Image({{Bytes{1, 2, 3}, 0, ""}});
+    sim::WriteModule(image.bytes);
+    ASSERT_EQ(OpenOwnFile(), 1);
+    const char* module = Sim().modulePath.c_str();
+    sim::WriteFile("C:\\INSTALL\\OTHER.EXE", Bytes(2000, 'x'));
+    EXPECT_EQ(DeleteFileA(module), FALSE);
+    EXPECT_EQ(MoveFileExA(module, "C:\\INSTALL\\MOVED.EXE", 0), FALSE);
+    EXPECT_EQ(MoveFileExA("C:\\INSTALL\\OTHER.EXE", module, MOVEFILE_REPLACE_EXISTING), FALSE);
+    EXPECT_EQ(_lopen(module, 2), HFILE_ERROR);
+    EXPECT_EQ(_lcreat(module, 0), HFILE_ERROR);
+    // Others may still read it.
+    HFILE reader = _lopen(module, OF_READ | OF_SHARE_DENY_NONE);
+    EXPECT_NE(reader, HFILE_ERROR);
+    _lclose(reader);
+    CloseOwnFile();
+    EXPECT_EQ(DeleteFileA(module), TRUE);
+}
+
+TEST_F(PayloadReaderTest, ASwappedFileIsNotRead) {
+    // Where the name could be taken over all the same (another system, a
+    // rename before the lock), the handle still reads the file it opened.
+    fixture::PeImage image = Image({{Bytes{1, 2, 3}, 0, ""}}, "First");
+    sim::WriteModule(image.bytes);
+    char name[32] = {};
+    ReadSaverName(name);
+    std::filesystem::path host = sim::HostPath(Sim().modulePath);
+    std::filesystem::rename(host, host.parent_path() / "renamed.exe");
+    sim::WriteModule(Image({{Bytes{4, 5, 6}, 0, ""}}, "Second").bytes);
+    std::memset(name, 0, sizeof name);
+    ReadSaverName(name);
+    EXPECT_STREQ(name, "First");
 }
 
 TEST_F(PayloadReaderTest, NoPayloadGivesNoHandle) {
@@ -70,7 +103,7 @@ TEST_F(PayloadReaderTest, NoPayloadGivesNoHandle) {
         EXPECT_EQ(SumRequiredBytes(), 0) << c.what;
         EXPECT_EQ(requiredBytes, 5u) << c.what;
         EXPECT_EQ(ValidatePayload(), 0) << c.what;
-        EXPECT_EQ(Sim().openHandles, 0) << c.what;
+        EXPECT_LE(Sim().openHandles, 1) << c.what << ": at most the installer's own";
     }
 }
 
@@ -173,7 +206,7 @@ TEST_F(PayloadReaderTest, ValidationRefusesDamagedInstallers) {
         c.damage(image, records, terminator);
         sim::WriteModule(image.bytes);
         EXPECT_EQ(ValidatePayload(), c.intact) << c.what;
-        EXPECT_EQ(Sim().openHandles, 0) << c.what;
+        EXPECT_LE(Sim().openHandles, 1) << c.what << ": at most the installer's own";
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "sim_fixture.h"
 
@@ -51,7 +52,10 @@ TEST_F(ExistingSaverTest, AsksOnlyWhenTheCandidateExists) {
          ""},
         {"D:\\DOWNLOAD\\my.saver.exe", "C:\\WINDOWS", "my.saver.SCR", false, IDNO, 0,
          "my.saver.SCR", "my.saver.EXE"},
-        {"D:\\DOWNLOAD\\my.saver.exe", "C:\\WINDOWS", "MY.SCR", false, IDNO, 1, "", ""},
+        // The file the installation replaces is MY.SCR: it is asked about.
+        {"D:\\DOWNLOAD\\my.saver.exe", "C:\\WINDOWS", "MY.SCR", false, IDNO, 0, "MY.SCR",
+         "my.saver.EXE"},
+        {"D:\\DOWNLOAD\\Sea.World.exe", "C:\\WINDOWS", "SEA.SCR", false, IDYES, 1, "SEA.SCR", ""},
         {"D:\\DOWNLOAD\\MySaver.exe", "C:\\", "MySaver.SCR", false, IDNO, 0, "MySaver.SCR",
          "MySaver.EXE"},
         // A message box that fails counts as no No.
@@ -87,6 +91,31 @@ TEST_F(ExistingSaverTest, AsksOnlyWhenTheCandidateExists) {
             EXPECT_EQ(Sim().messageBoxes[1].caption, "Installationsdatei umbenennen");
             EXPECT_EQ(Sim().messageBoxes[1].text, Rename(c.renamed));
             EXPECT_EQ(Sim().messageBoxes[1].style, 0x40u);
+        }
+    }
+}
+
+TEST_F(ExistingSaverTest, AsksAboutTheReplacedFileThenTheCandidate) {
+    struct Case {
+        std::vector<int> answers;
+        int result;
+        size_t questions;
+    };
+    for (const Case& c : {Case{{IDYES, IDYES}, 1, 2}, Case{{IDYES, IDNO}, 0, 2},
+                          Case{{IDNO}, 0, 1}}) {
+        sim::Reset(root);
+        Sim().modulePath = "D:\\DOWNLOAD\\Sea.World.exe";
+        sim::WriteFile("C:\\WINDOWS\\SEA.SCR", {1});
+        sim::WriteFile("C:\\WINDOWS\\Sea.World.SCR", {2});
+        Sim().messageBoxAnswers = {c.answers.begin(), c.answers.end()};
+        EXPECT_EQ(CheckExistingSaver(GetModuleHandleA(nullptr)), c.result);
+        ASSERT_EQ(Sim().messageBoxes.size(), c.questions + (c.result ? 0 : 1));
+        EXPECT_EQ(Sim().messageBoxes[0].text, Overwrite("SEA.SCR"));
+        if (c.questions == 2) {
+            EXPECT_EQ(Sim().messageBoxes[1].text, Overwrite("Sea.World.SCR"));
+        }
+        if (!c.result) {
+            EXPECT_EQ(Sim().messageBoxes.back().text, Rename("Sea.World.EXE"));
         }
     }
 }

@@ -19,6 +19,8 @@ class ToolTest : public testing::Test {
         stubImage = fixture::MakePe();
         testfiles::WriteBytes(dir / "stub.exe", stubImage.bytes);
         saver = testfiles::TextData(3000, 11);
+        saver[0] = 'M';  // a Windows program, as pack checks
+        saver[1] = 'Z';
         data = testfiles::TextData(50000, 12);
         picture = testfiles::NoiseData(700, 13);
         testfiles::WriteBytes(dir / "sea.scr", saver);

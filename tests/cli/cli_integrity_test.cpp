@@ -29,7 +29,7 @@ uint32_t PayloadOffset(const std::vector<uint8_t>& bytes) {
 }
 
 size_t ChecksumField(const std::vector<uint8_t>& bytes) {
-    return veltrane::pe::ParsePeImage(bytes)->OptionalHeaderOffset() + veltrane::pe::kOptCheckSum;
+    return veltrane::pe::ParsePeImage(bytes)->OptionalHeaderOffset() + veltrane::pe::OptCheckSum;
 }
 
 const Change Changes[] = {

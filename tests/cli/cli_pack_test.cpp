@@ -118,8 +118,9 @@ TEST_F(ToolTest, DefaultStubLiesBesideTheTool) {
     if (std::filesystem::exists(beside))
         GTEST_SKIP() << "a stub lies beside the tool";
     ToolRun run = Tool({"pack", "-o", "x.exe", "--name", "N", "sea.scr"});
-    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find(beside.string()), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--stub"), std::string::npos) << run.err;
 }
 
 TEST_F(ToolTest, PackReportsAndRoundTrips) {
@@ -189,13 +190,93 @@ TEST_F(ToolTest, ProjectFileWithCommandLineOverrides) {
 }
 
 TEST_F(ToolTest, DoubleDashEndsOptions) {
-    testfiles::WriteText(dir / "-odd.scr", "odd");
+    testfiles::WriteText(dir / "-odd.scr", "MZodd");
     ToolRun run = Tool(
         {"pack", "-q", "-o", "odd.exe", "--stub", "stub.exe", "--name", "N", "--", "-odd.scr"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ToolRun extract = Tool({"extract", "-q", "-d", "out", "--", "odd.exe"});
     ASSERT_EQ(extract.exitCode, 0) << extract.err;
-    EXPECT_EQ(ReadBytes(dir / "out/ODD.SCR"), (std::vector<uint8_t>{'o', 'd', 'd'}));
+    EXPECT_EQ(ReadBytes(dir / "out/ODD.SCR"), (std::vector<uint8_t>{'M', 'Z', 'o', 'd', 'd'}));
+}
+
+}  // namespace
+}  // namespace testtool
+
+namespace testtool {
+namespace {
+
+struct PackCheck {
+    const char* what;
+    std::vector<std::string> files;  // after the options; made in the folder as named
+    const char* output;
+    const char* message;  // part of what pack says
+    bool error;           // refused without --force; else a warning
+};
+
+const PackCheck PackChecks[] = {
+    {"a saver that is no Windows program", {"text.scr", "sea.dat"}, "Sea.exe",
+     "text.scr: not a Windows program", true},
+    {"a program as the data file", {"sea.scr", "prog.scr"}, "Sea.exe",
+     "prog.scr: a Windows program given as the data file", false},
+    {"an extension without its dot", {"sea.scr", "sea.dat", "--ext", "BMP", "pic.bmp"}, "Sea.exe",
+     "has no dot, so the file is installed as FILE0000BMP", false},
+    {"a reserved installer name", {"sea.scr", "sea.dat"}, "con.exe",
+     "which Windows cannot create (the reserved device name CON)", true},
+    {"a name that is not Windows-1252", {"sea.scr"}, "\xCE\x98\xCE\xAC.exe",
+     "is not valid Windows-1252 text", true},
+    {"a target path past 259 characters", {"sea.scr", "sea.dat"},
+     "Sea.aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.exe",
+     "passes 259 characters", true},
+    {"two entries on one file", {"sea.scr", "sea.dat", "--ext", ".DAT", "pic.bmp"}, "FILE0000.exe",
+     "the same file on Windows as", false},
+};
+
+class PackCheckTest : public ToolTest, public testing::WithParamInterface<PackCheck> {};
+
+TEST_P(PackCheckTest, WarnsOrRefusesBeforeWriting) {
+    const PackCheck& c = GetParam();
+    testfiles::WriteText(dir / "text.scr", "plain text, not a program");
+    testfiles::WriteText(dir / "prog.scr", "MZ a program");
+    std::vector<std::string> args = {"pack", "-q", "-o", c.output, "--stub", "stub.exe",
+                                     "--name", "N"};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    ToolRun run = Tool(args);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.exitCode, c.error ? 2 : 0) << run.err;
+    EXPECT_EQ(std::filesystem::exists(dir / c.output), !c.error);
+    if (c.error) {
+        // --force packs all the same, with the finding as a warning.
+        args.insert(args.begin() + 1, "--force");
+        ToolRun forced = Tool(args);
+        EXPECT_EQ(forced.exitCode, 0) << forced.err;
+        EXPECT_NE(forced.err.find("warning: "), std::string::npos) << forced.err;
+    }
+    // --dry-run checks the same and writes nothing.
+    std::filesystem::remove(dir / c.output);
+    args.insert(args.begin() + 1, "--dry-run");
+    ToolRun dry = Tool(args);
+    EXPECT_NE(dry.err.find(c.message), std::string::npos) << dry.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / c.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(Findings, PackCheckTest, testing::ValuesIn(PackChecks),
+                         [](const testing::TestParamInfo<PackCheck>& param) {
+                             std::string name;
+                             for (const char* p = param.param.what; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+TEST_F(ToolTest, DryRunShowsWhatGoesWhere) {
+    ToolRun run = Tool({"pack", "--dry-run", "-o", "Sea.World.exe", "--stub", "stub.exe", "--name",
+                        "N", "--first-number", "9", "sea.scr", "sea.dat", "pic.bmp"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (const char* expected :
+         {"C:\\WINDOWS\\SEA.SCR", "C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Sea.World\\Sea.World.DAT",
+          "C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Sea.World\\FILE0009.bmp"})
+        EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "Sea.World.exe"));
 }
 
 }  // namespace

@@ -245,18 +245,41 @@ TEST_F(ToolTest, ExtractWritesIntactEntriesBesideDamagedOnes) {
     EXPECT_EQ(ReadBytes(dir / "out/Part/FILE0011.C"), Bytes("three"));
 }
 
-TEST_F(ToolTest, ExtractNeverOverwritesUnlessAsked) {
+TEST_F(ToolTest, ExistingFilesFollowTheChosenPolicy) {
+    struct Case {
+        std::vector<std::string> options;
+        int exitCode;
+        bool replaced;  // SEA.SCR holds the saver afterwards, else "mine"
+    };
+    const Case cases[] = {
+        {{}, 4, false},  // refused, reported as such, not as damage
+        {{"--skip-existing"}, 0, false},
+        {{"--overwrite"}, 0, true},
+        {{"--overwrite", "--skip-existing"}, 1, false},
+    };
     PackSea();
-    std::filesystem::create_directories(dir / "out");
-    testfiles::WriteText(dir / "out/SEA.SCR", "mine");
-    ToolRun run = Tool({"extract", "-q", "-d", "out", "Sea.World.exe"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.err.find("SEA.SCR: exists"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadBytes(dir / "out/SEA.SCR"), Bytes("mine"));
-    EXPECT_EQ(ReadBytes(dir / "out/Sea.World/Sea.World.DAT"), data);  // the others are written
-    run = Tool({"extract", "-q", "--overwrite", "-d", "out", "Sea.World.exe"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadBytes(dir / "out/SEA.SCR"), saver);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? std::string("default") : c.options.back());
+        std::filesystem::remove_all(dir / "out");
+        std::filesystem::create_directories(dir / "out");
+        testfiles::WriteText(dir / "out/SEA.SCR", "mine");
+        std::vector<std::string> args = {"extract", "-q", "-d", "out"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back("Sea.World.exe");
+        ToolRun run = Tool(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_EQ(ReadBytes(dir / "out/SEA.SCR"), c.replaced ? saver : Bytes("mine"));
+        if (c.exitCode == 4) {
+            EXPECT_NE(run.err.find("SEA.SCR: exists"), std::string::npos) << run.err;
+        }
+        if (c.exitCode != 1) {  // the others are written
+            EXPECT_EQ(ReadBytes(dir / "out/Sea.World/Sea.World.DAT"), data);
+        }
+    }
+    // A second extraction into the same folder refuses every file, and says
+    // so with its own status.
+    EXPECT_EQ(Tool({"extract", "-q", "-d", "out", "Sea.World.exe"}).exitCode, 4);
+    EXPECT_EQ(Tool({"extract", "-q", "--skip-existing", "-d", "out", "Sea.World.exe"}).exitCode, 0);
 }
 
 TEST_F(ToolTest, ExtractStaysInsideItsFolder) {

@@ -508,7 +508,11 @@ TEST(FastDecoderTest, WindowBytesLeftByAnEntryAreTheInstallersToo) {
     ResetFastDecoder(*fast);
     for (const auto* ops : {&first, &second, &second}) {
         std::vector<uint8_t> stream = Build(*ops);
-        uint32_t length = static_cast<uint32_t>(Reference(*ops).size());
+        // (Reference() cannot model reads of the undefined positions.)
+        uint32_t length = 0;
+        for (const Op& op : *ops) {
+            length += op.length == 0 ? 1u : static_cast<uint32_t>(op.length);
+        }
         Expansion a = Expand(stream, length, -1, installer.get());
         Expansion b = ExpandFast(stream, length, -1, fast.get());
         EXPECT_EQ(a.result.status, ExpandOk);

@@ -45,8 +45,7 @@ TEST(NamingRules, NamesFollowTheInstallersPath) {
             ExpectNamed(MakeTargetPath(1, 9, extension, c.modulePath, path), path, c.dataFile);
         }
         char display[NamePathSize];
-        ExpectNamed(MakeFolderDisplayName(c.modulePath, display, NamePathSize), display,
-                    c.display);
+        ExpectNamed(MakeFolderDisplayName(c.modulePath, display, NamePathSize), display, c.display);
     }
 }
 
@@ -54,9 +53,9 @@ TEST(NamingRules, EachLevelOfTheDataFolderIsReportedAsItIsReached) {
     levelsReached.clear();
     char path[NamePathSize] = "C:\\WINDOWS";
     ASSERT_EQ(MakeDataFolderPath(path, "C:\\Inst\\Sea.World.exe", NoteLevel), 1);
-    EXPECT_EQ(levelsReached, (std::vector<std::string>{
-                                 "C:\\WINDOWS\\PELLIVAR", "C:\\WINDOWS\\PELLIVAR\\VELTRANE",
-                                 "C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Sea.World"}));
+    EXPECT_EQ(levelsReached,
+              (std::vector<std::string>{"C:\\WINDOWS\\PELLIVAR", "C:\\WINDOWS\\PELLIVAR\\VELTRANE",
+                                        "C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Sea.World"}));
 
     // The level that does not fit is not reported.
     levelsReached.clear();

@@ -95,7 +95,7 @@ TEST_F(PackTest, RoundTripAndLayout) {
     // whole installer), then the payload.
     ASSERT_EQ(catalogue.payloadOffset, stubImage.markerData);
     std::vector<uint8_t> head(installer.begin(), installer.begin() + stubImage.markerData);
-    std::fill_n(head.begin() + stubImage.peOffset + 24 + pe::kOptCheckSum, 4, 0);
+    std::fill_n(head.begin() + stubImage.peOffset + 24 + pe::OptCheckSum, 4, 0);
     EXPECT_TRUE(std::equal(stubImage.bytes.begin(), stubImage.bytes.begin() + stubImage.markerData,
                            head.begin()));
     EXPECT_EQ(catalogue.DisplayName(), "Sea World");
@@ -137,8 +137,7 @@ TEST_F(PackTest, ChecksumCoversTheWholeInstaller) {
         PackRequest request = Request({testfiles::TextData(3000, 8)});
         ASSERT_TRUE(PackInstaller(request));
         std::vector<uint8_t> installer = ReadBytes(request.output);
-        uint32_t sum = installer[at] | installer[at + 1] << 8 | installer[at + 2] << 16 |
-                       uint32_t{installer[at + 3]} << 24;
+        uint32_t sum = ReadLe32(&installer.at(at + 3) - 3);
         EXPECT_NE(sum, 0u);
         EXPECT_EQ(sum, pe::ComputeChecksum(installer, at));
     }

@@ -36,7 +36,7 @@ struct Installer {
 
 CatalogueStatus Validate(const std::vector<uint8_t>& bytes, uint32_t payload,
                          CatalogueSummary* summary) {
-    fixture::MemoryReader memory(bytes);
+    fixture::ByteFileReader memory(bytes);
     FileReader reader = memory.Reader();
     return ValidateCatalogue(&reader, payload, summary);
 }
@@ -54,7 +54,7 @@ TEST(Catalogue, IntactPayloadIsSummarised) {
 
 TEST(Catalogue, HeaderAndEntriesDecode) {
     Installer installer;
-    fixture::MemoryReader memory(installer.image.bytes);
+    fixture::ByteFileReader memory(installer.image.bytes);
     FileReader reader = memory.Reader();
     PayloadHeader header;
     ASSERT_EQ(ReadPayloadHeader(&reader, installer.image.markerData, &header), CatalogueOk);
@@ -93,7 +93,7 @@ TEST(Catalogue, EncodingRoundTrips) {
 
 TEST(Catalogue, LocatorAndCatalogueTogether) {
     Installer installer;
-    fixture::MemoryReader memory(installer.image.bytes);
+    fixture::ByteFileReader memory(installer.image.bytes);
     FileReader reader = memory.Reader();
     uint32_t payload = 0;
     ASSERT_EQ(LocatePayload(&reader, &payload), LocateOk);
@@ -204,7 +204,7 @@ TEST(Catalogue, HeaderOutsideTheFile) {
 
 TEST(Catalogue, ReaderFailureIsReported) {
     Installer installer;
-    fixture::MemoryReader memory(installer.image.bytes);
+    fixture::ByteFileReader memory(installer.image.bytes);
     memory.FailAt(installer.records[1] + 4);
     FileReader reader = memory.Reader();
     CatalogueSummary summary{};
@@ -260,7 +260,7 @@ TEST(Catalogue, Extensions) {
 
 TEST(Catalogue, RandomDamageNeverReadsOutOfBounds) {
     // Seeded byte damage over the whole image, headers included: whatever the
-    // fields say, the walks stay inside the file (MemoryReader reports any
+    // fields say, the walks stay inside the file (ByteFileReader reports any
     // request outside it) and end.
     Installer pristine;
     std::mt19937 random(20261211);
@@ -271,7 +271,7 @@ TEST(Catalogue, RandomDamageNeverReadsOutOfBounds) {
         for (int i = 0; i < damage; ++i) bytes[position(random)] = static_cast<uint8_t>(random());
         if (round % 5 == 0)
             bytes.resize(position(random));
-        fixture::MemoryReader memory(bytes);
+        fixture::ByteFileReader memory(bytes);
         FileReader reader = memory.Reader();
         uint32_t payload = 0;
         if (LocatePayload(&reader, &payload) != LocateOk)

@@ -15,7 +15,7 @@ using fixture::PutLe16;
 using fixture::PutLe32;
 
 LocateStatus Locate(const std::vector<uint8_t>& bytes, uint32_t* offset) {
-    fixture::MemoryReader memory(bytes);
+    fixture::ByteFileReader memory(bytes);
     FileReader reader = memory.Reader();
     return LocatePayload(&reader, offset);
 }
@@ -89,7 +89,7 @@ TEST(PayloadLocator, CallsAreIndependent) {
     PeImage first = MakePe();
     PeImage second = MakePe({".text", ".data", ".rsrc"}, 2);
     ASSERT_NE(first.markerData, second.markerData);
-    fixture::MemoryReader memory(first.bytes);
+    fixture::ByteFileReader memory(first.bytes);
     FileReader reader = memory.Reader();
     uint32_t a = 0, b = 0, c = 0;
     ASSERT_EQ(LocatePayload(&reader, &a), LocateOk);
@@ -158,7 +158,7 @@ TEST(PayloadLocator, DamagedImagesGiveNoPayload) {
 
 TEST(PayloadLocator, ReaderFailureIsReported) {
     PeImage image = MakePe();
-    fixture::MemoryReader memory(image.bytes);
+    fixture::ByteFileReader memory(image.bytes);
     memory.FailAt(image.dataEntry);
     FileReader reader = memory.Reader();
     uint32_t offset = 0;

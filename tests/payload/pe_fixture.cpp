@@ -5,15 +5,16 @@
 
 #include <cstring>
 
+#include "payload/little_endian.h"
+
 namespace fixture {
 
 void PutLe16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
-    bytes.at(at) = static_cast<uint8_t>(value);
-    bytes.at(at + 1) = static_cast<uint8_t>(value >> 8);
+    WriteLe16(&bytes.at(at + 1) - 1, value);
 }
 
 void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
+    WriteLe32(&bytes.at(at + 3) - 3, value);
 }
 
 namespace {
@@ -148,12 +149,12 @@ std::vector<uint32_t> WritePayload(PeImage& image, const std::string& name,
     return records;
 }
 
-FileReader MemoryReader::Reader() {
-    return FileReader{&MemoryReader::ReadAt, static_cast<uint32_t>(bytes_.size()), this};
+FileReader ByteFileReader::Reader() {
+    return FileReader{&ByteFileReader::ReadAt, static_cast<uint32_t>(bytes_.size()), this};
 }
 
-int32_t MemoryReader::ReadAt(void* context, uint32_t offset, void* buffer, uint32_t count) {
-    auto* self = static_cast<MemoryReader*>(context);
+int32_t ByteFileReader::ReadAt(void* context, uint32_t offset, void* buffer, uint32_t count) {
+    auto* self = static_cast<ByteFileReader*>(context);
     ++self->readCount;
     if (offset > self->bytes_.size() || count > self->bytes_.size() - offset) {
         ADD_FAILURE() << "read of " << count << " bytes at " << offset << " outside a file of "

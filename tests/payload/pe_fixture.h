@@ -52,9 +52,9 @@ void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
 
 // A FileReader over a byte array that records a test failure when asked
 // for anything outside the array, and can be told to fail at one offset.
-class MemoryReader {
+class ByteFileReader {
   public:
-    explicit MemoryReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+    explicit ByteFileReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
     FileReader Reader();
     // Reads that touch [offset, offset + 1) fail with -1 from now on.
     void FailAt(uint32_t offset) {

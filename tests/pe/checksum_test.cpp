@@ -67,7 +67,7 @@ TEST(ChecksumCheck, AbsentValidMismatch) {
     std::vector<std::uint8_t> file = testing::BuildPe(testing::LinkedStub());
     auto image = ParsePeImage(file);
     ASSERT_TRUE(image) << image.error;
-    const std::size_t at = image->OptionalHeaderOffset() + kOptCheckSum;
+    const std::size_t at = image->OptionalHeaderOffset() + OptCheckSum;
 
     WriteLe32(file, at, 0);
     image = ParsePeImage(file);

@@ -152,8 +152,8 @@ TEST_P(MarkerRelay, KeepsHeadersConsistent) {
     const SectionHeader* rsrc = FindSection(*image, ".rsrc");
     EXPECT_EQ(rsrc->sizeOfRawData % image->fileAlignment, 0u);
     EXPECT_LE(rsrc->virtualSize, rsrc->sizeOfRawData);
-    EXPECT_EQ(image->Directory(kResourceDirectory).rva, rsrc->virtualAddress);
-    EXPECT_EQ(image->Directory(kResourceDirectory).size, rsrc->virtualSize);
+    EXPECT_EQ(image->Directory(ResourceDirectory).rva, rsrc->virtualAddress);
+    EXPECT_EQ(image->Directory(ResourceDirectory).size, rsrc->virtualSize);
     // The file ends with the last section's data; the image with its memory.
     EXPECT_EQ(file.size(), rsrc->pointerToRawData + std::size_t{rsrc->sizeOfRawData});
     const std::uint32_t end = rsrc->virtualAddress + rsrc->virtualSize;
@@ -163,9 +163,9 @@ TEST_P(MarkerRelay, KeepsHeadersConsistent) {
     for (const SectionHeader& s : image->sections)
         if (s.Name() != ".text")
             initialised += s.sizeOfRawData;
-    EXPECT_EQ(*ReadLe32(file, image->OptionalHeaderOffset() + kOptSizeOfInitializedData),
+    EXPECT_EQ(*ReadLe32(file, image->OptionalHeaderOffset() + OptSizeOfInitializedData),
               initialised);
-    EXPECT_EQ(image->checkSum, ComputeChecksum(file, image->OptionalHeaderOffset() + kOptCheckSum));
+    EXPECT_EQ(image->checkSum, ComputeChecksum(file, image->OptionalHeaderOffset() + OptCheckSum));
 }
 
 TEST_P(MarkerRelay, SecondRunChangesNothing) {

@@ -1,9 +1,12 @@
 // Fresh simulations and installer files for the stub's tests.
 #include "sim_fixture.h"
 
+#include <unistd.h>
+
 #include <pe_fixture.h>
 
 #include "app/program_state.h"
+#include "payload/payload_reader.h"
 
 #include "encode/compressor.h"
 
@@ -50,14 +53,19 @@ void SimTest::SetUp() {
     for (char& c : name)
         if (c == '/')
             c = '_';
-    root = std::filesystem::path(::testing::TempDir()) / ("veltrane-sim-" + name);
+    // The process id keeps apart the same test run at once from two builds.
+    root = std::filesystem::path(::testing::TempDir()) /
+           ("veltrane-sim-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(root);
+    sim::SetResetHook(CloseOwnFile);
     sim::Reset(root);
     ResetProgramState();
     appInstance = GetModuleHandleA(nullptr);
 }
 
 void SimTest::TearDown() {
+    // The stub keeps its own file open to the end of the run.
+    CloseOwnFile();
     EXPECT_EQ(Sim().openHandles, 0) << "file handles left open";
     EXPECT_EQ(Sim().liveAllocations, 0) << "memory left allocated";
     sim::Reset(root);

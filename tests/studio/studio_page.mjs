@@ -84,7 +84,10 @@ export async function fillForm(page, settings) {
 // Presses Build, waits for the installer and downloads it: its bytes.
 export async function buildAndDownload(page) {
   await page.click('#build');
-  await page.waitForSelector('#download-installer', { timeout: 600000 });
+  // The installer offered, or the sentence saying why not.
+  await page.waitForSelector('#download-installer, #build-status.error', { timeout: 600000 });
+  if (await page.locator('#build-status.error').count())
+    throw new Error(`the page did not build the installer: ${await page.textContent('#build-status')}`);
   const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-installer')]);
   return readFileSync(await download.path());
 }

@@ -2,11 +2,17 @@
 //
 //   veltrane-uidriver --transcript FILE [--answers LIST] [--shots DIR]
 //                     [--timeout SECONDS] [--settle MILLIS] [--linger MILLIS]
-//                     [--paint MILLIS] PROGRAM
+//                     [--paint MILLIS] [--also PROGRAM2] [--meanwhile COMMAND]
+//                     PROGRAM
 //
 // Starts PROGRAM (a full path; its folder becomes the current directory, as
-// when a user opens it from there), then watches the screen for the
-// top-level dialogs and message boxes of every process. Each new one is read
+// when a user opens it from there), then watches for the top-level dialogs
+// and message boxes of every process. A window-event hook in every process
+// (veltrane-uihook.dll, beside the driver; window_hook.h) hands each dialog
+// over once it is complete and waits until it is read, so a dialog that
+// stands for a few milliseconds only is read all the same, however fast or
+// slow the machine; a scan of the screen besides finds any window shown
+// before the hook was in place. Each new one is read
 // (caption, texts, buttons, icon, size and position), pictured into the
 // shots folder, and, when it has buttons to press, given the next answer of
 // LIST (ok, cancel, yes, no, enter, escape, close). Dialogs without visible
@@ -18,6 +24,11 @@
 // --linger milliseconds since PROGRAM ended (windows of programs it started
 // may still come in that time). The transcript is written in every case.
 //
+// With --also, PROGRAM2 starts right after PROGRAM and the run ends only
+// once both have ended; the transcript's exit code is PROGRAM's. With
+// --meanwhile, COMMAND (a command line) runs to its end before the first
+// answer is given, as another process of the same user would.
+//
 // Exit status: 0 when the run completed, 1 otherwise, 2 for bad arguments.
 #include <windows.h>
 
@@ -28,6 +39,7 @@
 #include "answers.h"
 #include "screen_capture.h"
 #include "transcript.h"
+#include "window_hook.h"
 #include "window_record.h"
 
 namespace {
@@ -36,6 +48,8 @@ struct Options {
     std::wstring transcript;
     std::wstring shots;
     std::wstring program;
+    std::wstring also;  // a second program started at the same time, or empty
+    std::wstring meanwhile;  // a command run before the first answer, or empty
     std::string answers;
     DWORD timeoutMillis = 180000;
     DWORD settleMillis = 2000;
@@ -44,6 +58,87 @@ struct Options {
 };
 
 const DWORD kPollMillis = 10;
+
+// Dialogs read the moment they were complete, in that order. Filled by the
+// sink window (SinkProc) whenever the driver handles messages (Pump).
+std::vector<e2e::WindowRecord> caughtWindows;
+
+bool IsForeignDialog(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() || GetAncestor(window, GA_PARENT) != GetDesktopWindow())
+        return false;
+    wchar_t name[64];
+    GetClassNameW(window, name, 64);
+    return lstrcmpW(name, L"#32770") == 0;
+}
+
+// The driver's end of the window hook (window_hook.h): reads each dialog
+// handed over, while the dialog's thread waits for it.
+LRESULT CALLBACK SinkProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != VELTRANE_DIALOG_READY)
+        return DefWindowProcW(window, message, wParam, lParam);
+    HWND dialog = (HWND)wParam;
+    if (!IsForeignDialog(dialog))
+        return 0;
+    for (const e2e::WindowRecord& caught : caughtWindows) {
+        if (caught.handle == dialog)
+            return 0;
+    }
+    caughtWindows.push_back(e2e::ReadWindow(dialog));
+    return 0;
+}
+
+// Places the hook in every process, running in context (on the thread that
+// shows the window), with the sink window that receives the dialogs.
+// Returns the hook, or null with the reason in *error.
+HWINEVENTHOOK WatchDialogs(std::string* error) {
+    WNDCLASSW sinkClass{};
+    sinkClass.lpfnWndProc = SinkProc;
+    sinkClass.hInstance = GetModuleHandleW(nullptr);
+    sinkClass.lpszClassName = VELTRANE_DRIVER_SINK_CLASS;
+    if (!RegisterClassW(&sinkClass) ||
+        !CreateWindowExW(0, VELTRANE_DRIVER_SINK_CLASS, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                         nullptr, sinkClass.hInstance, nullptr)) {
+        *error = "cannot make the sink window, error " + std::to_string(GetLastError());
+        return nullptr;
+    }
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring hookPath(path, length);
+    hookPath = hookPath.substr(0, hookPath.find_last_of(L"\\/") + 1) + L"veltrane-uihook.dll";
+    HMODULE module = LoadLibraryW(hookPath.c_str());
+    FARPROC procedure = module ? GetProcAddress(module, "VeltraneWindowEvent") : nullptr;
+    HWINEVENTHOOK hook =
+        procedure ? SetWinEventHook(EVENT_OBJECT_SHOW, EVENT_OBJECT_FOCUS, module,
+                                    reinterpret_cast<WINEVENTPROC>(reinterpret_cast<void*>(procedure)), 0, 0,
+                                    WINEVENT_INCONTEXT | WINEVENT_SKIPOWNPROCESS)
+                  : nullptr;
+    if (!hook)
+        *error = "cannot place the window hook " + e2e::Utf8FromWide(hookPath.c_str()) + ", error " +
+                 std::to_string(GetLastError());
+    return hook;
+}
+
+// Waits up to `millis` for the program to end or a window event to come,
+// handing every event to its hook meanwhile.
+void Pump(HANDLE program, DWORD millis) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        DWORD spent = GetTickCount() - start;
+        if (spent >= millis)
+            return;
+        DWORD woken = MsgWaitForMultipleObjects(program ? 1 : 0, &program, FALSE, millis - spent,
+                                                QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0 && program)
+            return;
+    }
+}
 const DWORD kAnswerTakenMillis = 60000;
 
 std::string Utf8(const std::wstring& text) {
@@ -62,6 +157,12 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
         std::wstring text;
         if (arg == L"--transcript") {
             if (!value(&options->transcript))
+                return false;
+        } else if (arg == L"--meanwhile") {
+            if (!value(&options->meanwhile))
+                return false;
+        } else if (arg == L"--also") {
+            if (!value(&options->also))
                 return false;
         } else if (arg == L"--shots") {
             if (!value(&options->shots))
@@ -104,21 +205,25 @@ struct Candidates {
 
 BOOL CALLBACK CollectDialog(HWND window, LPARAM context) {
     auto* candidates = reinterpret_cast<Candidates*>(context);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == candidates->ownProcess || !IsWindowVisible(window))
-        return TRUE;
-    wchar_t name[64];
-    GetClassNameW(window, name, 64);
-    if (lstrcmpW(name, L"#32770") == 0)
+    if (IsWindowVisible(window) && IsForeignDialog(window))
         candidates->found.push_back(window);
     return TRUE;
 }
 
-std::vector<HWND> VisibleDialogs() {
+// The windows to look at: those caught when shown, then those on the screen.
+std::vector<HWND> NewDialogs() {
     Candidates candidates{GetCurrentProcessId(), {}};
+    for (const e2e::WindowRecord& caught : caughtWindows) candidates.found.push_back(caught.handle);
     EnumWindows(CollectDialog, reinterpret_cast<LPARAM>(&candidates));
     return candidates.found;
+}
+
+const e2e::WindowRecord* Caught(HWND window) {
+    for (const e2e::WindowRecord& caught : caughtWindows) {
+        if (caught.handle == window)
+            return &caught;
+    }
+    return nullptr;
 }
 
 bool Seen(const e2e::Transcript& transcript, HWND window) {
@@ -147,18 +252,35 @@ void Picture(const Options& options, e2e::SeenWindow* seen, int number) {
         seen->screenshot = Utf8(name);
 }
 
-bool WaitGone(HWND window, DWORD millis) {
+bool WaitGone(HANDLE program, HWND window, DWORD millis) {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < millis) {
         if (!IsWindow(window) || !IsWindowVisible(window))
             return true;
-        Sleep(kPollMillis);
+        Pump(program, kPollMillis);
     }
     return false;
 }
 
+// Runs `commandLine` to its end while the first window waits for its
+// answer: what another process of the user does meanwhile. False when it
+// cannot be started.
+bool RunMeanwhile(const std::wstring& commandLine) {
+    std::wstring line = commandLine;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
 // Watches, answers and records until the run ends; returns the result word.
-std::string Drive(const Options& options, HANDLE program, DWORD programId,
+std::string Drive(const Options& options, HANDLE program, DWORD programId, HANDLE also,
                   e2e::Transcript* transcript) {
     size_t nextAnswer = 0;
     DWORD start = GetTickCount();
@@ -166,7 +288,8 @@ std::string Drive(const Options& options, HANDLE program, DWORD programId,
     for (;;) {
         if (GetTickCount() - start > options.timeoutMillis)
             return "timeout";
-        bool ended = WaitForSingleObject(program, 0) == WAIT_OBJECT_0;
+        bool ended = WaitForSingleObject(program, 0) == WAIT_OBJECT_0 &&
+                     (!also || WaitForSingleObject(also, 0) == WAIT_OBJECT_0);
         if (ended && !transcript->exitCode) {
             DWORD code = 0;
             GetExitCodeProcess(program, &code);
@@ -174,17 +297,32 @@ std::string Drive(const Options& options, HANDLE program, DWORD programId,
             quietSince = GetTickCount();
         }
         bool newWindow = false;
-        for (HWND window : VisibleDialogs()) {
+        for (HWND window : NewDialogs()) {
             if (Seen(*transcript, window))
                 continue;
-            newWindow = true;
             e2e::SeenWindow seen;
+            const e2e::WindowRecord* caught = Caught(window);
+            if (!IsWindow(window) || !IsWindowVisible(window)) {
+                // Shown and gone again before this loop came round: what was
+                // read when it was shown is what the user saw. A window that
+                // wanted an answer cannot have gone without one.
+                if (!caught || !e2e::VisibleButtons(*caught).empty())
+                    continue;
+                newWindow = true;
+                seen.record = *caught;
+                seen.ownProgram = seen.record.processId == programId;
+                seen.centred = e2e::IsCentred(seen.record);
+                seen.icon = "none";
+                transcript->windows.push_back(std::move(seen));
+                continue;
+            }
+            newWindow = true;
             seen.record = e2e::ReadWindow(window);
             bool wantsAnswer = !e2e::VisibleButtons(seen.record).empty();
             if (wantsAnswer) {
                 // Give the window time to paint itself, then read it again: only
                 // its picture is new, but a late text change would show too.
-                Sleep(options.paintMillis);
+                Pump(nullptr, options.paintMillis);
                 seen.record = e2e::ReadWindow(window);
             }
             // A window that went away while it was read may have lost its
@@ -204,9 +342,13 @@ std::string Drive(const Options& options, HANDLE program, DWORD programId,
                 transcript->windows.push_back(std::move(seen));
                 return "unanswered";
             }
+            if (nextAnswer == 0 && !options.meanwhile.empty() && !RunMeanwhile(options.meanwhile)) {
+                transcript->windows.push_back(std::move(seen));
+                return "error";
+            }
             seen.answer = transcript->answers[nextAnswer++];
             bool given = e2e::GiveAnswer(seen.record, *seen.answer);
-            seen.answerTaken = given && WaitGone(window, kAnswerTakenMillis);
+            seen.answerTaken = given && WaitGone(nullptr, window, kAnswerTakenMillis);
             transcript->windows.push_back(std::move(seen));
             if (!transcript->windows.back().answerTaken)
                 return "unanswered";
@@ -221,7 +363,7 @@ std::string Drive(const Options& options, HANDLE program, DWORD programId,
         }
         if (ended && GetTickCount() - quietSince >= options.lingerMillis)
             return "answers left";
-        Sleep(kPollMillis);
+        Pump(ended || also ? nullptr : program, kPollMillis);
     }
 }
 
@@ -235,7 +377,8 @@ int main() {
         fprintf(stderr,
                 "usage: veltrane-uidriver --transcript FILE [--answers LIST] [--shots DIR]\n"
                 "         [--timeout SECONDS] [--settle MILLIS] [--linger MILLIS]\n"
-                "         [--paint MILLIS] PROGRAM\n");
+                "         [--paint MILLIS] [--also PROGRAM2] [--meanwhile COMMAND]\n"
+                "         PROGRAM\n");
         return 2;
     }
     e2e::Transcript transcript;
@@ -248,26 +391,45 @@ int main() {
     if (!options.shots.empty())
         CreateDirectoryW(options.shots.c_str(), nullptr);
 
-    std::wstring folder = options.program;
-    size_t slash = folder.find_last_of(L"\\/");
-    folder = slash == std::wstring::npos ? L"." : folder.substr(0, slash + 1);
-    std::wstring commandLine = L"\"" + options.program + L"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
+    // Each program starts in its own folder, as when a user opens it there.
+    auto start = [](const std::wstring& program, PROCESS_INFORMATION* process) {
+        std::wstring folder = program;
+        size_t slash = folder.find_last_of(L"\\/");
+        folder = slash == std::wstring::npos ? L"." : folder.substr(0, slash + 1);
+        std::wstring commandLine = L"\"" + program + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                              nullptr, folder.c_str(), &startup, process) != FALSE;
+    };
+    // The hook is in place before the program starts.
+    std::string hookError;
+    HWINEVENTHOOK hook = WatchDialogs(&hookError);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(options.program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, folder.c_str(), &startup, &process)) {
+    PROCESS_INFORMATION second{};
+    if (!hook) {
+        transcript.result = "error";
+        transcript.error = hookError;
+    } else if (!start(options.program, &process) ||
+               (!options.also.empty() && !start(options.also, &second))) {
         transcript.result = "error";
         transcript.error = "cannot start the program, error " + std::to_string(GetLastError());
     } else {
-        transcript.result = Drive(options, process.hProcess, process.dwProcessId, &transcript);
-        if (transcript.result != "complete" &&
-            WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) {
-            TerminateProcess(process.hProcess, 255);
-        }
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        transcript.result =
+            Drive(options, process.hProcess, process.dwProcessId, second.hProcess, &transcript);
     }
+    for (PROCESS_INFORMATION* started : {&process, &second}) {
+        if (!started->hProcess)
+            continue;
+        if (transcript.result != "complete" &&
+            WaitForSingleObject(started->hProcess, 0) != WAIT_OBJECT_0) {
+            TerminateProcess(started->hProcess, 255);
+        }
+        CloseHandle(started->hThread);
+        CloseHandle(started->hProcess);
+    }
+    if (hook)
+        UnhookWinEvent(hook);
     if (!e2e::WriteTranscript(transcript, options.transcript)) {
         fprintf(stderr, "veltrane-uidriver: cannot write the transcript\n");
         return 1;

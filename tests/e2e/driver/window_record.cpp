@@ -55,7 +55,9 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM context) {
     control.id = GetDlgCtrlID(child) & 0xFFFF;
     control.text = TextOf(child);
     control.style = (DWORD)GetWindowLongW(child, GWL_STYLE);
-    control.visible = IsWindowVisible(child) != FALSE;
+    // Visible as a part of its window: a window caught while it is being
+    // shown may not count as visible itself yet, nor would its controls.
+    control.visible = (control.style & WS_VISIBLE) != 0;
     GetWindowRect(child, &control.rect);
     record->controls.push_back(std::move(control));
     return TRUE;

@@ -228,9 +228,10 @@ def full_install(ctx, run, installer, name, order_answer, first_number=9, big=Fa
             f"Daten: {WINDOWS}\\PELLIVAR\\VELTRANE\\{base}\\{base}.DAT").lower() in text.lower(), text)
         checks.true("the saver read its numbered text file", "Willkommen" in text, text)
 
+    # The driver catches a dialog from the moment it is complete, so even the
+    # shortest extraction shows in the transcript.
     extraction = [w for w in transcript["windows"] if not w["buttons"] and w["ownProgram"]]
-    if big:
-        checks.true("the extraction dialog was seen", bool(extraction))
+    checks.true("the extraction dialog was seen", bool(extraction))
     for window in extraction:
         checks.equal("extraction dialog: caption", window["caption"], caption(name))
         checks.equal("extraction dialog: texts", window["texts"],
@@ -362,23 +363,113 @@ def signed_installer(ctx, run):
 
 def blocked_target(ctx, run):
     """A target that cannot be written (a folder stands where the data file
-    goes): the user is told the installation is incomplete instead of the
-    finish text, no order panel, no saver started, exit code 1."""
+    goes) while an older saver of the same name is installed: the user is
+    told the installation is incomplete instead of the finish text, no order
+    panel, no saver started, exit code 1; the old saver, system.ini and the
+    rest of the Windows folder stay exactly as they were."""
     checks = Checks()
     inputs = make_inputs(ctx.bin_dir, run.case_dir / "inputs")
     packed = pack(ctx.bin_dir, inputs, run.case_dir / "installer.exe", "Ebbe", 1)
     blocker = run.windows_dir / "PELLIVAR" / "VELTRANE" / "Ebbe" / "Ebbe.DAT"
     blocker.mkdir(parents=True)
-    transcript = run.drive(run.place_installer(packed, "Ebbe.exe"), ["ok", "ok"])
+    old = b"an older screen saver\r\n" * 100
+    (run.windows_dir / "EBBE.SCR").write_bytes(old)
+    transcript = run.drive(run.place_installer(packed, "Ebbe.exe"), ["yes", "ok", "ok"])
     checks.equal("driver result", transcript["result"], "complete")
     checks.equal("installer exit code", transcript["exitCode"], 1)
-    confirm, incomplete = expect_window_count(checks, transcript, 2)
+    question, confirm, incomplete = expect_window_count(checks, transcript, 3)
+    expect_box(checks, "overwrite question", question, "Bildschirmschoner \u00fcberschreiben?",
+               overwrite_text("Ebbe.SCR"), "question", [6, 7])
     expect_box(checks, "confirmation", confirm, caption("Ebbe"),
                confirm_text("EBBE.SCR", "Ebbe", inputs.required_bytes()), "information", [1, 2])
     expect_box(checks, "incomplete message", incomplete, caption("Ebbe"),
                f"Die Installation ist unvollst\u00e4ndig: {WINDOWS}\\PELLIVAR\\VELTRANE\\Ebbe\\Ebbe.DAT "
                "konnte nicht geschrieben werden.", "exclamation", [1])
+    checks.equal("the old saver is untouched", (run.windows_dir / "EBBE.SCR").read_bytes(), old)
+    expect_nothing_written(checks, run)
     return checks
+
+
+def other_saver_name(ctx, run):
+    """Sea.World.exe installs SEA.SCR: an existing SEA.SCR is asked about by
+    that name, and No keeps it and writes nothing."""
+    checks = Checks()
+    inputs = make_inputs(ctx.bin_dir, run.case_dir / "inputs")
+    packed = pack(ctx.bin_dir, inputs, run.case_dir / "installer.exe", "Sea World", 9)
+    old = b"the user's own saver\r\n" * 100
+    (run.windows_dir / "SEA.SCR").write_bytes(old)
+    transcript = run.drive(run.place_installer(packed, "Sea.World.exe"), ["no", "ok"])
+    checks.equal("driver result", transcript["result"], "complete")
+    checks.equal("installer exit code", transcript["exitCode"], 0)
+    question, hint = expect_window_count(checks, transcript, 2)
+    expect_box(checks, "overwrite question", question, "Bildschirmschoner \u00fcberschreiben?",
+               overwrite_text("SEA.SCR"), "question", [6, 7])
+    expect_box(checks, "rename hint", hint, "Installationsdatei umbenennen",
+               rename_text("Sea.World.EXE"), "information", [1])
+    checks.equal("the old saver is untouched", (run.windows_dir / "SEA.SCR").read_bytes(), old)
+    expect_nothing_written(checks, run)
+    return checks
+
+
+def two_at_once(ctx, run):
+    """Two copies of Sea.World.exe, in two folders, run at the same time over
+    an old SEA.SCR: each writes its own temporary files, so both finish and
+    every installed file is whole. Enter answers whatever box comes next
+    (Yes to the question, OK to the others), in whichever order the two
+    installers show them."""
+    checks = Checks()
+    inputs = make_inputs(ctx.bin_dir, run.case_dir / "inputs", big=True)
+    packed = pack(ctx.bin_dir, inputs, run.case_dir / "installer.exe", "Sea World", 9)
+    (run.windows_dir / "SEA.SCR").write_bytes(b"old" * 1000)
+    first = run.place_installer(packed, "Sea.World.exe")
+    other = run.prefix.drive_c / "Inst2"
+    other.mkdir()
+    shutil.copyfile(packed, other / "Sea.World.exe")
+    transcript = run.drive(first, ["enter"] * 10, also="C:\\Inst2\\Sea.World.exe")
+    checks.equal("driver result", transcript["result"], "complete")
+    checks.equal("first installer's exit code", transcript["exitCode"], 0)
+    windows = answered(transcript)
+    finished = [w for w in windows if w["texts"] == [finish_text("Sea.World")]]
+    checks.equal("both installers finished", len(finished), 2)
+    checks.equal("no installer reported an incomplete installation",
+                 [w["texts"] for w in windows if "unvollst\u00e4ndig" in " ".join(w["texts"])], [])
+    expect_installed(checks, run, "Sea.World.exe", inputs, 9)
+    expect_registered(checks, run, "Sea.World.exe")
+    leftovers = [p.name for p in run.windows_dir.rglob("~VLT*")]
+    checks.equal("temporary files left", leftovers, [])
+    return checks
+
+
+def swapped_installer(ctx, run):
+    """While the installer asks for confirmation, after its checks, another
+    process of the same user tries to rename it and put another installer in
+    its place. The running installer holds its file: the rename is refused,
+    and what is installed is the file that was checked."""
+    checks = Checks()
+    inputs = make_inputs(ctx.bin_dir, run.case_dir / "inputs")
+    packed = pack(ctx.bin_dir, inputs, run.case_dir / "installer.exe", "Tang", 1)
+    other_inputs = make_inputs(ctx.bin_dir, run.case_dir / "other-inputs")
+    other_inputs.saver.write_bytes(b"MZ not the saver that was checked" * 300)
+    other = pack(ctx.bin_dir, other_inputs, run.case_dir / "other.exe", "Tang", 1)
+    program = run.place_installer(packed, "Tang.exe")
+    run.place_installer(other, "other.exe")
+    swap = ("C:\\windows\\system32\\cmd.exe /c move /y C:\\Inst\\Tang.exe C:\\Inst\\moved.exe & "
+            "copy /y C:\\Inst\\other.exe C:\\Inst\\Tang.exe")
+    transcript = run.drive(program, ["ok", "ok", "ok", "ok"], meanwhile=swap)
+    checks.equal("driver result", transcript["result"], "complete")
+    checks.equal("installer exit code", transcript["exitCode"], 0)
+    installed = find_ci(run.windows_dir, "TANG.SCR")
+    checks.true("the checked saver is installed, not the swapped one",
+                installed is not None and installed.read_bytes() == inputs.saver.read_bytes())
+    checks.equal("the running installer could not be renamed or replaced",
+                 (run.prefix.drive_c / "Inst" / "Tang.exe").read_bytes(), packed.read_bytes())
+    return checks
+
+
+def flip_one_bit(data, inputs):
+    """One bit of the last entry's data flipped after packing."""
+    data[len(data) - 100] ^= 0x10
+    return bytes(data)
 
 
 def driver_probe(ctx, run):
@@ -448,8 +539,17 @@ CASES = {
                                lambda ctx, run: damaged_installer(ctx, run, cut_last_entry)),
     "damaged.cut-half": ("an installer cut to half its data is refused",
                          lambda ctx, run: damaged_installer(ctx, run, cut_after_catalogue_start)),
-    "incomplete.blocked-target": ("a target that cannot be written: incomplete message, exit 1",
+    "incomplete.blocked-target": ("a target that cannot be written, an old saver present: "
+                                  "incomplete message, exit 1, nothing changed",
                                   blocked_target),
+    "damaged.flipped-bit": ("one flipped bit is refused before any question, nothing written",
+                            lambda ctx, run: damaged_installer(ctx, run, flip_one_bit)),
+    "existing.other-name": ("Sea.World.exe asks about the SEA.SCR it would replace; No keeps it",
+                            other_saver_name),
+    "install.two-at-once": ("two installers at once over an old SEA.SCR: both finish, "
+                            "every file whole", two_at_once),
+    "install.swapped": ("the installer renamed and replaced while it asks: the rename is "
+                        "refused, the checked file is installed", swapped_installer),
     "install.umlaut-name": ("Gr\u00fc\u00dfe.exe: umlauts stay as they are in the upper-cased saver name",
                             lambda ctx, run: full_install(ctx, run, "Gr\u00fc\u00dfe.exe",
                                                           "Gr\u00fc\u00dfe vom Riff", "ok")),

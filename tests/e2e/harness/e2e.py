@@ -47,7 +47,8 @@ class Context:
         return self._display
 
     def check_programs(self):
-        needed = ["veltrane", "veltrane-stub.exe", installer_run.DRIVER, installer_run.SAVER]
+        needed = ["veltrane", "veltrane-stub.exe", installer_run.DRIVER, installer_run.DRIVER_HOOK,
+                  installer_run.SAVER]
         missing = [name for name in needed if not (self.bin_dir / name).exists()]
         if missing:
             raise WineError(f"missing in {self.bin_dir}: {', '.join(missing)} (build first)")

@@ -20,6 +20,7 @@ sys.path.insert(0, str(SAMPLES))
 import make_demo_data  # noqa: E402
 
 DRIVER = "veltrane-uidriver.exe"
+DRIVER_HOOK = "veltrane-uihook.dll"
 SAVER = "veltrane-sample.scr"
 
 
@@ -153,18 +154,23 @@ class InstallerRun:
         shutil.copyfile(installer, folder / name)
         return "C:\\Inst\\" + name
 
-    def drive(self, program: str, answers, timeout=300):
-        """Runs the program with the driver answering; keeps the transcript
-        and converts the screenshots to PNG in the case folder."""
+    def drive(self, program: str, answers, timeout=300, also=None, meanwhile=None):
+        """Runs the program (and `also`, a second one started with it) with
+        the driver answering, `meanwhile` (a Windows command line) run before
+        the first answer; keeps the transcript and converts the screenshots
+        to PNG in the case folder."""
         tools = self.prefix.drive_c / "e2e"
         tools.mkdir(exist_ok=True)
-        shutil.copyfile(self.ctx.bin_dir / DRIVER, tools / DRIVER)
+        for tool in (DRIVER, DRIVER_HOOK):
+            shutil.copyfile(self.ctx.bin_dir / tool, tools / tool)
         self.before = tree_snapshot(self.windows_dir)
         self.system_ini_before = read_ini(self.windows_dir / "system.ini")
         result = self.prefix.run(
             ["C:\\e2e\\" + DRIVER, "--transcript", "C:\\e2e\\transcript.json",
              "--shots", "C:\\e2e\\shots", "--timeout", str(timeout),
-             "--answers", ",".join(answers), program], timeout=timeout + 120)
+             "--answers", ",".join(answers), *(["--also", also] if also else []),
+             *(["--meanwhile", meanwhile] if meanwhile else []), program],
+            timeout=timeout + 120)
         self.driver_output = result.stdout
         self.prefix.stop()
         transcript_file = tools / "transcript.json"

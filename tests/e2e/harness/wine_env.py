@@ -125,7 +125,12 @@ def kill_wineserver(prefix: Path, display: str):
 # Wine's own desktop window: every window, title bar and frame included, is
 # drawn by Wine as Windows draws it, so screenshots show what a user sees
 # (without a window manager on the X server, title bars would be missing).
+# Windows are not handed to a window manager (Managed "N"): with none on the
+# server, Wine would otherwise wait for one on every window that closes.
 DESKTOP_REG = """REGEDIT4
+
+[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]
+"Managed"="N"
 
 [HKEY_CURRENT_USER\\Software\\Wine\\Explorer]
 "Desktop"="Default"

@@ -1,0 +1,92 @@
+// Checks of a pack request against what the installer does on Windows.
+#include "package/pack_checks.h"
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+
+#include "package/extraction_plan.h"
+#include "package/target_names.h"
+#include "package/windows1252.h"
+
+namespace veltrane {
+namespace {
+
+// Whether the file starts like a Windows program ("MZ"); nullopt when it
+// cannot be read, which packing reports on its own.
+std::optional<bool> IsWindowsProgram(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    char head[2] = {};
+    return in.read(head, sizeof head) && head[0] == 'M' && head[1] == 'Z';
+}
+
+}  // namespace
+
+std::vector<PackFinding> CheckPackRequest(const PackRequest& request) {
+    std::vector<PackFinding> errors, warnings;
+    auto error = [&](std::string m) { errors.push_back({true, std::move(m)}); };
+    auto warn = [&](std::string m) { warnings.push_back({false, std::move(m)}); };
+
+    if (!request.inputs.empty() && IsWindowsProgram(request.inputs[0].path) == false)
+        error(request.inputs[0].path.string() +
+              ": not a Windows program (it does not start with MZ), yet the first file is "
+              "installed and registered as the screen saver");
+    if (request.inputs.size() > 1 && IsWindowsProgram(request.inputs[1].path) == true)
+        warn(request.inputs[1].path.string() +
+             ": a Windows program given as the data file (the second file); the saver comes "
+             "first");
+    for (size_t i = 2; i < request.inputs.size(); ++i) {
+        const std::string& extension = request.inputs[i].extension;
+        if (!extension.empty() && extension[0] != '.')
+            warn(request.inputs[i].path.string() + ": extension \"" +
+                 Windows1252ToUtf8(extension) + "\" has no dot, so the file is installed as FILE" +
+                 NumberText(FileNumber(static_cast<uint32_t>(i), request.firstFileNumber)) +
+                 Windows1252ToUtf8(extension));
+    }
+
+    // The installer's own file name names everything it installs.
+    const std::string fileName = request.output.filename().string();
+    if (!Utf8ToWindows1252(fileName)) {
+        error(fileName + ": the installer's file name is not valid Windows-1252 text, which the "
+                         "installer needs for the names it installs");
+        return errors;
+    }
+    const std::string modulePath = "\\" + fileName;
+    InstallerCatalogue catalogue;
+    catalogue.header.firstFileNumber = request.firstFileNumber;
+    for (uint32_t i = 0; i < request.inputs.size(); ++i) {
+        CatalogueEntry e;
+        e.index = i;
+        e.record.storedLength = 1;
+        std::copy_n(request.inputs[i].extension.begin(),
+                    std::min<size_t>(request.inputs[i].extension.size(), ExtensionSize),
+                    e.record.extension);
+        catalogue.entries.push_back(e);
+    }
+    const ExtractionPlan plan = PlanExtraction(modulePath, catalogue);
+    if (plan.folderProblem && request.inputs.size() > 1)
+        error(fileName + ": the data folder \"" + plan.folderBase +
+              "\" cannot be created on Windows (" + *plan.folderProblem + ")");
+    for (const PlannedEntry& p : plan.entries) {
+        const std::string& input = request.inputs[p.index].path.string();
+        if (p.windowsProblem)
+            error(input + ": installed as " + p.relativePath + ", which Windows cannot create (" +
+                  *p.windowsProblem + ")");
+        if (p.replacedBy)
+            warn(input + ": installed as " + p.relativePath + ", the same file on Windows as " +
+                 request.inputs[*p.replacedBy].path.string() + ", which replaces it");
+        if (!EntryWindowsPath(modulePath, "C:\\WINDOWS", p.index, request.firstFileNumber,
+                              catalogue.entries[p.index].record))
+            error(input + ": its target path under C:\\WINDOWS passes 259 characters; choose a "
+                          "shorter installer file name");
+    }
+    errors.insert(errors.end(), warnings.begin(), warnings.end());
+    return errors;
+}
+
+}  // namespace veltrane

@@ -1,0 +1,27 @@
+// What `pack` checks before it writes an installer that would surely or
+// probably go wrong on Windows: the saver is no Windows program, the data
+// file is one, an extension lacks its dot, the installer's own file name
+// (which decides every installed name) is no valid Windows-1252 Windows name
+// or makes a target path longer than 259 characters under C:\WINDOWS, or two
+// entries land on one file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "package/installer_writer.h"
+
+namespace veltrane {
+
+struct PackFinding {
+    // An error where the installer cannot work; a warning where it may, or
+    // where the author may know better.
+    bool error = false;
+    std::string message;
+};
+
+// The findings for `request`, errors first; none for a sound request. Reads
+// the first bytes of the saver and the data file.
+std::vector<PackFinding> CheckPackRequest(const PackRequest& request);
+
+}  // namespace veltrane
