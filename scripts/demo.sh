@@ -4,9 +4,11 @@
 # into Sea.World.exe, installs it under Wine on a headless X server while the
 # UI driver answers the installer's dialogs, and prints what was installed
 # where, the transcript of the dialogs and the paths of their screenshots.
-#   scripts/demo.sh            build in build/host (preset host)
-# Results stay in build/host/demo/results/demo (transcript, PNG screenshots,
-# inputs and the installer).
+#   scripts/demo.sh              build in build/host (preset host)
+#   scripts/demo.sh --slideshow  a slide show from ImageMagick's built-in
+#                                pictures (Urlaub.exe) instead
+# Results stay in build/host/demo/results/demo (or .../slideshow): transcript,
+# PNG screenshots, inputs and the installer.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -22,4 +24,4 @@ if ! { cmake --preset host && cmake --build build/host --target veltrane windows
   exit 1
 fi
 exec python3 tests/e2e/harness/e2e.py demo \
-  --bin build/bin --state build/host/demo --results build/host/demo/results
+  --bin build/bin --state build/host/demo --results build/host/demo/results "$@"

@@ -1,6 +1,8 @@
 """The demo: the sample saver and its data packed into Sea.World.exe,
 installed under Wine while the UI driver answers, then the installed saver
-run full screen. Prints what went where, the transcript and the pictures."""
+run full screen. Prints what went where, the transcript and the pictures.
+With --slideshow: a slide show packed from ImageMagick's built-in pictures
+into Urlaub.exe instead, installed and shown the same way."""
 import shutil
 import subprocess
 import time
@@ -47,7 +49,9 @@ def _wait_for_sea(display, picture: Path, timeout):
     return False
 
 
-def run_demo(ctx):
+def run_demo(ctx, slideshow=False):
+    if slideshow:
+        return run_slideshow_demo(ctx)
     display = Display(ctx.state)
     display.start()
     try:
@@ -98,6 +102,70 @@ def run_demo(ctx):
             for png in sorted((demo_dir / "shots").glob("*.png")):
                 print(f"  {png}")
             ok = (transcript["result"] == "complete" and transcript["exitCode"] == 0)
+            print("\nDemo " + ("finished." if ok else "FAILED: see the transcript above."))
+            return 0 if ok else 1
+    finally:
+        display.stop()
+
+
+# ImageMagick's built-in pictures, written in three formats the saver reads,
+# each with the caption it shows.
+SLIDES = [("rose:", "rose.jpg", "Eine Rose"),
+          ("logo:", "logo.png", "Das Logo von ImageMagick"),
+          ("wizard:", "wizard.bmp", "Der Zauberer")]
+
+
+def run_slideshow_demo(ctx):
+    import slideshow_cases as show
+    display = Display(ctx.state)
+    display.start()
+    try:
+        make_template(ctx.state, ctx.display)
+        demo_dir = ctx.results / "slideshow"
+        shutil.rmtree(demo_dir, ignore_errors=True)
+        pictures = demo_dir / "inputs"
+        pictures.mkdir(parents=True)
+        installer = demo_dir / "Urlaub.exe"
+        args = [str(ctx.bin_dir / "veltrane"), "pack", "-o", str(installer),
+                "--name", "Urlaub", "--slideshow", "--seconds", "3", "--fit", "fit",
+                "--background", "#203040", "--transition", "cut"]
+        for builtin, name, caption in SLIDES:
+            subprocess.run(["convert", builtin, str(pictures / name)], check=True)
+            # Each --caption belongs to the picture after it.
+            args += ["--caption", caption, str(pictures / name)]
+        subprocess.run(args, check=True)
+        _show(f"packed {installer}")
+        subprocess.run([str(ctx.bin_dir / "veltrane"), "list", str(installer)], check=False)
+        with InstallerRun(ctx, demo_dir) as run:
+            # The installer starts the saver without arguments: its settings dialog.
+            transcript = run.drive(run.place_installer(installer, "Urlaub.exe"),
+                                   ["ok", "ok", "ok", "ok"])
+            _show("what the user saw (transcript of the UI driver)")
+            print(render(transcript))
+            _show("the installed slide show, full screen")
+            shots = demo_dir / "shots"
+            shots.mkdir(exist_ok=True)
+            saver = show.Saver(run, "/s")
+
+            def first_picture(screen):
+                # The rose, fitted to the width, between bands of the background.
+                corner, centre = screen.at(5, 5), screen.at(screen.width // 2, screen.height // 2)
+                if corner == (0x20, 0x30, 0x40) and centre != corner:
+                    return True
+                return f"corner {corner}, centre {centre}"
+            shown = True
+            try:
+                screen = show.wait_for(ctx, "the first picture", first_picture)
+                screen.save_png(shots / "slideshow-fullscreen.png")
+            except AssertionError as error:
+                print(f"  {error}")
+                shown = False
+            run.prefix.stop()
+            saver.wait(timeout=60)
+            _show("screenshots")
+            for png in sorted(shots.glob("*.png")):
+                print(f"  {png}")
+            ok = shown and transcript["result"] == "complete" and transcript["exitCode"] == 0
             print("\nDemo " + ("finished." if ok else "FAILED: see the transcript above."))
             return 0 if ok else 1
     finally:

@@ -87,6 +87,8 @@ def main():
     parser.add_argument("--bin", default=str(HERE.parents[2] / "build" / "bin"))
     parser.add_argument("--state", default=str(HERE.parents[2] / "build" / "e2e-state"))
     parser.add_argument("--results")
+    parser.add_argument("--slideshow", action="store_true",
+                        help="demo: a slide show from pictures instead of the sample saver")
     args = parser.parse_args()
 
     if args.command == "names":
@@ -114,7 +116,7 @@ def main():
         elif args.command == "demo":
             import demo
             ctx.check_programs()
-            return demo.run_demo(ctx)
+            return demo.run_demo(ctx, slideshow=args.slideshow)
         elif args.command == "all":
             display = Display(ctx.state)
             display.start()
