@@ -18,7 +18,8 @@ execute_process(COMMAND dpkg-deb -f ${debs} Package Architecture OUTPUT_VARIABLE
 if(NOT result EQUAL 0 OR NOT fields MATCHES "Package: veltrane")
   message(FATAL_ERROR "the package does not unpack: ${fields}")
 endif()
-foreach(file usr/bin/veltrane usr/share/veltrane/veltrane-stub.exe usr/share/man/man1/veltrane.1
+foreach(file usr/bin/veltrane usr/share/veltrane/veltrane-stub.exe usr/share/veltrane/veltrane-slideshow.scr
+             usr/share/man/man1/veltrane.1
              usr/share/bash-completion/completions/veltrane)
   if(NOT EXISTS "${ROOT}/root/${file}")
     message(FATAL_ERROR "not in the package: ${file}")

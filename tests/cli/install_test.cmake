@@ -7,7 +7,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(file bin/veltrane share/veltrane/veltrane-stub.exe share/man/man1/veltrane.1
+foreach(file bin/veltrane share/veltrane/veltrane-stub.exe share/veltrane/veltrane-slideshow.scr
+             share/man/man1/veltrane.1
              share/bash-completion/completions/veltrane)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
