@@ -24,6 +24,7 @@ struct Interruption {
 
 class Interrupted : public ToolTest, public testing::WithParamInterface<Interruption> {};
 
+#ifdef VELTRANE_BLOCK_PRELOAD
 // Starts veltrane in the test folder with the blocking library loaded and
 // returns once it holds inside its temporary file's first write; false when
 // it ended before (then *status is its wait status).
@@ -73,6 +74,8 @@ std::vector<std::string> Leftovers(const std::filesystem::path& dir) {
     }
     return found;
 }
+
+#endif
 
 TEST_P(Interrupted, LeavesNoTemporaryFileAndTheOldOutput) {
 #ifndef VELTRANE_BLOCK_PRELOAD
