@@ -1,8 +1,5 @@
 // `veltrane extract`: writes an installer's files under a folder, with the
 // names the installer gives them.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -12,6 +9,8 @@
 #include "cli/console.h"
 #include "cli/entry_walk.h"
 #include "cli/installer_view.h"
+#include "hostos/file.h"
+#include "hostos/file_names.h"
 #include "package/extraction_plan.h"
 #include "package/output_folder.h"
 
@@ -40,23 +39,6 @@ const char* const ExtractUsage =
     "  -q, --quiet      print nothing but errors\n"
     "  -v, --verbose    say why a file is not a Veltrane installer\n"
     "  -h, --help       show this help\n";
-
-namespace {
-
-Status WriteAll(int fd, const uint8_t* data, int32_t count) {
-    while (count > 0) {
-        ssize_t n = ::write(fd, data, static_cast<size_t>(count));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return Fail(std::strerror(errno));
-        data += n;
-        count -= static_cast<int32_t>(n);
-    }
-    return Status::Ok();
-}
-
-}  // namespace
 
 int RunExtract(const std::vector<std::string>& args) {
     auto scanned = ScanArguments(
@@ -143,7 +125,7 @@ int RunExtract(const std::vector<std::string>& args) {
 
     std::optional<OutputFolder> root;
     if (writeFiles) {
-        auto opened = OutputFolder::Open(dir.value_or("."));
+        auto opened = OutputFolder::Open(hostos::PathFromUtf8(dir.value_or(".")));
         if (!opened) {
             PrintError(opened.error);
             return ExitDamaged;
@@ -182,28 +164,32 @@ int RunExtract(const std::vector<std::string>& args) {
         }
         std::optional<Fault> fault;
         bool existed = false;
-        Status written = folder->WriteFile(p.name, overwrite, [&](int fd) {
-            Status writeStatus;
-            fault = expand([&](const uint8_t* data, int32_t count) {
-                writeStatus = WriteAll(fd, data, count);
-                return bool(writeStatus);
-            });
-            if (!fault)
-                return Status::Ok();
-            switch (fault->kind) {
-                case FaultKind::Entry:
-                    fault->message += "; not written";
-                    break;
-                case FaultKind::Installer:
-                    fault->message += "; " + p.name + " is not written";
-                    break;
-                case FaultKind::Output:
-                    fault->message = (folder->Path() / p.name).string() +
-                                     ": cannot write: " + writeStatus.error;
-                    break;
-            }
-            return Status::Fail(fault->message);
-        }, &existed);
+        Status written = folder->WriteFile(
+            p.name, overwrite,
+            [&](hostos::File& file) {
+                Status writeStatus;
+                fault = expand([&](const uint8_t* data, int32_t count) {
+                    writeStatus = file.Write(data, static_cast<size_t>(count));
+                    return bool(writeStatus);
+                });
+                if (!fault)
+                    return Status::Ok();
+                switch (fault->kind) {
+                    case FaultKind::Entry:
+                        fault->message += "; not written";
+                        break;
+                    case FaultKind::Installer:
+                        fault->message += "; " + p.name + " is not written";
+                        break;
+                    case FaultKind::Output:
+                        fault->message =
+                            hostos::Utf8Path(folder->Path() / hostos::PathFromUtf8(p.name)) +
+                            ": cannot write: " + writeStatus.error;
+                        break;
+                }
+                return Status::Fail(fault->message);
+            },
+            &existed);
         if (fault)
             return fault;
         if (existed) {
@@ -216,8 +202,10 @@ int RunExtract(const std::vector<std::string>& args) {
                 return std::nullopt;
             }
             progress.Clear();
-            PrintError(written.error.empty() ? (folder->Path() / p.name).string() + ": exists"
-                                             : written.error);
+            PrintError(written.error.empty()
+                           ? hostos::Utf8Path(folder->Path() / hostos::PathFromUtf8(p.name)) +
+                                 ": exists"
+                           : written.error);
             ++refused;
             return std::nullopt;
         }
@@ -225,7 +213,9 @@ int RunExtract(const std::vector<std::string>& args) {
             return Fault{FaultKind::Output, written.error};
         if (!quiet) {
             progress.Clear();
-            std::printf("%s\n", Printable((folder->Path() / p.name).string()).c_str());
+            std::printf(
+                "%s\n",
+                Printable(hostos::Utf8Path(folder->Path() / hostos::PathFromUtf8(p.name))).c_str());
         }
         return std::nullopt;
     };

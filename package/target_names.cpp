@@ -3,6 +3,7 @@
 
 #include "app/number_text.h"
 #include "app/text.h"
+#include "hostos/file_names.h"
 #include "names/target_names.h"
 #include "package/windows1252.h"
 
@@ -29,7 +30,7 @@ const char* RoleName(EntryRole role) {
 std::string ModulePathOf(const std::filesystem::path& installer) {
     std::error_code error;
     std::filesystem::path full = std::filesystem::absolute(installer, error);
-    std::string path = (error ? installer : full).lexically_normal().string();
+    std::string path = hostos::Utf8Path((error ? installer : full).lexically_normal());
     for (char& c : path)
         if (c == '/')
             c = '\\';
