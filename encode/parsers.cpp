@@ -127,7 +127,7 @@ struct Step {
 }  // namespace
 
 void OptimalParse(const History& history, int maxChain, int horizon, int commit,
-                  EntryEncoder& encoder) {
+                  EntryEncoder& encoder, EntryEncoder* greedy) {
     MatchFinder finder = FinderWithSpaces(history, maxChain);
     const size_t end = history.size();
     const size_t ring = static_cast<size_t>(horizon);
@@ -142,13 +142,26 @@ void OptimalParse(const History& history, int maxChain, int horizon, int commit,
     }
 
     size_t p = WindowFill;
-    size_t found = WindowFill;  // positions below this have their matches in the ring
+    size_t found = WindowFill;     // positions below this have their matches in the ring
+    size_t greedyAt = WindowFill;  // the greedy parse's next position
     while (p < end && !encoder.Stopped()) {
         size_t stop = std::min(end, p + ring);
         for (; found < stop; ++found) {
             PositionMatches& pm = matches[found % ring];
             pm.count = static_cast<uint8_t>(finder.All(found, pm.match));
             finder.Insert(found);
+            if (greedy != nullptr && found == greedyAt) {
+                // The last match of the list is the longest (the nearest
+                // of its length), as Longest() finds it.
+                if (pm.count > 0) {
+                    const Match& m = pm.match[pm.count - 1];
+                    greedy->Copy(m.length, m.distance);
+                    greedyAt += m.length;
+                } else {
+                    greedy->Literal(history[found]);
+                    ++greedyAt;
+                }
+            }
         }
         TakePrices(encoder.Model(), prices);
 
