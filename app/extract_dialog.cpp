@@ -2,15 +2,16 @@
 #include "app/extract_dialog.h"
 
 #include "app/dialog_placement.h"
-#include "app/message_text.h"
 #include "app/program_state.h"
 #include "app/target_names.h"
-#include "app/text.h"
-#include "decode/expand_entry.h"
 #include "payload/payload_format.h"
-#include "payload/payload_reader.h"
 #include "platform/file_open.h"
 #include "platform/system_paths.h"
+#include "text/message_text.h"
+#include "text/text.h"
+#include "unpack/expand_entry.h"
+#include "unpack/payload_reader.h"
+#include "unpack/stored_copy.h"
 
 namespace {
 
@@ -155,25 +156,6 @@ int MakeEntryPaths(uint32_t index, uint16_t firstFileNumber, const uint8_t* exte
 
 int CheckTargetPaths() {
     return !ReadHeader() || ForEachEntry(CheckPaths);
-}
-
-int CopyStoredEntry(HFILE payload, uint32_t dataOffset, uint32_t storedLength, uint8_t* buffer,
-                    HFILE target) {
-    if (_llseek(payload, static_cast<LONG>(dataOffset), FILE_BEGIN) !=
-        static_cast<LONG>(dataOffset))
-        return 0;
-    uint32_t copied = 0;
-    while (copied < storedLength) {
-        // Only the entry's own bytes are read, so no read asks past its end.
-        UINT wanted =
-            storedLength - copied < CopyBufferSize ? storedLength - copied : CopyBufferSize;
-        UINT got = _lread(payload, buffer, wanted);
-        if (got == static_cast<UINT>(HFILE_ERROR) || got == 0 || got > wanted ||
-            _lwrite(target, reinterpret_cast<LPCSTR>(buffer), got) != got)
-            return 0;
-        copied += got;
-    }
-    return 1;
 }
 
 void ExtractPayload() {

@@ -9,10 +9,7 @@
 
 #include "names/target_names.h"
 #include "platform/win32.h"
-
-const int ExtractDialogId = 103;
-const int SaverLineId = 1001;
-const uint32_t CopyBufferSize = 2048;
+#include "res/resource_ids.h"
 
 // Dialog procedure. WM_INITDIALOG: sets the texts, centres the dialog and
 // posts WM_COMMAND IDOK. WM_COMMAND with wParam exactly IDOK or IDCANCEL:
@@ -42,14 +39,6 @@ int MakeEntryPaths(uint32_t index, uint16_t firstFileNumber, const uint8_t* exte
 // made), 1 otherwise, also when the payload cannot be read (the validation
 // before has refused that).
 int CheckTargetPaths();
-
-// Copies the stored entry of `storedLength` bytes at `dataOffset` of the
-// open executable `payload` to the open file `target`, through `buffer`
-// (CopyBufferSize bytes). Returns 1 when all the entry's bytes were
-// written; 0 when a read fails, the executable ends early or a write comes
-// up short. Closes nothing.
-int CopyStoredEntry(HFILE payload, uint32_t dataOffset, uint32_t storedLength, uint8_t* buffer,
-                    HFILE target);
 
 // Writes the saver file's path (its short form where there is one) as
 // SCRNSAVE.EXE of section boot in system.ini and switches screen saving on.

@@ -2,16 +2,16 @@
 #include "app/install_sequence.h"
 
 #include "app/extract_dialog.h"
-#include "app/message_text.h"
-#include "app/number_text.h"
 #include "app/order_dialog.h"
 #include "app/program_state.h"
 #include "app/target_names.h"
-#include "app/text.h"
 #include "checks/existing_saver.h"
 #include "checks/free_space.h"
-#include "payload/payload_reader.h"
 #include "platform/system_paths.h"
+#include "text/message_text.h"
+#include "text/number_text.h"
+#include "text/text.h"
+#include "unpack/payload_reader.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "res/resource_ids.h"
 
 // Window class of the main window.
 inline constexpr char MainWindowClass[] = "VeltraneInst";
-const int AppIconId = 101;
 
 // Registers the class, creates the main window (running the installation)
 // and runs the message loop until the quit message. Returns the process's

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "platform/win32.h"
-
-const int OrderDialogId = 104;
+#include "res/resource_ids.h"
 
 // Dialog procedure of the panel: centres it on WM_INITDIALOG and closes it
 // on WM_COMMAND with wParam exactly IDOK or IDCANCEL (OK, Enter, Escape, the

@@ -1,10 +1,10 @@
 // The existing screen saver check.
 #include "checks/existing_saver.h"
 
-#include "app/message_text.h"
-#include "app/text.h"
 #include "names/target_names.h"
 #include "platform/system_paths.h"
+#include "text/message_text.h"
+#include "text/text.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The free-space check.
 #include "checks/free_space.h"
 
-#include "app/message_text.h"
-#include "app/number_text.h"
-#include "app/text.h"
-#include "payload/payload_reader.h"
 #include "platform/system_paths.h"
 #include "platform/win32.h"
+#include "text/message_text.h"
+#include "text/number_text.h"
+#include "text/text.h"
+#include "unpack/payload_reader.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/entry_selection.h"
 #include "cli/entry_walk.h"
 #include "cli/installer_view.h"
 #include "package/extraction_plan.h"
@@ -18,19 +19,30 @@
 namespace veltrane::cli {
 
 const char* const ExtractUsage =
-    "Usage: veltrane extract [-d DIR] [--overwrite | --skip-existing] [--force] [-q]\n"
-    "                        INSTALLER\n"
+    "Usage: veltrane extract [-d DIR] [-e ENTRY]... [--overwrite | --skip-existing]\n"
+    "                        [--force] [-q] INSTALLER...\n"
+    "       veltrane extract --stdout -e ENTRY [--force] INSTALLER\n"
     "\n"
     "Writes the saver file into DIR and the data files into a folder named after\n"
-    "the installer inside DIR, with the names the installer gives them. Nothing is\n"
-    "written outside DIR and no symbolic link is followed below it. Every intact\n"
-    "entry is written even when others are damaged (the exit status is 2 then).\n"
-    "When the PE checksum shows the file was changed after packing, no entry can be\n"
-    "trusted and nothing is written without --force; nor is an entry whose data\n"
-    "area overlaps another's (a writer never lays them out so).\n"
+    "the installer inside DIR, with the names the installer gives them; several\n"
+    "installers share DIR, each with its own names. Nothing is written outside DIR\n"
+    "and no symbolic link is followed below it. Every intact entry is written even\n"
+    "when others are damaged (the exit status is 2 then). When the PE checksum\n"
+    "shows the file was changed after packing, no entry can be trusted and nothing\n"
+    "is written without --force; nor is an entry whose data area overlaps\n"
+    "another's (a writer never lays them out so). With several installers the exit\n"
+    "status is the gravest.\n"
     "\n"
     "Options:\n"
     "  -d, --dir DIR    the folder to write into (default: the current folder)\n"
+    "  -e, --entry ENTRY  write only these entries (repeatable): an index (3), a\n"
+    "                   range (2-5, 2-), or a pattern over the installed name\n"
+    "                   ('*.BMP', 'Sea.World/FILE00*'; letters of either case); a\n"
+    "                   selector that matches nothing is an error (status 1)\n"
+    "  -O, --stdout     write the one selected entry's bytes to standard output\n"
+    "                   and nothing else there; refused when more than one entry\n"
+    "                   is selected or standard output is a terminal. A damaged\n"
+    "                   entry leaves its bytes incomplete, with status 2\n"
     "      --overwrite  replace existing files (atomically); without it or\n"
     "                   --skip-existing an existing file stays as it is and is\n"
     "                   reported, exit status 4 when nothing else went wrong\n"
@@ -56,59 +68,34 @@ Status WriteAll(int fd, const uint8_t* data, int32_t count) {
     return Status::Ok();
 }
 
-}  // namespace
-
-int RunExtract(const std::vector<std::string>& args) {
-    auto scanned = ScanArguments(
-        args,
-        {{"dir", 'd', true},
-         {"overwrite", 0, false},
-         {"skip-existing", 0, false},
-         {"force", 0, false},
-         {"quiet", 'q', false},
-         {"verbose", 'v', false},
-         {"help", 'h', false}});
-    if (!scanned) {
-        PrintError(scanned.error);
-        return ExitUsage;
-    }
-    bool quiet = false, overwrite = false, skipExisting = false, force = false, verbose = false;
+struct ExtractOptions {
     std::optional<std::string> dir;
-    std::vector<std::string> paths;
-    for (const Argument& a : *scanned) {
-        if (!a.isOption)
-            paths.push_back(a.value);
-        else if (a.name == "help") {
-            std::fputs(ExtractUsage, stdout);
-            return ExitOk;
-        } else if (a.name == "quiet")
-            quiet = true;
-        else if (a.name == "overwrite")
-            overwrite = true;
-        else if (a.name == "skip-existing")
-            skipExisting = true;
-        else if (a.name == "force")
-            force = true;
-        else if (a.name == "verbose")
-            verbose = true;
-        else if (a.name == "dir") {
-            if (dir) {
-                PrintError("option --dir given twice");
-                return ExitUsage;
-            }
-            dir = a.value;
-        }
-    }
-    if (overwrite && skipExisting) {
-        PrintError("--overwrite and --skip-existing exclude each other");
-        return ExitUsage;
-    }
+    bool quiet = false, overwrite = false, skipExisting = false, force = false, verbose = false;
+    bool toStdout = false;
+};
+
+// Extracts the selected entries of one installer; returns its exit code.
+int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySelection& selection) {
+    const bool quiet = options.quiet || options.toStdout;
+    const bool force = options.force;
     int exitCode = ExitOk;
-    auto view = OpenSoleInstaller(paths, "extract", &exitCode, {verbose, false});
+    auto view = OpenGivenInstaller(path, options.verbose, &exitCode);
     if (!view)
         return exitCode;
     const InstallerCatalogue& catalogue = view->catalogue;
     const std::string& installer = view->path;
+
+    bool allMatched = true;
+    const SelectedEntries chosen = SelectEntries(*view, selection, &allMatched);
+    if (options.toStdout && chosen.count > 1) {
+        PrintError(installer + ": --stdout writes one entry, and " +
+                   std::to_string(chosen.count) + " are selected; choose one with -e");
+        return ExitUsage;
+    }
+    if (options.toStdout && chosen.count == 0 && allMatched) {
+        PrintError(installer + ": the installer has no entries to write");
+        return ExitUsage;
+    }
 
     int faults = 0;
     // A failed checksum names no entry: any of them may be the changed one.
@@ -126,24 +113,36 @@ int RunExtract(const std::vector<std::string>& args) {
     }
 
     const ExtractionPlan plan = PlanExtraction(view->modulePath, catalogue);
+    // The entry that replaces `p` on Windows among those written now: an
+    // entry left out does not replace the one before it.
+    auto replacedBy = [&](const PlannedEntry& p) {
+        std::optional<uint32_t> by = p.replacedBy;
+        while (by && !chosen.Has(*by))
+            by = plan.entries[*by].replacedBy;
+        return by;
+    };
+    bool anyInDataFolder = false;
     for (const PlannedEntry& p : plan.entries) {
+        if (!chosen.Has(p.index))
+            continue;
+        anyInDataFolder = anyInDataFolder || p.inDataFolder;
         const CatalogueEntry& e = catalogue.entries[p.index];
-        if (p.replacedBy)
+        if (auto by = replacedBy(p); by && !options.toStdout)
             PrintWarning(installer + ": " + EntryLabel(*view, e) + " and " +
-                         EntryLabel(*view, catalogue.entries[*p.replacedBy]) +
-                         " are the same file on Windows; only entry " +
-                         std::to_string(*p.replacedBy) + " is written");
-        if (p.windowsProblem)
+                         EntryLabel(*view, catalogue.entries[*by]) +
+                         " are the same file on Windows; only entry " + std::to_string(*by) +
+                         " is written");
+        if (p.windowsProblem && !options.toStdout)
             PrintWarning(installer + ": " + EntryLabel(*view, e) +
                          ": Windows cannot create this file (" + *p.windowsProblem + ")");
     }
-    if (plan.folderProblem)
+    if (plan.folderProblem && anyInDataFolder && !options.toStdout)
         PrintWarning(installer + ": the data folder \"" + Printable(plan.folderBase) +
                      "\" cannot be created on Windows (" + *plan.folderProblem + ")");
 
     std::optional<OutputFolder> root;
-    if (writeFiles) {
-        auto opened = OutputFolder::Open(dir.value_or("."));
+    if (writeFiles && !options.toStdout && chosen.count != 0) {
+        auto opened = OutputFolder::Open(options.dir.value_or("."));
         if (!opened) {
             PrintError(opened.error);
             return ExitDamaged;
@@ -153,19 +152,32 @@ int RunExtract(const std::vector<std::string>& args) {
     std::optional<OutputFolder> dataFolder;
     std::string dataFolderError;
 
-    Progress progress(quiet);
+    Progress progress(options.quiet);
     int refused = 0, kept = 0;  // existing files not replaced
     auto extract = [&](const CatalogueEntry& e, const ExpandInto& expand) -> std::optional<Fault> {
         const PlannedEntry p = plan.entries[e.index];
+        auto discard = [](const uint8_t*, int32_t) { return true; };
         // Overlapping data areas are damage (reported by the walk); such an
         // entry is written only when forced.
         const bool overlapHeld = e.overlaps != NoEntry && !force;
-        if (!p.Written() || !writeFiles || overlapHeld) {
+        if (!chosen.Has(e.index) || !p.intact || !writeFiles || overlapHeld) {
             // Expanded all the same: the decoder's window carries over from
             // entry to entry as in the installer, and damage is still worth
             // reporting.
-            return expand([](const uint8_t*, int32_t) { return true; });
+            return expand(discard);
         }
+        if (options.toStdout) {
+            Status writeStatus;
+            std::optional<Fault> fault = expand([&](const uint8_t* data, int32_t count) {
+                writeStatus = WriteAll(STDOUT_FILENO, data, count);
+                return bool(writeStatus);
+            });
+            if (fault && fault->kind == FaultKind::Output)
+                fault->message = "standard output: cannot write: " + writeStatus.error;
+            return fault;
+        }
+        if (replacedBy(p))
+            return expand(discard);
         const OutputFolder* folder = &*root;
         if (p.inDataFolder) {
             if (!dataFolder && dataFolderError.empty()) {
@@ -182,7 +194,7 @@ int RunExtract(const std::vector<std::string>& args) {
         }
         std::optional<Fault> fault;
         bool existed = false;
-        Status written = folder->WriteFile(p.name, overwrite, [&](int fd) {
+        Status written = folder->WriteFile(p.name, options.overwrite, [&](int fd) {
             Status writeStatus;
             fault = expand([&](const uint8_t* data, int32_t count) {
                 writeStatus = WriteAll(fd, data, count);
@@ -209,9 +221,9 @@ int RunExtract(const std::vector<std::string>& args) {
         if (existed) {
             // Kept as it is: expanded all the same, for the decoder's window
             // and for damage; a refusal is no fault of the installer.
-            if (auto damage = expand([](const uint8_t*, int32_t) { return true; }))
+            if (auto damage = expand(discard))
                 return damage;
-            if (skipExisting) {
+            if (options.skipExisting) {
                 ++kept;
                 return std::nullopt;
             }
@@ -229,16 +241,105 @@ int RunExtract(const std::vector<std::string>& args) {
         }
         return std::nullopt;
     };
-    faults += WalkEntries(*view, progress, "extracting", "; not written",
-                          force ? "; written all the same (--force)"
-                                : "; not written (--force writes it)",
-                          extract);
+    if (chosen.count != 0)
+        faults += WalkEntries(*view, progress, "extracting", "; not written",
+                              force ? "; written all the same (--force)"
+                                    : "; not written (--force writes it)",
+                              extract, selection.SelectsAll() ? NoEntry : chosen.last);
     if (kept != 0 && !quiet)
-        PrintWarning(std::to_string(kept) + " existing file" + (kept == 1 ? "" : "s") +
-                     " kept as " + (kept == 1 ? "it was" : "they were") + " (--skip-existing)");
+        PrintWarning(installer + ": " + std::to_string(kept) + " existing file" +
+                     (kept == 1 ? "" : "s") + " kept as " + (kept == 1 ? "it was" : "they were") +
+                     " (--skip-existing)");
     if (faults != 0)
         return ExitDamaged;
+    if (!allMatched)
+        return ExitUsage;
     return refused == 0 ? ExitOk : ExitExists;
+}
+
+}  // namespace
+
+int RunExtract(const std::vector<std::string>& args) {
+    auto scanned = ScanArguments(
+        args,
+        {{"dir", 'd', true},
+         {"entry", 'e', true},
+         {"stdout", 'O', false},
+         {"overwrite", 0, false},
+         {"skip-existing", 0, false},
+         {"force", 0, false},
+         {"quiet", 'q', false},
+         {"verbose", 'v', false},
+         {"help", 'h', false}});
+    if (!scanned) {
+        PrintError(scanned.error);
+        return ExitUsage;
+    }
+    ExtractOptions options;
+    std::vector<std::string> paths, selectors;
+    for (const Argument& a : *scanned) {
+        if (!a.isOption)
+            paths.push_back(a.value);
+        else if (a.name == "help") {
+            std::fputs(ExtractUsage, stdout);
+            return ExitOk;
+        } else if (a.name == "quiet")
+            options.quiet = true;
+        else if (a.name == "overwrite")
+            options.overwrite = true;
+        else if (a.name == "skip-existing")
+            options.skipExisting = true;
+        else if (a.name == "force")
+            options.force = true;
+        else if (a.name == "verbose")
+            options.verbose = true;
+        else if (a.name == "stdout")
+            options.toStdout = true;
+        else if (a.name == "entry")
+            selectors.push_back(a.value);
+        else if (a.name == "dir") {
+            if (options.dir) {
+                PrintError("option --dir given twice");
+                return ExitUsage;
+            }
+            options.dir = a.value;
+        }
+    }
+    if (options.overwrite && options.skipExisting) {
+        PrintError("--overwrite and --skip-existing exclude each other");
+        return ExitUsage;
+    }
+    auto selection = EntrySelection::Parse(selectors);
+    if (!selection) {
+        PrintError(selection.error);
+        return ExitUsage;
+    }
+    if (!CheckInstallerPaths(paths, "extract"))
+        return ExitUsage;
+    if (options.toStdout) {
+        if (paths.size() != 1 || options.dir || options.overwrite || options.skipExisting) {
+            PrintError(paths.size() != 1
+                           ? "--stdout writes one entry of one installer"
+                           : "--stdout writes no files; --dir, --overwrite and --skip-existing "
+                             "do not go with it");
+            return ExitUsage;
+        }
+        if (StdoutIsTerminal()) {
+            PrintError("standard output is a terminal; --stdout writes an entry's raw bytes, so "
+                       "redirect it to a file or a pipe");
+            return ExitUsage;
+        }
+    }
+    int exit = ExitOk;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        const int one = ExtractOne(path, options, *selection);
+        exit = GraverExit(exit, one);
+        if (i != 0)
+            HintSelector(path, one == ExitNotInstaller);
+        std::fflush(stdout);
+    }
+    return exit;
 }
 
 }  // namespace veltrane::cli

@@ -12,7 +12,7 @@
 namespace veltrane::cli {
 
 const char* const ListUsage =
-    "Usage: veltrane list [--json] INSTALLER\n"
+    "Usage: veltrane list [--json] INSTALLER...\n"
     "\n"
     "Shows the display name, the first file number and every entry of an\n"
     "installer: its index, role, the name the installer gives it (for this\n"
@@ -113,6 +113,39 @@ void PrintJson(const InstallerView& view) {
     std::printf("%s]\n}\n", c.entries.empty() ? "" : "\n  ");
 }
 
+int ListOne(const std::string& path, bool json, bool verbose) {
+    int exitCode = ExitOk;
+    FileKind kind = FileKind::Installer;
+    std::string reason;
+    auto view = OpenGivenInstaller(path, verbose || json, &exitCode, &kind, &reason);
+    if (!view) {
+        if (json && kind != FileKind::Installer)
+            std::printf("{\n  \"installer\": %s,\n  \"kind\": \"%s\",\n  \"problem\": %s\n}\n",
+                        JsonString(path).c_str(),
+                        kind == FileKind::BareStub ? "bare stub" : "not an installer",
+                        JsonString(reason).c_str());
+        return exitCode;
+    }
+    if (json)
+        PrintJson(*view);
+    else
+        PrintText(*view);
+    std::fflush(stdout);
+    int exit = ExitOk;
+    std::string cut = view->file.WasCut() ? CutShortProblem : "";
+    std::string overlaps;
+    if (view->catalogue.overlappingEntries != 0)
+        overlaps = "the data areas of " + std::to_string(view->catalogue.overlappingEntries) +
+                   " entries overlap; a writer never lays out entries so";
+    for (const std::string& problem :
+         {cut, ChecksumProblem(*view), CatalogueProblem(*view), overlaps})
+        if (!problem.empty()) {
+            PrintError(view->path + ": " + problem);
+            exit = ExitDamaged;
+        }
+    return exit;
+}
+
 }  // namespace
 
 int RunList(const std::vector<std::string>& args) {
@@ -135,27 +168,14 @@ int RunList(const std::vector<std::string>& args) {
         else if (a.name == "verbose")
             verbose = true;
     }
-    int exitCode = ExitOk;
-    auto view = OpenSoleInstaller(paths, "list", &exitCode, {verbose, json});
-    if (!view)
-        return exitCode;
-    if (json)
-        PrintJson(*view);
-    else
-        PrintText(*view);
-    std::fflush(stdout);
+    if (!CheckInstallerPaths(paths, "list"))
+        return ExitUsage;
     int exit = ExitOk;
-    std::string cut = view->file.WasCut() ? CutShortProblem : "";
-    std::string overlaps;
-    if (view->catalogue.overlappingEntries != 0)
-        overlaps = "the data areas of " + std::to_string(view->catalogue.overlappingEntries) +
-                   " entries overlap; a writer never lays out entries so";
-    for (const std::string& problem :
-         {cut, ChecksumProblem(*view), CatalogueProblem(*view), overlaps})
-        if (!problem.empty()) {
-            PrintError(view->path + ": " + problem);
-            exit = ExitDamaged;
-        }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (i != 0 && !json)
+            std::printf("\n");
+        exit = GraverExit(exit, ListOne(paths[i], json, verbose));
+    }
     return exit;
 }
 

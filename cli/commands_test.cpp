@@ -1,51 +1,43 @@
-// `veltrane test`: checks an installer and expands every entry, writing nothing.
+// `veltrane test`: checks installers and expands their entries, writing nothing.
 #include "cli/commands.h"
 
 #include <cstdio>
 
 #include "cli/arguments.h"
 #include "cli/console.h"
+#include "cli/entry_selection.h"
 #include "cli/entry_walk.h"
 #include "cli/installer_view.h"
 
 namespace veltrane::cli {
 
 const char* const TestUsage =
-    "Usage: veltrane test [-q] INSTALLER\n"
+    "Usage: veltrane test [-q] [-e ENTRY]... INSTALLER...\n"
     "\n"
-    "Checks the structure of an installer and expands every entry as the\n"
-    "installer would, writing nothing. A nonzero PE checksum must match the whole\n"
-    "file. Exits with 2 on any fault, naming the entry or the check that failed.\n"
+    "Checks the structure of each installer and expands every entry (or the\n"
+    "selected ones) as the installer would, writing nothing. A nonzero PE checksum\n"
+    "must match the whole file. Exits with 2 on any fault, naming the entry or the\n"
+    "check that failed; with several installers the exit status is the gravest.\n"
     "\n"
     "Options:\n"
+    "  -e, --entry ENTRY  test only these entries (repeatable): an index (3), a\n"
+    "                 range (2-5, 2-), or a pattern over the installed name\n"
+    "                 ('*.BMP', 'Sea.World/FILE00*'; letters of either case)\n"
     "  -q, --quiet    print nothing but errors\n"
     "  -v, --verbose  say why a file is not a Veltrane installer\n"
     "  -h, --help     show this help\n";
 
-int RunTest(const std::vector<std::string>& args) {
-    auto scanned =
-        ScanArguments(args, {{"quiet", 'q', false}, {"verbose", 'v', false}, {"help", 'h', false}});
-    if (!scanned) {
-        PrintError(scanned.error);
-        return ExitUsage;
-    }
-    bool quiet = false, verbose = false;
-    std::vector<std::string> paths;
-    for (const Argument& a : *scanned) {
-        if (!a.isOption)
-            paths.push_back(a.value);
-        else if (a.name == "help") {
-            std::fputs(TestUsage, stdout);
-            return ExitOk;
-        } else if (a.name == "quiet")
-            quiet = true;
-        else if (a.name == "verbose")
-            verbose = true;
-    }
-    int exitCode = ExitOk;
-    auto view = OpenSoleInstaller(paths, "test", &exitCode, {verbose, false});
+namespace {
+
+int TestOne(const std::string& path, bool quiet, bool verbose, EntrySelection& selection) {
+    int exit = ExitOk;
+    auto view = OpenGivenInstaller(path, verbose, &exit);
     if (!view)
-        return exitCode;
+        return exit;
+    bool allMatched = true;
+    SelectedEntries chosen = SelectEntries(*view, selection, &allMatched);
+    if (!allMatched)
+        exit = ExitUsage;
 
     int faults = 0;
     if (std::string checksum = ChecksumProblem(*view); !checksum.empty()) {
@@ -58,17 +50,71 @@ int RunTest(const std::vector<std::string>& args) {
         ++faults;
     }
     Progress progress(quiet);
-    faults += WalkEntries(*view, progress, "testing", "", "",
-                          [](const CatalogueEntry&, const ExpandInto& expand) {
-                              return expand([](const uint8_t*, int32_t) { return true; });
-                          });
+    if (chosen.count != 0)
+        faults += WalkEntries(
+            *view, progress, "testing", "", "",
+            [](const CatalogueEntry&, const ExpandInto& expand) {
+                return expand([](const uint8_t*, int32_t) { return true; });
+            },
+            selection.SelectsAll() ? NoEntry : chosen.last);
     if (faults != 0)
         return ExitDamaged;
-    if (!quiet)
-        std::printf("%s: OK, %zu entries, %s bytes installed\n", Printable(view->path).c_str(),
-                    view->catalogue.entries.size(),
-                    Thousands(view->catalogue.summary.totalInstalledSize).c_str());
-    return ExitOk;
+    if (!quiet && chosen.count != 0) {
+        if (selection.SelectsAll())
+            std::printf("%s: OK, %zu entries, %s bytes installed\n", Printable(view->path).c_str(),
+                        view->catalogue.entries.size(),
+                        Thousands(view->catalogue.summary.totalInstalledSize).c_str());
+        else
+            std::printf("%s: OK, %u of %zu entries, %s bytes\n", Printable(view->path).c_str(),
+                        chosen.count, view->catalogue.entries.size(),
+                        Thousands(chosen.installedSize).c_str());
+    }
+    return exit;
+}
+
+}  // namespace
+
+int RunTest(const std::vector<std::string>& args) {
+    auto scanned = ScanArguments(args, {{"entry", 'e', true},
+                                        {"quiet", 'q', false},
+                                        {"verbose", 'v', false},
+                                        {"help", 'h', false}});
+    if (!scanned) {
+        PrintError(scanned.error);
+        return ExitUsage;
+    }
+    bool quiet = false, verbose = false;
+    std::vector<std::string> paths, selectors;
+    for (const Argument& a : *scanned) {
+        if (!a.isOption)
+            paths.push_back(a.value);
+        else if (a.name == "help") {
+            std::fputs(TestUsage, stdout);
+            return ExitOk;
+        } else if (a.name == "quiet")
+            quiet = true;
+        else if (a.name == "verbose")
+            verbose = true;
+        else if (a.name == "entry")
+            selectors.push_back(a.value);
+    }
+    auto selection = EntrySelection::Parse(selectors);
+    if (!selection) {
+        PrintError(selection.error);
+        return ExitUsage;
+    }
+    if (!CheckInstallerPaths(paths, "test"))
+        return ExitUsage;
+    int exit = ExitOk;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        const int one = TestOne(path, quiet, verbose, *selection);
+        exit = GraverExit(exit, one);
+        if (i != 0)
+            HintSelector(path, one == ExitNotInstaller);
+        std::fflush(stdout);
+    }
+    return exit;
 }
 
 }  // namespace veltrane::cli

@@ -18,6 +18,28 @@ void PrintWarning(std::string_view message) {
     std::fprintf(stderr, "veltrane: warning: %s\n", text.c_str());
 }
 
+int GraverExit(int a, int b) {
+    auto rank = [](int code) {
+        switch (code) {
+            case ExitOk:
+                return 0;
+            case ExitExists:
+                return 1;
+            case ExitUsage:
+                return 2;
+            case ExitNotInstaller:
+                return 3;
+            default:
+                return 4;
+        }
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
+bool StdoutIsTerminal() {
+    return ::isatty(STDOUT_FILENO) != 0;
+}
+
 std::string Thousands(uint64_t value) {
     std::string digits = std::to_string(value);
     std::string out;

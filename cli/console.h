@@ -15,6 +15,16 @@ constexpr int ExitDamaged = 2;  // damaged or unsupported input, or an I/O error
 constexpr int ExitNotInstaller = 3;  // the file is no Veltrane installer (or a bare stub)
 constexpr int ExitExists = 4;        // extract left an existing file as it was, as asked
 
+// The graver of two exit codes, for a command that worked on several files:
+// damage or an I/O error (2), then a file that is no installer (3), then a
+// usage error such as a selector that matched nothing (1), then a refusal to
+// replace a file (4), then success.
+int GraverExit(int a, int b);
+
+// True when standard output is a terminal, where no raw bytes from an
+// installer may go.
+bool StdoutIsTerminal();
+
 // Prints "veltrane: MESSAGE" to stderr, through Printable: messages name
 // entries and files from installers.
 void PrintError(std::string_view message);

@@ -4,11 +4,15 @@
 namespace veltrane::cli {
 
 int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
-                const char* unsoundSuffix, const char* overlapSuffix, const EntryAction& action) {
+                const char* unsoundSuffix, const char* overlapSuffix, const EntryAction& action,
+                uint32_t lastEntry) {
     const InstallerCatalogue& catalogue = view.catalogue;
     uint64_t total = 0;
-    for (const CatalogueEntry& e : catalogue.entries)
+    for (const CatalogueEntry& e : catalogue.entries) {
+        if (e.index > lastEntry)
+            break;
         total += e.fault == CatalogueOk ? InstalledSize(&e.record) : 0;
+    }
     auto report = [&](const Fault& fault) {
         progress.Clear();
         PrintError(fault.kind == FaultKind::Output ? fault.message
@@ -20,6 +24,8 @@ int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
     bool cutReported = false;
     uint64_t done = 0;
     for (const CatalogueEntry& e : catalogue.entries) {
+        if (e.index > lastEntry)
+            break;
         if (e.fault != CatalogueOk) {
             // The catalogue's problem already names its first faulty record.
             if (e.index != catalogue.summary.faultIndex || catalogue.status != e.fault)

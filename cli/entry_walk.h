@@ -46,8 +46,11 @@ using EntryAction =
 // overlaps another's is reported (with `overlapSuffix` appended) and still
 // goes to `action`, like every intact entry. Faults of kind Entry and Installer are printed after
 // the installer's path, Output faults as they are; an Installer fault ends the walk. A file cut
-// short is reported once. Returns the number of faults.
+// short is reported once. Entries after `lastEntry` are not walked (a command
+// that works on some entries needs those up to the last of them: the decoder
+// carries its window over). Returns the number of faults.
 int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
-                const char* unsoundSuffix, const char* overlapSuffix, const EntryAction& action);
+                const char* unsoundSuffix, const char* overlapSuffix, const EntryAction& action,
+                uint32_t lastEntry = NoEntry);
 
 }  // namespace veltrane::cli

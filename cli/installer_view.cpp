@@ -36,30 +36,39 @@ Result<InstallerView> OpenInstaller(const std::string& path, bool verbose, FileK
     return Result<InstallerView>::Ok(std::move(view));
 }
 
-std::optional<InstallerView> OpenSoleInstaller(const std::vector<std::string>& paths,
-                                               const char* command, int* exitCode,
-                                               const OpenOptions& options) {
-    if (paths.size() != 1) {
-        PrintError(paths.empty() ? std::string("no installer given")
-                                 : std::string(command) + " takes one installer");
-        std::fprintf(stderr, "Try 'veltrane %s --help'.\n", command);
-        *exitCode = ExitUsage;
-        return std::nullopt;
-    }
-    FileKind kind = FileKind::Installer;
-    auto view = OpenInstaller(paths[0], options.verbose || options.json, &kind);
+bool CheckInstallerPaths(const std::vector<std::string>& paths, const char* command) {
+    if (!paths.empty())
+        return true;
+    PrintError("no installer given");
+    std::fprintf(stderr, "Try 'veltrane %s --help'.\n", command);
+    return false;
+}
+
+void HintSelector(const std::string& path, bool notInstaller) {
+    std::error_code error;
+    if (notInstaller || (!std::filesystem::exists(path, error) && !error))
+        std::fprintf(stderr, "veltrane: (every argument is an installer; to choose entries, give "
+                             "them with -e: -e '%s')\n",
+                     Printable(path).c_str());
+}
+
+std::optional<InstallerView> OpenGivenInstaller(const std::string& path, bool verbose,
+                                                int* exitCode, FileKind* kind,
+                                                std::string* problem) {
+    FileKind found = FileKind::Installer;
+    auto view = OpenInstaller(path, verbose, &found);
+    if (kind)
+        *kind = found;
     if (!view) {
         PrintError(view.error);
-        *exitCode = kind == FileKind::Installer ? ExitDamaged : ExitNotInstaller;
-        if (options.json && kind != FileKind::Installer) {
-            std::string reason = view.error.substr(std::min(view.error.size(), paths[0].size() + 2));
-            std::printf("{\n  \"installer\": %s,\n  \"kind\": \"%s\",\n  \"problem\": %s\n}\n",
-                        JsonString(paths[0]).c_str(),
-                        kind == FileKind::BareStub ? "bare stub" : "not an installer",
-                        JsonString(reason).c_str());
-        }
+        *exitCode = found == FileKind::Installer ? ExitDamaged : ExitNotInstaller;
+        if (problem)  // without the path that starts the message
+            *problem = view.error.compare(0, path.size() + 2, path + ": ") == 0
+                           ? view.error.substr(path.size() + 2)
+                           : view.error;
         return std::nullopt;
     }
+    *exitCode = ExitOk;
     return std::move(*view);
 }
 

@@ -30,19 +30,22 @@ struct InstallerView {
 Result<InstallerView> OpenInstaller(const std::string& path, bool verbose = false,
                                     FileKind* kind = nullptr);
 
-struct OpenOptions {
-    bool verbose = false;  // say why a file is no installer
-    bool json = false;     // also describe such a file as JSON on stdout
-};
+// Tells the user that a reading command (`command`: "list", "test",
+// "extract") was given no installer; false then. The commands take any
+// number of installers and work on each in turn.
+bool CheckInstallerPaths(const std::vector<std::string>& paths, const char* command);
 
-// Opens the one installer that a reading command (`command`: "list", "test",
-// "extract") was given among its positional arguments. On a failure it has
-// already told the user and sets *exitCode: ExitUsage when there is not
-// exactly one path, ExitNotInstaller when the file is no installer,
-// ExitDamaged when it cannot be read as one.
-std::optional<InstallerView> OpenSoleInstaller(const std::vector<std::string>& paths,
-                                               const char* command, int* exitCode,
-                                               const OpenOptions& options = {});
+// Every argument is an installer; one after the first that names no file or
+// no installer may have been meant as an entry, which `-e` selects: says so.
+void HintSelector(const std::string& path, bool notInstaller);
+
+// Opens one of the installers a reading command was given. On a failure it
+// has already told the user and returns, besides nullopt, the exit code
+// (ExitNotInstaller when the file is no installer, ExitDamaged when it cannot
+// be read as one) and in *kind what the file is.
+std::optional<InstallerView> OpenGivenInstaller(const std::string& path, bool verbose,
+                                                int* exitCode, FileKind* kind = nullptr,
+                                                std::string* problem = nullptr);
 
 // The entry's path relative to the extraction folder (SEA.SCR,
 // Sea/Sea.DAT, Sea/FILE0009.TMP).

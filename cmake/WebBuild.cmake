@@ -6,10 +6,10 @@ add_compile_options(-O3)
 # the format's 32-bit range.
 add_compile_options(-Wno-shorten-64-to-32)
 veltrane_layer(platform)
+veltrane_layer(text)
 veltrane_layer(payload)
 veltrane_layer(decode)
 veltrane_layer(names)
-veltrane_layer(app)
 veltrane_layer(encode)
 veltrane_layer(slideshow)
 veltrane_layer(pe)
@@ -19,7 +19,7 @@ veltrane_layer(package)
 # used; the tool that finishes the stub is a host program; extracting into
 # folders is the command line's business (the Studio hands out files and
 # zips).
-foreach(target stubfinish veltrane_app veltrane_stubio veltrane_platform)
+foreach(target stubfinish veltrane_platform)
   if(TARGET ${target})
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()

@@ -1,8 +1,8 @@
 // The naming rules of the installation.
 #include "names/target_names.h"
 
-#include "app/number_text.h"
-#include "app/text.h"
+#include "text/number_text.h"
+#include "text/text.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Target names of the catalogue entries.
 #include "package/target_names.h"
 
-#include "app/number_text.h"
-#include "app/text.h"
 #include "names/target_names.h"
 #include "package/windows1252.h"
+#include "text/number_text.h"
+#include "text/text.h"
 
 namespace veltrane {
 

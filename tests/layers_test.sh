@@ -17,7 +17,7 @@ text
 payload
 decode      payload
 names       text
-unpack      platform payload decode text
+unpack      platform payload decode
 checks      platform payload unpack names text
 res
 app         platform payload decode unpack names checks text res
@@ -34,25 +34,6 @@ studio      support pe payload decode package names text slideshow
 bench       support payload decode encode
 '
 
-# Includes that break the table until their header moves to the layer it
-# belongs to: "folder header". A line here that no longer matches anything
-# is reported as stale.
-pending='
-payload platform/win32.h
-payload platform/system_paths.h
-payload platform/file_open.h
-decode platform/win32.h
-names app/text.h
-names app/number_text.h
-checks app/text.h
-checks app/number_text.h
-checks app/message_text.h
-package app/text.h
-package app/number_text.h
-studio app/number_text.h
-studio app/message_text.h
-'
-
 # Folders that hold no layer's code.
 not_layers=' build cmake node_modules scripts tests '
 
@@ -60,7 +41,6 @@ declare -A allowed
 while read -r folder deps; do
     [ -n "$folder" ] && allowed[$folder]=" $deps "
 done <<<"$layers"
-declare -A pending_used
 
 failures=0
 for dir in "$root"/*/; do
@@ -78,21 +58,12 @@ for dir in "$root"/*/; do
         [ "$target" = "$folder" ] && continue
         [ -n "${allowed[$target]+set}" ] || continue  # not a layer's header
         case "${allowed[$folder]}" in *" $target "*) continue ;; esac
-        if grep -qxF "$folder $header" <<<"$pending"; then
-            pending_used["$folder $header"]=1
-            continue
-        fi
         deps=$(echo ${allowed[$folder]})
         echo "layers: ${file#"$root"/} includes $header: $folder/ may include ${deps:-none of the other folders}"
         failures=$((failures + 1))
     done < <(grep -HnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z0-9_]+/[^"]+"' $sources |
              sed -E 's/^([^:]+):([0-9]+):.*"([^"]+)"$/\1:\2:\3/')
 done
-
-while read -r line; do
-    [ -n "$line" ] && [ -z "${pending_used[$line]+set}" ] &&
-        echo "layers: note: the pending include \"$line\" is gone; drop its line from $0"
-done <<<"$pending"
 
 if [ "$failures" -ne 0 ]; then
     echo "layers: $failures include(s) break the layer table"

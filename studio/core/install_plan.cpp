@@ -6,14 +6,14 @@
 #include <map>
 #include <span>
 
-#include "app/message_text.h"
-#include "app/number_text.h"
 #include "package/extraction_plan.h"
 #include "package/installer_writer.h"
 #include "package/target_names.h"
 #include "package/windows1252.h"
 #include "payload/payload_format.h"
 #include "pe/pe_image.h"
+#include "text/message_text.h"
+#include "text/number_text.h"
 
 namespace veltrane::studio {
 namespace {

@@ -6,8 +6,8 @@
 #include "app/order_dialog.h"
 #include "app/program_state.h"
 #include "app/target_names.h"
-#include "app/text.h"
 #include "sim_fixture.h"
+#include "text/text.h"
 
 namespace {
 

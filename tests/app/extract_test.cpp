@@ -8,9 +8,10 @@
 #include "app/extract_dialog.h"
 #include "app/program_state.h"
 #include "app/target_names.h"
-#include "payload/payload_reader.h"
 #include "platform/file_open.h"
 #include "sim_fixture.h"
+#include "unpack/payload_reader.h"
+#include "unpack/stored_copy.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/program_state.h"
-#include "payload/payload_reader.h"
 #include "sim_fixture.h"
+#include "unpack/payload_reader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <pe_fixture.h>
 
 #include "app/program_state.h"
-#include "payload/payload_reader.h"
+#include "unpack/payload_reader.h"
 
 #include "encode/compressor.h"
 

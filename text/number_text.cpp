@@ -1,5 +1,5 @@
 // Decimal number texts, built lowest digit first and then turned around.
-#include "app/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 

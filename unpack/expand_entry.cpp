@@ -1,5 +1,5 @@
 // ExpandEntry: the decoder core driven over two file handles.
-#include "decode/expand_entry.h"
+#include "unpack/expand_entry.h"
 
 #include "decode/window_decoder.h"
 #include "platform/win32.h"

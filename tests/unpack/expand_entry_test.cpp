@@ -1,5 +1,5 @@
 // Expansion of a compressed entry from the executable into a target file.
-#include "decode/expand_entry.h"
+#include "unpack/expand_entry.h"
 
 #include <gtest/gtest.h>
 #include <pe_fixture.h>

@@ -1,5 +1,5 @@
 // The stub's payload readers over its own executable file.
-#include "payload/payload_reader.h"
+#include "unpack/payload_reader.h"
 
 #include <gtest/gtest.h>
 #include <pe_fixture.h>

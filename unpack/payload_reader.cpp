@@ -1,9 +1,9 @@
 // The stub's payload readers over _lopen handles of its own executable.
-#include "payload/payload_reader.h"
+#include "unpack/payload_reader.h"
 
 #include "payload/catalogue.h"
-#include "payload/payload_format.h"
 #include "payload/image_checksum.h"
+#include "payload/payload_format.h"
 #include "payload/payload_locator.h"
 #include "platform/file_open.h"
 #include "platform/system_paths.h"
