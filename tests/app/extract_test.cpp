@@ -1,7 +1,7 @@
 // The extraction run: stored copies, compressed entries, targets, failures
 // and the registration of the saver.
 #include <gtest/gtest.h>
-#include <pe_fixture.h>
+#include "tests/pe/pe_fixture.h"
 
 #include <filesystem>
 #include <functional>

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <pe_fixture.h>
+#include "tests/pe/pe_fixture.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 #include "checks/free_space.h"
 
 #include <gtest/gtest.h>
-#include <pe_fixture.h>
+#include "tests/pe/pe_fixture.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include "package/installer_reader.h"
 #include "package/installer_writer.h"
 #include "package/mapped_file.h"
-#include "pe_fixture.h"
+#include "tests/pe/pe_fixture.h"
 #include "test_files.h"
 
 namespace veltrane {

@@ -11,7 +11,7 @@
 #include "payload/catalogue.h"
 #include "pe/pe_image.h"
 #include "pe/stub_check.h"
-#include "pe_fixture.h"
+#include "tests/pe/pe_fixture.h"
 #include "test_files.h"
 
 namespace veltrane {

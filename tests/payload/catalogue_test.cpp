@@ -7,7 +7,7 @@
 #include <random>
 
 #include "payload/payload_locator.h"
-#include "pe_fixture.h"
+#include "tests/pe/pe_fixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "pe_fixture.h"
+#include "tests/pe/pe_fixture.h"
 
 namespace {
 

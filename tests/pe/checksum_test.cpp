@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ChecksumCheck, AbsentValidMismatch) {
-    std::vector<std::uint8_t> file = testing::BuildPe(testing::LinkedStub());
+    std::vector<std::uint8_t> file = fixture::BuildPe(fixture::LinkedStub());
     auto image = ParsePeImage(file);
     ASSERT_TRUE(image) << image.error;
     const std::size_t at = image->OptionalHeaderOffset() + OptCheckSum;

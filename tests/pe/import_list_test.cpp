@@ -10,9 +10,9 @@
 namespace veltrane::pe {
 namespace {
 
-using testing::BuildPe;
-using testing::FinishedStub;
-using testing::FixtureOptions;
+using fixture::BuildPe;
+using fixture::FinishedStub;
+using fixture::FixtureOptions;
 
 TEST(ImportList, ListsPlainThenDelayLoadedDlls) {
     FixtureOptions options = FinishedStub();

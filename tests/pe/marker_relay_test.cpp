@@ -15,11 +15,11 @@
 namespace veltrane::pe {
 namespace {
 
-using testing::BuildPe;
-using testing::FixtureOptions;
-using testing::Id;
-using testing::LinkedStub;
-using testing::Named;
+using fixture::BuildPe;
+using fixture::FixtureOptions;
+using fixture::Id;
+using fixture::LinkedStub;
+using fixture::Named;
 
 struct Resource {
     std::vector<std::uint8_t> bytes;
@@ -197,7 +197,7 @@ TEST(MarkerRelayGrowth, GrowsTheLastSectionWhenTheDataNeedMoreRoom) {
 
 TEST(MarkerRelayFailure, CannotGrowWhenASectionFollows) {
     FixtureOptions options = TightlyPacked();
-    options.sectionAfterRsrc = true;
+    options.sections.push_back({".reloc", fixture::SectionRole::Relocations});
     std::vector<std::uint8_t> file = BuildPe(options);
     const auto original = file;
     auto outcome = MoveMarkerDataLast(file);
@@ -208,7 +208,7 @@ TEST(MarkerRelayFailure, CannotGrowWhenASectionFollows) {
 
 TEST(MarkerRelayFailure, ReportsMissingResourceSectionAndLeavesFileAlone) {
     FixtureOptions options = LinkedStub();
-    options.rsrcName = ".rsrc2";
+    options.sections[fixture::DefaultResourceSection].name = ".rsrc2";
     std::vector<std::uint8_t> file = BuildPe(options);
     const auto original = file;
     auto outcome = MoveMarkerDataLast(file);

@@ -1,11 +1,24 @@
-// Synthetic PE32 images for the tests of pe/.
+// Synthetic PE32 images and payloads for the tests.
 #include "tests/pe/pe_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <numeric>
 
-namespace veltrane::pe::testing {
+#include "payload/little_endian.h"
+
+namespace fixture {
+
+void PutLe16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
+    WriteLe16(&bytes.at(at + 1) - 1, value);
+}
+
+void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    WriteLe32(&bytes.at(at + 3) - 3, value);
+}
 
 namespace {
 
@@ -17,16 +30,17 @@ std::uint32_t Align(std::uint32_t value, std::uint32_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
 }
 
+// Little-endian fields of a growing image: the array grows to hold them.
 void Put16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
     if (out.size() < at + 2)
         out.resize(at + 2);
-    out[at] = static_cast<std::uint8_t>(value);
-    out[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    PutLe16(out, at, static_cast<std::uint16_t>(value));
 }
 
 void Put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t value) {
-    Put16(out, at, value & 0xFFFF);
-    Put16(out, at + 2, value >> 16);
+    if (out.size() < at + 4)
+        out.resize(at + 4);
+    PutLe32(out, at, value);
 }
 
 void PutString(std::vector<std::uint8_t>& out, std::size_t at, const std::string& text) {
@@ -50,8 +64,10 @@ struct Section {
     std::uint32_t fileOffset = 0;
 };
 
-// The resource section for `options`, placed at `rva`.
-std::vector<std::uint8_t> BuildResources(const FixtureOptions& options, std::uint32_t rva) {
+// The resource section for `options`, placed at `rva`; `dataAt` receives
+// each resource's data offset inside it.
+std::vector<std::uint8_t> BuildResources(const FixtureOptions& options, std::uint32_t rva,
+                                         std::vector<std::uint32_t>& dataAt) {
     // Group: type -> name -> list of resource indexes.
     struct NameGroup {
         ResourceName name;
@@ -119,7 +135,7 @@ std::vector<std::uint8_t> BuildResources(const FixtureOptions& options, std::uin
         order.resize(options.resources.size());
         std::iota(order.begin(), order.end(), std::size_t{0});
     }
-    std::vector<std::uint32_t> dataAt(options.resources.size());
+    dataAt.assign(options.resources.size(), 0);
     for (std::size_t item : order) {
         cursor = Align(cursor, options.dataAlignment);
         dataAt[item] = cursor;
@@ -252,36 +268,68 @@ FixtureOptions FinishedStub() {
     return options;
 }
 
-std::vector<std::uint8_t> BuildPe(const FixtureOptions& options) {
+PeLayout BuildPeLayout(const FixtureOptions& options) {
     std::vector<Section> sections;
-    sections.push_back({".text", std::vector<std::uint8_t>(40, 0xC3), 0x60000020});
-    sections.push_back({".idata", {}, 0xC0000040});
-    sections.push_back({options.rsrcName, {}, 0x40000040});
-    if (options.sectionAfterRsrc)
-        sections.push_back({".reloc", std::vector<std::uint8_t>(12, 0), 0x42000040});
+    const Section* imports = nullptr;
+    const Section* resources = nullptr;
+    for (const FixtureSection& fixtureSection : options.sections) {
+        Section section{fixtureSection.name, {}, 0x60000020};
+        switch (fixtureSection.role) {
+            case SectionRole::Code:
+                section.data.assign(40, 0xC3);
+                break;
+            case SectionRole::Imports:
+                section.characteristics = 0xC0000040;
+                break;
+            case SectionRole::Resources:
+                section.characteristics = 0x40000040;
+                break;
+            case SectionRole::Relocations:
+                section.data.assign(12, 0);
+                section.characteristics = 0x42000040;
+                break;
+        }
+        sections.push_back(std::move(section));
+    }
 
-    const std::uint32_t peOffset = 64;
+    const std::uint32_t peOffset = options.peOffset;
     const std::uint32_t tableOffset = peOffset + 24 + options.optionalHeaderSize;
     const std::uint32_t headers =
         Align(tableOffset + 40 * static_cast<std::uint32_t>(sections.size()), kFileAlign);
 
-    // Addresses are assigned in order; the contents of .idata and the
-    // resource section depend on their own addresses only.
+    // Addresses are assigned in table order; the contents of the import and
+    // the resource section depend on their own addresses only. A second
+    // section of either role stays empty but for a few zero bytes.
     std::uint32_t rva = kSectionAlign;
     std::uint32_t importSize = 0, delayAt = 0, delaySize = 0;
-    for (Section& s : sections) {
+    std::vector<std::uint32_t> dataAt;
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        Section& s = sections[i];
         s.rva = rva;
-        if (s.name == ".idata")
+        const SectionRole role = options.sections[i].role;
+        if (role == SectionRole::Imports && !imports) {
             s.data = BuildImports(options, rva, importSize, delayAt, delaySize);
-        else if (&s == &sections[2])
-            s.data = BuildResources(options, rva);
+            imports = &s;
+        } else if (role == SectionRole::Resources && !resources) {
+            s.data = BuildResources(options, rva, dataAt);
+            resources = &s;
+        } else if (s.data.empty()) {
+            s.data.assign(12, 0);
+        }
         rva += Align(static_cast<std::uint32_t>(s.data.size()), kSectionAlign);
     }
     const std::uint32_t imageSize = rva;
 
+    std::vector<const Section*> fileOrder;
+    for (const Section& s : sections)
+        if (!(options.resourcesLastInFile && &s == resources))
+            fileOrder.push_back(&s);
+    if (options.resourcesLastInFile && resources)
+        fileOrder.push_back(resources);
     std::vector<std::uint8_t> file(headers, 0);
     std::uint32_t offset = headers;
-    for (Section& s : sections) {
+    for (const Section* placed : fileOrder) {
+        Section& s = sections[static_cast<std::size_t>(placed - sections.data())];
         s.fileOffset = offset;
         const std::uint32_t raw = Align(static_cast<std::uint32_t>(s.data.size()), kFileAlign);
         file.resize(offset + raw, 0);
@@ -298,17 +346,19 @@ std::vector<std::uint8_t> BuildPe(const FixtureOptions& options) {
     Put16(file, peOffset + 4, options.machine);
     Put16(file, peOffset + 6, static_cast<std::uint32_t>(sections.size()));
     Put16(file, peOffset + 20, options.optionalHeaderSize);
-    Put16(file, peOffset + 22, 0x0102);
+    Put16(file, peOffset + 22, 0x0102);  // executable, 32-bit machine
     const std::uint32_t opt = peOffset + 24;
-    Put16(file, opt, 0x10B);
-    Put32(file, opt + 16, sections[0].rva);
+    Put16(file, opt, 0x10B);  // PE32
+    if (!sections.empty())
+        Put32(file, opt + 16, sections[0].rva);
     Put32(file, opt + 28, kImageBase);
     Put32(file, opt + 32, kSectionAlign);
     Put32(file, opt + 36, kFileAlign);
-    Put16(file, opt + 48, 4);
+    Put16(file, opt + 40, 4);  // OS version
+    Put16(file, opt + 48, 4);  // subsystem version
     Put32(file, opt + 56, imageSize);
     Put32(file, opt + 60, headers);
-    Put16(file, opt + 68, 2);
+    Put16(file, opt + 68, 2);  // GUI
     const std::uint32_t directories = (options.optionalHeaderSize - 96u) / 8u;
     Put32(file, opt + 92, directories);
     auto setDirectory = [&](std::uint32_t index, std::uint32_t at, std::uint32_t size) {
@@ -317,19 +367,22 @@ std::vector<std::uint8_t> BuildPe(const FixtureOptions& options) {
             Put32(file, opt + 96 + 8 * index + 4, size);
         }
     };
-    setDirectory(1, sections[1].rva, importSize);
-    const Section& rsrc = sections[2];
-    setDirectory(2, rsrc.rva + (options.resourceDirectoryMismatch ? 0x10 : 0),
-                 static_cast<std::uint32_t>(rsrc.data.size()));
+    if (imports)
+        setDirectory(1, imports->rva, importSize);
+    if (resources)
+        setDirectory(2, resources->rva + (options.resourceDirectoryMismatch ? 0x10 : 0),
+                     static_cast<std::uint32_t>(resources->data.size()));
     if (options.certificate)
         setDirectory(4, static_cast<std::uint32_t>(file.size() - 16), 16);
     if (delaySize != 0)
         setDirectory(13, delayAt, delaySize);
 
+    PeLayout layout;
     std::uint32_t initialised = 0;
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const Section& s = sections[i];
         const std::uint32_t at = tableOffset + 40 * static_cast<std::uint32_t>(i);
+        layout.sectionHeaders.push_back(at);
         std::copy_n(s.name.begin(), std::min<std::size_t>(8, s.name.size()), file.begin() + at);
         Put32(file, at + 8, static_cast<std::uint32_t>(s.data.size()));
         Put32(file, at + 12, s.rva);
@@ -339,9 +392,93 @@ std::vector<std::uint8_t> BuildPe(const FixtureOptions& options) {
         if (i != 0)
             initialised += Align(static_cast<std::uint32_t>(s.data.size()), kFileAlign);
     }
-    Put32(file, opt + 4, Align(static_cast<std::uint32_t>(sections[0].data.size()), kFileAlign));
+    if (!sections.empty())
+        Put32(file, opt + 4,
+              Align(static_cast<std::uint32_t>(sections[0].data.size()), kFileAlign));
     Put32(file, opt + 8, initialised);
-    return file;
+    if (resources) {
+        layout.resourceSection = resources->fileOffset;
+        for (std::uint32_t at : dataAt) layout.resourceData.push_back(resources->fileOffset + at);
+    }
+    layout.bytes = std::move(file);
+    return layout;
 }
 
-}  // namespace veltrane::pe::testing
+std::vector<std::uint8_t> BuildPe(const FixtureOptions& options) {
+    return BuildPeLayout(options).bytes;
+}
+
+PeImage MakePe(const std::vector<std::string>& sectionNames, size_t rsrcIndex) {
+    FixtureOptions options;
+    options.peOffset = 0x80;
+    options.imports.clear();
+    options.resources = {{Named(u"LASTRES"), Id(1000), 1033, {'L', 'A', 'S', 'T'}}};
+    options.resourcesLastInFile = true;
+    options.sections.clear();
+    for (size_t i = 0; i < sectionNames.size(); ++i)
+        options.sections.push_back(
+            {sectionNames[i], i == rsrcIndex ? SectionRole::Resources : SectionRole::Code});
+    PeLayout layout = BuildPeLayout(options);
+
+    PeImage image;
+    image.bytes = std::move(layout.bytes);
+    image.peOffset = options.peOffset;
+    image.sectionTable = options.peOffset + 24 + options.optionalHeaderSize;
+    if (rsrcIndex < sectionNames.size()) {
+        // The tree of one resource: three directories of one entry each
+        // (24 bytes apiece), then the data entry.
+        image.rsrcSectionHeader = layout.sectionHeaders[rsrcIndex];
+        image.root = layout.resourceSection;
+        image.typeDirectory = image.root + 0x18;
+        image.nameDirectory = image.root + 0x30;
+        image.dataEntry = image.root + 0x48;
+        image.markerData = layout.resourceData[0];
+    }
+    return image;
+}
+
+std::vector<uint32_t> WritePayload(PeImage& image, const std::string& name,
+                                   uint16_t firstFileNumber,
+                                   const std::vector<FixtureEntry>& entries) {
+    auto& b = image.bytes;
+    b.resize(image.markerData);
+    uint32_t payload = image.markerData;
+    uint32_t dataStart = payload + 34 + 16 * static_cast<uint32_t>(entries.size() + 1);
+    b.resize(dataStart, 0);
+    std::memcpy(&b[payload], name.data(), std::min<size_t>(name.size(), 32));
+    PutLe16(b, payload + 32, firstFileNumber);
+    std::vector<uint32_t> records;
+    uint32_t data = dataStart;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        uint32_t record = payload + 34 + 16 * static_cast<uint32_t>(i);
+        records.push_back(record);
+        const FixtureEntry& e = entries[i];
+        PutLe32(b, record, data);
+        PutLe32(b, record + 4, static_cast<uint32_t>(e.stored.size()));
+        PutLe32(b, record + 8, e.expandedLength);
+        std::memcpy(&b[record + 12], e.extension.data(), std::min<size_t>(e.extension.size(), 4));
+        b.insert(b.end(), e.stored.begin(), e.stored.end());
+        data += static_cast<uint32_t>(e.stored.size());
+    }
+    return records;
+}
+
+FileReader ByteFileReader::Reader() {
+    return FileReader{&ByteFileReader::ReadAt, static_cast<uint32_t>(bytes_.size()), this};
+}
+
+int32_t ByteFileReader::ReadAt(void* context, uint32_t offset, void* buffer, uint32_t count) {
+    auto* self = static_cast<ByteFileReader*>(context);
+    ++self->readCount;
+    if (offset > self->bytes_.size() || count > self->bytes_.size() - offset) {
+        ADD_FAILURE() << "read of " << count << " bytes at " << offset << " outside a file of "
+                      << self->bytes_.size() << " bytes";
+        return -1;
+    }
+    if (self->failing_ && offset <= self->failAt_ && self->failAt_ - offset < count)
+        return -1;
+    std::memcpy(buffer, self->bytes_.data() + offset, count);
+    return static_cast<int32_t>(count);
+}
+
+}  // namespace fixture

@@ -16,9 +16,9 @@
 namespace veltrane::pe {
 namespace {
 
-using testing::BuildPe;
-using testing::FinishedStub;
-using testing::LinkedStub;
+using fixture::BuildPe;
+using fixture::FinishedStub;
+using fixture::LinkedStub;
 
 std::uint32_t RsrcStart(const std::vector<std::uint8_t>& file) {
     return FindSection(*ParsePeImage(file), ".rsrc")->pointerToRawData;

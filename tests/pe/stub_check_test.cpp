@@ -15,12 +15,12 @@
 namespace veltrane::pe {
 namespace {
 
-using testing::BuildPe;
-using testing::FinishedStub;
-using testing::FixtureOptions;
-using testing::Id;
-using testing::LinkedStub;
-using testing::Named;
+using fixture::BuildPe;
+using fixture::FinishedStub;
+using fixture::FixtureOptions;
+using fixture::Id;
+using fixture::LinkedStub;
+using fixture::Named;
 
 // File offset of the data of the resource at `path` (type, name, language).
 std::uint32_t DataOffset(const std::vector<std::uint8_t>& file, const std::string& path) {
@@ -101,10 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
                    StubRequirement::PeImage},
         BrokenStub{"OptionalHeader240", [](auto& o) { o.optionalHeaderSize = 240; }, nullptr,
                    StubRequirement::OptionalHeaderSize},
-        BrokenStub{"ResourceSectionUpperCase", [](auto& o) { o.rsrcName = ".RSRC"; }, nullptr,
-                   StubRequirement::ResourceSection},
-        BrokenStub{"ResourceSectionLongerName", [](auto& o) { o.rsrcName = ".rsrc1"; }, nullptr,
-                   StubRequirement::ResourceSection},
+        BrokenStub{"ResourceSectionUpperCase",
+                   [](auto& o) { o.sections[fixture::DefaultResourceSection].name = ".RSRC"; },
+                   nullptr, StubRequirement::ResourceSection},
+        BrokenStub{"ResourceSectionLongerName",
+                   [](auto& o) { o.sections[fixture::DefaultResourceSection].name = ".rsrc1"; },
+                   nullptr, StubRequirement::ResourceSection},
         BrokenStub{"ResourceTableNotAtSectionStart",
                    [](auto& o) { o.resourceDirectoryMismatch = true; }, nullptr,
                    StubRequirement::ResourceSection},
@@ -153,8 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
                    StubRequirement::MarkerDataLast},
         BrokenStub{"IconDataBehindMarker", [](auto& o) { o.dataOrder = {2, 3, 4, 5, 0, 1}; },
                    nullptr, StubRequirement::MarkerDataLast},
-        BrokenStub{"SectionBehindResources", [](auto& o) { o.sectionAfterRsrc = true; }, nullptr,
-                   StubRequirement::ResourceSectionLast},
+        BrokenStub{"SectionBehindResources",
+                   [](auto& o) {
+                       o.sections.push_back({".reloc", fixture::SectionRole::Relocations});
+                   },
+                   nullptr, StubRequirement::ResourceSectionLast},
         BrokenStub{"CertificateTable", [](auto& o) { o.certificate = true; }, nullptr,
                    StubRequirement::ResourceSectionLast}),
     [](const auto& p) { return std::string(p.param.name); });
@@ -172,7 +177,7 @@ TEST(StubCheck, LocatorWalkFollowsFirstEntriesWithoutValidating) {
 
 TEST(StubCheck, LocatorGivesNothingWithoutResourceSection) {
     FixtureOptions options = FinishedStub();
-    options.rsrcName = ".data";
+    options.sections[fixture::DefaultResourceSection].name = ".data";
     EXPECT_EQ(LocatePayloadOffset(BuildPe(options)), std::nullopt);
 }
 

@@ -20,9 +20,9 @@ namespace veltrane::pe {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::BuildPe;
-using testing::FixtureOptions;
-using testing::LinkedStub;
+using fixture::BuildPe;
+using fixture::FixtureOptions;
+using fixture::LinkedStub;
 
 struct ToolRun {
     int status = -1;
@@ -119,7 +119,9 @@ TEST_P(StubFinishRejects, FailsWithAMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Stubs, StubFinishRejects,
     ::testing::Values(
-        RejectedStub{"SectionBehindResources", With([](auto& o) { o.sectionAfterRsrc = true; }),
+        RejectedStub{"SectionBehindResources", With([](auto& o) {
+                         o.sections.push_back({".reloc", fixture::SectionRole::Relocations});
+                     }),
                      ".rsrc last"},
         RejectedStub{"OptionalHeader240", With([](auto& o) { o.optionalHeaderSize = 240; }), "224"},
         RejectedStub{"NoMarker", With([](auto& o) { o.resources.erase(o.resources.begin()); }),

@@ -3,7 +3,7 @@
 
 #include <unistd.h>
 
-#include <pe_fixture.h>
+#include "tests/pe/pe_fixture.h"
 
 #include "app/program_state.h"
 #include "unpack/payload_reader.h"

@@ -2,7 +2,7 @@
 #include "unpack/expand_entry.h"
 
 #include <gtest/gtest.h>
-#include <pe_fixture.h>
+#include "tests/pe/pe_fixture.h"
 
 #include "app/program_state.h"
 #include "decode/memory_io.h"

@@ -2,7 +2,7 @@
 #include "unpack/payload_reader.h"
 
 #include <gtest/gtest.h>
-#include <pe_fixture.h>
+#include "tests/pe/pe_fixture.h"
 
 #include <cstring>
 #include <filesystem>
