@@ -15,8 +15,11 @@ Result<InstallerView> OpenInstaller(const std::string& path, bool verbose, FileK
     view.fileName = std::filesystem::path(path).filename().string();
     view.modulePath = ModulePathOf(path);
     auto file = MappedFile::Open(path);
-    if (!file)
+    if (!file) {
+        if (kind)
+            *kind = FileKind::Unreadable;
         return Fail(file.error);
+    }
     view.file = std::move(*file);
     FileKindCheck identity = IdentifyFile(view.file);
     if (kind)
@@ -61,7 +64,9 @@ std::optional<InstallerView> OpenGivenInstaller(const std::string& path, bool ve
         *kind = found;
     if (!view) {
         PrintError(view.error);
-        *exitCode = found == FileKind::Installer ? ExitDamaged : ExitNotInstaller;
+        *exitCode = found == FileKind::Installer || found == FileKind::Unreadable
+                        ? ExitDamaged
+                        : ExitNotInstaller;
         if (problem)  // without the path that starts the message
             *problem = view.error.compare(0, path.size() + 2, path + ": ") == 0
                            ? view.error.substr(path.size() + 2)

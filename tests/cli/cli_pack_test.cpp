@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_fixture.h"
+#include "json_listing.h"
 
 namespace testtool {
 namespace {
@@ -153,8 +154,9 @@ TEST_F(ToolTest, CompressionOptionsAndLevels) {
         EXPECT_EQ(test.exitCode, 0) << test.err;
         ToolRun list = Tool({"list", "--json", "x.exe"});
         std::string out;
-        for (size_t at = 0; (at = list.out.find("\"method\": \"", at)) != std::string::npos; ++at)
-            out += list.out[at + 11];
+        const nlohmann::json installer = FirstInstaller(list.out);
+        for (const auto& entry : installer["entries"])
+            out += entry["method"].get<std::string>()[0];
         return out;  // 's' or 'c' per entry
     };
     EXPECT_EQ(methods({"--stored"}), "sss");
@@ -180,7 +182,7 @@ TEST_F(ToolTest, ProjectFileWithCommandLineOverrides) {
     ToolRun run = Tool({"pack", "-q", "--project", "sea.vproj"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ToolRun list = Tool({"list", "--json", "proj.exe"});
-    EXPECT_NE(list.out.find("\"name\": \"From Project\""), std::string::npos) << list.out;
+    EXPECT_EQ(FirstInstaller(list.out)["displayName"], "From Project") << list.out;
     EXPECT_NE(list.out.find("proj/FILE0041.PIC"), std::string::npos) << list.out;
     EXPECT_EQ(list.out.find("compressed"), std::string::npos);
 
@@ -188,7 +190,7 @@ TEST_F(ToolTest, ProjectFileWithCommandLineOverrides) {
         Tool({"pack", "-q", "-p", "sea.vproj", "--name", "Override", "-o", "other.exe", "sea.scr"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     list = Tool({"list", "--json", "other.exe"});
-    EXPECT_NE(list.out.find("\"name\": \"Override\""), std::string::npos) << list.out;
+    EXPECT_EQ(FirstInstaller(list.out)["displayName"], "Override") << list.out;
     EXPECT_NE(list.out.find("\"firstFileNumber\": 41"), std::string::npos) << list.out;
     EXPECT_EQ(list.out.find("FILE"), std::string::npos)
         << "files on the command line replace the project's";
