@@ -10,11 +10,18 @@
 #   veltrane_stub_finish(<target>)
 #       Runs the host tool `stubfinish` on the linked executable (re-lays
 #       the resource data, checks the payload requirements and the imports,
-#       prints the size).
+#       prints the size) and fails the build when the stub is larger than
+#       VELTRANE_STUB_SIZE_LIMIT.
 
 # The entry function the stub's code defines: extern "C" void StubEntry(void),
 # cdecl, no arguments; it never returns (it ends with ExitProcess).
 set(VELTRANE_STUB_ENTRY "StubEntry")
+
+set(_stub_cmake_dir "${CMAKE_CURRENT_LIST_DIR}")
+
+# The largest the finished stub may be, in bytes: every installer carries it,
+# and its sections are padded to 512 bytes, so it grows in such steps.
+set(VELTRANE_STUB_SIZE_LIMIT 15872)
 
 # The only DLLs the stub may import; all of them live in the system folder.
 set(VELTRANE_STUB_DLLS kernel32 user32 gdi32)
@@ -30,6 +37,13 @@ set(VELTRANE_STUB_COMPILE_OPTIONS
   # Win32 guarantees a 4-byte aligned stack, and the stub has no data that
   # needs more; this drops the realignment code.
   -mpreferred-stack-boundary=2
+  # Arguments pushed (push imm8 is 2 bytes, a store into a frame slot 8)
+  # rather than stored into outgoing space reserved in every frame: about a
+  # tenth of the code. This toolchain allows that only without stack probes,
+  # which only a frame of a page or more needs (the guard page below the
+  # stack is reached by any smaller step); the link refuses such a frame.
+  -mno-accumulate-outgoing-args
+  -mno-stack-arg-probe
   # This toolchain keeps a frame pointer by default; without it every
   # function loses its prologue and epilogue and a register is freed.
   -fomit-frame-pointer
@@ -49,8 +63,14 @@ set(VELTRANE_STUB_COMPILE_OPTIONS
   -fno-ident
   $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti -fno-threadsafe-statics>)
 
+# No frame may need a stack probe (see -mno-stack-arg-probe): the frame
+# sizes are known only when the link generates the code. The limit leaves
+# room below a 4 KiB page for the saved registers and the return address.
+set(VELTRANE_STUB_FRAME_LIMIT 3584)
+
 set(VELTRANE_STUB_LINK_OPTIONS
   -nostdlib
+  -Werror=frame-larger-than=${VELTRANE_STUB_FRAME_LIMIT}
   "-Wl,--entry=_${VELTRANE_STUB_ENTRY}"
   -Wl,--subsystem,windows
   "-Wl,-T,${VELTRANE_STUB_LAYOUT}"
@@ -107,6 +127,8 @@ function(veltrane_stub_finish target)
   endif()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND "${VELTRANE_STUBFINISH}" "$<TARGET_FILE:${target}>"
+    COMMAND "${CMAKE_COMMAND}" "-DSTUB=$<TARGET_FILE:${target}>"
+            "-DLIMIT=${VELTRANE_STUB_SIZE_LIMIT}" -P "${_stub_cmake_dir}/StubSizeCheck.cmake"
     VERBATIM)
   # A changed finishing tool finishes the stub anew.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${VELTRANE_STUBFINISH}")
