@@ -49,7 +49,7 @@ void PrintText(const InstallerView& view) {
     std::printf("Installer:         %s\n", Printable(view.path).c_str());
     std::printf("Display name:      %s\n", Printable(Windows1252ToUtf8(c.DisplayName())).c_str());
     std::printf("First file number: %u\n", static_cast<unsigned>(c.header.firstFileNumber));
-    std::printf("Entries:           %zu\n", c.entries.size());
+    std::printf("Entries:           %s\n", Thousands(c.entries.size()).c_str());
     std::printf("PE checksum:       %s\n", ChecksumText(view.checksum).c_str());
     if (c.status == CatalogueOk)
         std::printf("Installed size:    %s bytes\n",
@@ -59,8 +59,9 @@ void PrintText(const InstallerView& view) {
     std::printf("\n%5s  %-13s  %-30s  %-10s  %13s  %13s  %6s\n", "Index", "Role", "Name", "Method",
                 "Stored", "Installed", "Ratio");
     for (const CatalogueEntry& e : c.entries) {
-        std::printf("%5u  %-13s  %-30s  %-10s  %13s  %13s  %6s\n", e.index,
-                    RoleName(RoleOfEntry(e.index)), Printable(EntryPath(view, e)).c_str(),
+        std::printf("%5u  %-13s  %s  %-10s  %13s  %13s  %6s\n", e.index,
+                    RoleName(RoleOfEntry(e.index)),
+                    PadRight(Printable(EntryPath(view, e)), 30).c_str(),
                     IsCompressed(&e.record) ? "compressed" : "stored",
                     Thousands(e.record.storedLength).c_str(),
                     Thousands(InstalledSize(&e.record)).c_str(), Ratio(e.record).c_str());

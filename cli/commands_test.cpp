@@ -74,12 +74,13 @@ int TestOne(const std::string& path, bool quiet, bool verbose, bool json,
         return ExitDamaged;
     if (!quiet && chosen.count != 0) {
         if (selection.SelectsAll())
-            std::printf("%s: OK, %zu entries, %s bytes installed\n", Printable(view->path).c_str(),
-                        view->catalogue.entries.size(),
+            std::printf("%s: OK, %s entries, %s bytes installed\n", Printable(view->path).c_str(),
+                        Thousands(view->catalogue.entries.size()).c_str(),
                         Thousands(view->catalogue.summary.totalInstalledSize).c_str());
         else
-            std::printf("%s: OK, %u of %zu entries, %s bytes\n", Printable(view->path).c_str(),
-                        chosen.count, view->catalogue.entries.size(),
+            std::printf("%s: OK, %s of %s entries, %s bytes\n", Printable(view->path).c_str(),
+                        Thousands(chosen.count).c_str(),
+                        Thousands(view->catalogue.entries.size()).c_str(),
                         Thousands(chosen.installedSize).c_str());
     }
     return exit;

@@ -57,7 +57,9 @@ class TemporaryOutput {
         if (fd_ >= 0)
             removal_.Arm(AT_FDCWD, name.data());
         if (fd_ < 0)
-            return Fail(output.string() + ": cannot create a temporary file beside it: " + Errno());
+            return Fail(output.string() + ": cannot create a file in " +
+                        (dir.empty() ? std::string("the current folder") : dir.string()) + ": " +
+                        Errno());
         path_ = name.data();
         return Status::Ok();
     }
@@ -211,8 +213,7 @@ uint64_t LoaderFileEnd(std::span<const uint8_t> stub) {
 Result<std::string> EncodeDisplayName(std::string_view utf8) {
     std::optional<std::string> bytes = Utf8ToWindows1252(utf8);
     if (!bytes)
-        return Fail("display name \"" + std::string(utf8) +
-                    "\" holds characters Windows-1252 cannot represent");
+        return Fail("display name \"" + std::string(utf8) + "\" " + Windows1252Problem(utf8));
     if (bytes->empty())
         return Fail("display name is empty");
     if (bytes->size() > SaverNameSize)
@@ -228,8 +229,7 @@ Result<std::string> EncodeDisplayName(std::string_view utf8) {
 Result<std::string> EncodeExtension(std::string_view utf8) {
     std::optional<std::string> bytes = Utf8ToWindows1252(utf8);
     if (!bytes)
-        return Fail("extension \"" + std::string(utf8) +
-                    "\" holds characters Windows-1252 cannot represent");
+        return Fail("extension \"" + std::string(utf8) + "\" " + Windows1252Problem(utf8));
     if (bytes->size() > ExtensionSize)
         return Fail("extension \"" + std::string(utf8) + "\" is longer than " +
                     std::to_string(ExtensionSize) + " characters");

@@ -62,6 +62,17 @@ OutputFolder::~OutputFolder() {
 Result<OutputFolder> OutputFolder::Open(const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);
+    if (error) {
+        // Name the folder that could not be made, and why (a permission, a
+        // file in the way), not the "no such folder" that follows from it.
+        std::filesystem::path missing = path;
+        std::error_code ignored;
+        while (missing.has_parent_path() && missing.parent_path() != missing &&
+               !std::filesystem::exists(missing.parent_path(), ignored))
+            missing = missing.parent_path();
+        return Fail(path.string() + ": cannot create folder " + missing.string() + ": " +
+                    error.message());
+    }
     OutputFolder folder;
     folder.path_ = path;
     folder.fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

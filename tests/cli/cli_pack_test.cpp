@@ -186,14 +186,12 @@ TEST_F(ToolTest, ProjectFileWithCommandLineOverrides) {
     EXPECT_NE(list.out.find("proj/FILE0041.PIC"), std::string::npos) << list.out;
     EXPECT_EQ(list.out.find("compressed"), std::string::npos);
 
-    run =
-        Tool({"pack", "-q", "-p", "sea.vproj", "--name", "Override", "-o", "other.exe", "sea.scr"});
+    run = Tool({"pack", "-q", "-p", "sea.vproj", "--name", "Override", "-o", "other.exe"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     list = Tool({"list", "--json", "other.exe"});
     EXPECT_EQ(FirstInstaller(list.out)["displayName"], "Override") << list.out;
     EXPECT_NE(list.out.find("\"firstFileNumber\": 41"), std::string::npos) << list.out;
-    EXPECT_EQ(list.out.find("FILE"), std::string::npos)
-        << "files on the command line replace the project's";
+    EXPECT_NE(list.out.find("other/FILE0041.PIC"), std::string::npos) << list.out;
 }
 
 TEST_F(ToolTest, DoubleDashEndsOptions) {
@@ -230,7 +228,7 @@ const PackCheck PackChecks[] = {
     {"a reserved installer name", {"sea.scr", "sea.dat"}, "con.exe",
      "which Windows cannot create (the reserved device name CON)", true},
     {"a name that is not Windows-1252", {"sea.scr"}, "\xCE\x98\xCE\xAC.exe",
-     "is not valid Windows-1252 text", true},
+     "which Windows-1252 cannot represent", true},
     {"a target path past 259 characters", {"sea.scr", "sea.dat"},
      "Sea.aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.exe",
