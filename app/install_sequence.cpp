@@ -7,6 +7,7 @@
 #include "app/target_names.h"
 #include "checks/existing_saver.h"
 #include "checks/free_space.h"
+#include "platform/message_box.h"
 #include "platform/system_paths.h"
 #include "text/message_text.h"
 #include "text/number_text.h"
@@ -19,9 +20,7 @@ namespace {
 // target that could not be written; the finish message, the order panel and
 // the start of the saver do not follow.
 void ReportIncomplete(const char* caption) {
-    char text[MessageTextSize];
-    FormatText(text, MessageTextSize, IncompleteText, extraction.firstFailure);
-    MessageBoxA(0, text, caption, MB_OK | MB_ICONEXCLAMATION);
+    ShowMessage(caption, MB_OK | MB_ICONEXCLAMATION, IncompleteText, extraction.firstFailure);
     exitCode = 1;
 }
 
@@ -74,16 +73,13 @@ void RunInstallSequence() {
     char number[ThousandsTextSize];
     FormatThousands(requiredBytes, number);
 
-    char text[MessageTextSize];
     if (!CheckTargetPaths()) {
-        FormatText(text, MessageTextSize, TooLongText, CutToBaseName(modulePath));
-        MessageBoxA(0, text, caption, MB_OK | MB_ICONEXCLAMATION);
+        ShowMessage(caption, MB_OK | MB_ICONEXCLAMATION, TooLongText, CutToBaseName(modulePath));
         exitCode = 1;
         return;
     }
-    FormatText(text, MessageTextSize, ConfirmText, saverFileName, saverDisplayName,
-               windowsDirectory, number);
-    if (MessageBoxA(0, text, caption, MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+    if (ShowMessage(caption, MB_OKCANCEL | MB_ICONINFORMATION, ConfirmText, saverFileName,
+                    saverDisplayName, windowsDirectory, number) != IDOK)
         return;
 
     SetCursor(LoadCursorA(0, IDC_WAIT));
@@ -104,8 +100,7 @@ void RunInstallSequence() {
     GetWindowsFolder(windowsDirectory, MAX_PATH);
     AppendSeparator(windowsDirectory, MAX_PATH);
     MakeFolderDisplayName(modulePath, folderBase, MAX_PATH);
-    FormatText(text, MessageTextSize, FinishText, windowsDirectory, folderBase);
-    MessageBoxA(0, text, caption, MB_OK | MB_ICONEXCLAMATION);
+    ShowMessage(caption, MB_OK | MB_ICONEXCLAMATION, FinishText, windowsDirectory, folderBase);
 
     DialogBoxParamA(appInstance, MAKEINTRESOURCEA(OrderDialogId), 0, OrderInfoDialogProc, 0);
     StartSaver();

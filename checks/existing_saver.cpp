@@ -2,6 +2,7 @@
 #include "checks/existing_saver.h"
 
 #include "names/target_names.h"
+#include "platform/message_box.h"
 #include "platform/system_paths.h"
 #include "text/message_text.h"
 #include "text/text.h"
@@ -29,9 +30,7 @@ int MayReplace(char* target, uint32_t length, const char* name) {
     if (!AppendText(target, MAX_PATH, name) ||
         GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES)
         return 1;
-    char text[MessageTextSize];
-    FormatText(text, MessageTextSize, OverwriteText, name);
-    return MessageBoxA(0, text, OverwriteCaption, MB_YESNO | MB_ICONQUESTION) != IDNO;
+    return ShowMessage(OverwriteCaption, MB_YESNO | MB_ICONQUESTION, OverwriteText, name) != IDNO;
 }
 
 }  // namespace
@@ -61,8 +60,6 @@ int CheckExistingSaver(HINSTANCE instance) {
         MayReplace(target, length, candidate))
         return 1;
 
-    char text[MessageTextSize];
-    FormatText(text, MessageTextSize, RenameText, base);
-    MessageBoxA(0, text, RenameCaption, MB_OK | MB_ICONINFORMATION);
+    ShowMessage(RenameCaption, MB_OK | MB_ICONINFORMATION, RenameText, base);
     return 0;
 }

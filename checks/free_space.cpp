@@ -1,6 +1,7 @@
 // The free-space check.
 #include "checks/free_space.h"
 
+#include "platform/message_box.h"
 #include "platform/system_paths.h"
 #include "platform/win32.h"
 #include "text/message_text.h"
@@ -79,8 +80,6 @@ int CheckFreeSpace() {
     char available[32];
     FormatThousands(requiredKilobytes, required);
     FormatThousands(freeKilobytes, available);
-    char text[MessageTextSize];
-    FormatText(text, MessageTextSize, DiskFullText, required, available);
-    return MessageBoxA(0, text, DiskFullCaption, MB_OKCANCEL | MB_ICONINFORMATION) == IDCANCEL ? 0
-                                                                                               : 1;
+    return ShowMessage(DiskFullCaption, MB_OKCANCEL | MB_ICONINFORMATION, DiskFullText, required,
+                       available) != IDCANCEL;
 }

@@ -1,8 +1,5 @@
 // `veltrane extract`: writes an installer's files under a folder, with the
 // names the installer gives them.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -13,6 +10,8 @@
 #include "cli/entry_selection.h"
 #include "cli/entry_walk.h"
 #include "cli/installer_view.h"
+#include "hostos/file.h"
+#include "hostos/file_names.h"
 #include "package/extraction_plan.h"
 #include "package/output_folder.h"
 
@@ -54,19 +53,6 @@ const char* const ExtractUsage =
     "  -h, --help       show this help\n";
 
 namespace {
-
-Status WriteAll(int fd, const uint8_t* data, int32_t count) {
-    while (count > 0) {
-        ssize_t n = ::write(fd, data, static_cast<size_t>(count));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return Fail(std::strerror(errno));
-        data += n;
-        count -= static_cast<int32_t>(n);
-    }
-    return Status::Ok();
-}
 
 struct ExtractOptions {
     std::optional<std::string> dir;
@@ -142,7 +128,7 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
 
     std::optional<OutputFolder> root;
     if (writeFiles && !options.toStdout && chosen.count != 0) {
-        auto opened = OutputFolder::Open(options.dir.value_or("."));
+        auto opened = OutputFolder::Open(hostos::PathFromUtf8(options.dir.value_or(".")));
         if (!opened) {
             PrintError(opened.error);
             return ExitDamaged;
@@ -168,8 +154,9 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
         }
         if (options.toStdout) {
             Status writeStatus;
+            hostos::File out = hostos::File::StandardOutput();
             std::optional<Fault> fault = expand([&](const uint8_t* data, int32_t count) {
-                writeStatus = WriteAll(STDOUT_FILENO, data, count);
+                writeStatus = out.Write(data, static_cast<size_t>(count));
                 return bool(writeStatus);
             });
             if (fault && fault->kind == FaultKind::Output)
@@ -194,10 +181,10 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
         }
         std::optional<Fault> fault;
         bool existed = false;
-        Status written = folder->WriteFile(p.name, options.overwrite, [&](int fd) {
+        Status written = folder->WriteFile(p.name, options.overwrite, [&](hostos::File& file) {
             Status writeStatus;
             fault = expand([&](const uint8_t* data, int32_t count) {
-                writeStatus = WriteAll(fd, data, count);
+                writeStatus = file.Write(data, static_cast<size_t>(count));
                 return bool(writeStatus);
             });
             if (!fault)
@@ -210,7 +197,7 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
                     fault->message += "; " + p.name + " is not written";
                     break;
                 case FaultKind::Output:
-                    fault->message = (folder->Path() / p.name).string() +
+                    fault->message = hostos::Utf8Path(folder->Path() / hostos::PathFromUtf8(p.name)) +
                                      ": cannot write: " + writeStatus.error;
                     break;
             }
@@ -228,7 +215,7 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
                 return std::nullopt;
             }
             progress.Clear();
-            PrintError(written.error.empty() ? (folder->Path() / p.name).string() + ": exists"
+            PrintError(written.error.empty() ? hostos::Utf8Path(folder->Path() / hostos::PathFromUtf8(p.name)) + ": exists"
                                              : written.error);
             ++refused;
             return std::nullopt;
@@ -237,7 +224,7 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
             return Fault{FaultKind::Output, written.error};
         if (!quiet) {
             progress.Clear();
-            std::printf("%s\n", Printable((folder->Path() / p.name).string()).c_str());
+            std::printf("%s\n", Printable(hostos::Utf8Path(folder->Path() / hostos::PathFromUtf8(p.name))).c_str());
         }
         return std::nullopt;
     };

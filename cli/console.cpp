@@ -1,10 +1,10 @@
 // Messages, numbers and progress on the console.
 #include "cli/console.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
+
+#include "hostos/console.h"
 
 namespace veltrane::cli {
 
@@ -37,7 +37,7 @@ int GraverExit(int a, int b) {
 }
 
 bool StdoutIsTerminal() {
-    return ::isatty(STDOUT_FILENO) != 0;
+    return hostos::IsTerminal(hostos::Stream::Output);
 }
 
 std::string Thousands(uint64_t value) {
@@ -183,7 +183,7 @@ std::string JsonString(std::string_view text) {
     return out;
 }
 
-Progress::Progress(bool quiet) : enabled_(!quiet && ::isatty(STDERR_FILENO)) {}
+Progress::Progress(bool quiet) : enabled_(!quiet && hostos::IsTerminal(hostos::Stream::Error)) {}
 
 Progress::~Progress() {
     Clear();

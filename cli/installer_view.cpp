@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cli/console.h"
+#include "hostos/file_names.h"
 #include "package/target_names.h"
 
 namespace veltrane::cli {
@@ -12,9 +13,9 @@ namespace veltrane::cli {
 Result<InstallerView> OpenInstaller(const std::string& path, bool verbose, FileKind* kind) {
     InstallerView view;
     view.path = path;
-    view.fileName = std::filesystem::path(path).filename().string();
-    view.modulePath = ModulePathOf(path);
-    auto file = MappedFile::Open(path);
+    view.fileName = hostos::Utf8Path(hostos::PathFromUtf8(path).filename());
+    view.modulePath = ModulePathOf(hostos::PathFromUtf8(path));
+    auto file = MappedFile::Open(hostos::PathFromUtf8(path));
     if (!file) {
         if (kind)
             *kind = FileKind::Unreadable;

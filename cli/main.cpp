@@ -1,7 +1,5 @@
 // Entry point of `veltrane`, the authoring tool for Veltrane installers:
 // dispatches to the commands and handles the global options.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +7,8 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "hostos/console.h"
+#include "hostos/process.h"
 
 namespace {
 
@@ -32,18 +32,15 @@ const char* const MainUsage =
     "refused to replace an existing file.\n";
 
 std::filesystem::path ToolFolder(const char* argv0) {
-    std::error_code error;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        self = std::filesystem::absolute(argv0, error);
-    return self.parent_path();
+    return veltrane::hostos::ExecutablePath(argv0).parent_path();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace veltrane::cli;
-    std::vector<std::string> args(argv + 1, argv + argc);
+    veltrane::hostos::PrepareConsole();
+    std::vector<std::string> args = veltrane::hostos::Arguments(argc, argv);
     if (args.empty()) {
         std::fputs(MainUsage, stderr);
         return ExitUsage;
@@ -59,7 +56,7 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "pack")
-        return RunPack(rest, ToolContext{ToolFolder(argv[0])});
+        return RunPack(rest, ToolContext{ToolFolder(argc > 0 ? argv[0] : "veltrane")});
     if (command == "list")
         return RunList(rest);
     if (command == "test")

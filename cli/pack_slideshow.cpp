@@ -3,8 +3,6 @@
 // from the command line the data file, and the pictures the numbered files,
 // each with the extension of its kind. The installer itself is written by
 // the ordinary pack, which this turns the command line into.
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,8 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "hostos/file_names.h"
+#include "hostos/folder.h"
 #include "package/project_file.h"
 #include "slideshow/picture_kind.h"
 #include "slideshow/slideshow_settings.h"
@@ -44,37 +44,34 @@ fs::path FindSaver(const ToolContext& context) {
     return candidates[0];
 }
 
-// A temporary file that is removed when this goes.
-class TemporaryFile {
+// The slide show's settings in a temporary file, removed when this goes
+// (or an interrupt ends the run).
+class SettingsFile {
   public:
-    TemporaryFile() {
-        std::string pattern = (fs::temp_directory_path() / "veltrane-slideshow-XXXXXX").string();
-        int fd = mkstemp(pattern.data());
-        if (fd >= 0) {
-            close(fd);
-            path_ = pattern;
-        }
+    // Fails with the cause.
+    Status Write(const std::string& text) {
+        std::error_code error;
+        fs::path dir = fs::temp_directory_path(error);
+        if (error)
+            return Fail(error.message());
+        auto folder = hostos::Folder::Open(dir, false);
+        if (!folder)
+            return Fail(hostos::Utf8Path(dir) + ": " + folder.error);
+        folder_ = std::move(*folder);
+        auto temp = folder_.CreateTemporary("veltrane-slideshow");
+        if (!temp)
+            return Fail(hostos::Utf8Path(dir) + ": " + temp.error);
+        temp_.emplace(std::move(*temp));
+        if (Status s = temp_->Content().WriteAt(0, text.data(), text.size()); !s)
+            return s;
+        return temp_->Content().Close();
     }
-    ~TemporaryFile() {
-        if (!path_.empty()) {
-            std::error_code ignored;
-            fs::remove(path_, ignored);
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
 
-    const fs::path& path() const { return path_; }
-
-    bool Write(const std::string& text) const {
-        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        return !path_.empty() && out.good();
-    }
+    fs::path Path() const { return temp_->Path(); }
 
   private:
-    fs::path path_;
+    hostos::Folder folder_;
+    std::optional<hostos::TemporaryFile> temp_;  // after the folder it lies in
 };
 
 }  // namespace
@@ -173,7 +170,7 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
     std::vector<std::string> extensions;
     for (size_t i = 0; i < pictures.size(); ++i) {
         const std::string& path = pictures[i].first;
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(hostos::PathFromUtf8(path), std::ios::binary);
         char head[32] = {};
         in.read(head, sizeof head);
         if (!in && !in.eof()) {
@@ -190,16 +187,16 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
             settings.captions[firstNumber + static_cast<uint32_t>(i)] = *pictures[i].second;
     }
 
-    fs::path saverPath = saver ? fs::path(*saver) : FindSaver(context);
+    fs::path saverPath = saver ? hostos::PathFromUtf8(*saver) : FindSaver(context);
     std::error_code error;
     if (!fs::is_regular_file(saverPath, error)) {
-        PrintError(saverPath.string() + ": the slide-show saver is not there" +
+        PrintError(hostos::Utf8Path(saverPath) + ": the slide-show saver is not there" +
                    (saver ? "" : " (build it, or give it with --saver)"));
         return ExitDamaged;
     }
-    TemporaryFile settingsFile;
-    if (!settingsFile.Write(WriteSlideShowSettings(settings))) {
-        PrintError("cannot write the slide show's settings to a temporary file");
+    SettingsFile settingsFile;
+    if (Status s = settingsFile.Write(WriteSlideShowSettings(settings)); !s) {
+        PrintError("cannot write the slide show's settings to a temporary file: " + s.error);
         return ExitDamaged;
     }
 
@@ -208,8 +205,8 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
         return path.empty() || path[0] != '-' ? path : "./" + path;
     };
     std::vector<std::string> packArgs = passOn;
-    packArgs.push_back(asFile(saverPath.string()));
-    packArgs.push_back(asFile(settingsFile.path().string()));
+    packArgs.push_back(asFile(hostos::Utf8Path(saverPath)));
+    packArgs.push_back(asFile(hostos::Utf8Path(settingsFile.Path())));
     for (size_t i = 0; i < pictures.size(); ++i) {
         packArgs.push_back("--ext=" + extensions[i]);
         packArgs.push_back(asFile(pictures[i].first));

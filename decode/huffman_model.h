@@ -105,11 +105,12 @@ VELTRANE_FORCE_INLINE void RaiseFrom(HuffmanModel& model, uint32_t x) {
 // The update after every symbol: raises the weight of symbol's leaf and of
 // every node above it by one. Rebuilds first when the root is at
 // RebuildWeight (the root gains exactly 1 per update, so it meets it).
+template <typename Scan = WeightScan>
 VELTRANE_FORCE_INLINE void BumpWeight(HuffmanModel& model, int symbol) {
     if (model.nodeWeight[RootNode] == RebuildWeight) {
         RebuildTree(model);
     }
-    RaiseFrom(model, model.nodeParent[NodeCount + symbol]);
+    RaiseFrom<Scan>(model, model.nodeParent[NodeCount + symbol]);
 }
 
 // Longest path from the root to a leaf's node, in nodes. The weights of a

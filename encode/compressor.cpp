@@ -133,25 +133,37 @@ std::optional<uint64_t> CompressEntry(
         return Run(history, settings, &sink, passes.Next(settings));
     }
     // The adaptive code can make a parse that looked cheaper come out
-    // longer; the smallest level never loses to the simpler parsers. They
-    // are measured first, the optimal parse is written, and the first of
-    // them that beats it is written over it.
-    const LevelSettings all[] = {Levels[0], {Parser::Greedy, settings.maxChain}, Levels[5],
-                                 settings};
-    const std::span<const LevelSettings> others(all, 3);
+    // longer; the smallest level never loses to the simpler parsers: level
+    // 1, the lazy parse of level 6 and the longest-match parse (greedy over
+    // the exact match finder). The first two are measured first, the
+    // optimal parse is written while the longest-match parse is measured
+    // from the same searches, and the smallest of the three is written over
+    // it where it is smaller. (A stream the sink stopped is followed by the
+    // smaller of the first two: the longest-match parse stopped with it.)
+    const LevelSettings others[] = {Levels[0], Levels[5]};
+    const LevelSettings longest{Parser::Greedy, settings.maxChain};
+    const LevelSettings all[] = {others[0], others[1], settings};
     PassProgress passes(progress, input.size(), all);
     const LevelSettings* cheapest = nullptr;
     uint64_t cheapestLength = 0;
-    for (const LevelSettings& other : others) {
-        const uint64_t length = *Run(history, other, nullptr, passes.Next(other));
+    auto consider = [&](const LevelSettings& candidate, uint64_t length) {
         if (cheapest == nullptr || length < cheapestLength) {
-            cheapest = &other;
+            cheapest = &candidate;
             cheapestLength = length;
         }
+    };
+    for (const LevelSettings& other : others) {
+        consider(other, *Run(history, other, nullptr, passes.Next(other)));
     }
-    std::optional<uint64_t> best = Run(history, settings, &sink, passes.Next(settings));
-    if (best && *best <= cheapestLength) {
-        return best;
+    EntryEncoder best(&sink, passes.Next(settings));
+    EntryEncoder greedy(nullptr);
+    OptimalParse(history, settings.maxChain, OptimalHorizon, OptimalCommit, best, &greedy);
+    if (best.Finish()) {
+        greedy.Finish();
+        consider(longest, greedy.ByteCount());
+        if (best.ByteCount() <= cheapestLength) {
+            return best.ByteCount();
+        }
     }
     return Run(history, *cheapest, &sink);
 }

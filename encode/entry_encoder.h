@@ -9,6 +9,7 @@
 
 #include "decode/distance_code.h"
 #include "decode/huffman_model.h"
+#include "decode/wide_weight_scan.h"
 #include "encode/bit_writer.h"
 
 class EntryEncoder {
@@ -51,14 +52,8 @@ class EntryEncoder {
     void Symbol(int symbol) {
         int length = 0;
         uint64_t code = SymbolCode(model_, symbol, &length);
-        if (length > 32) {
-            // Not reached by a tree of root weight 0x8000 or less, but the
-            // writer takes 32 bits at a time.
-            writer_.Put(static_cast<uint32_t>(code >> 32), length - 32);
-            length = 32;
-        }
         writer_.Put(static_cast<uint32_t>(code), length);
-        BumpWeight(model_, symbol);
+        BumpWeight<WideWeightScan>(model_, symbol);
     }
 
     void Advance(uint64_t bytes) {

@@ -16,6 +16,10 @@ void GreedyParse(const History& history, int maxChain, EntryEncoder& encoder);
 void LazyParse(const History& history, int maxChain, EntryEncoder& encoder);
 
 // horizon: positions priced together; commit: positions written before the
-// prices are taken again from the model (at most horizon).
+// prices are taken again from the model (at most horizon). greedy, when not
+// null, receives the greedy parse of the same match finder (at every
+// position the longest match it finds, else a literal) from the searches the
+// optimal parse makes anyway: whole once the optimal parse has run to the
+// end, partial when encoder's sink stopped it.
 void OptimalParse(const History& history, int maxChain, int horizon, int commit,
-                  EntryEncoder& encoder);
+                  EntryEncoder& encoder, EntryEncoder* greedy = nullptr);

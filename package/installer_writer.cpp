@@ -1,13 +1,8 @@
 // Packing an installer.
 #include "package/installer_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -16,7 +11,9 @@
 #include <thread>
 
 #include "encode/compressor.h"
-#include "hostos/interrupt_cleanup.h"
+#include "hostos/file.h"
+#include "hostos/file_names.h"
+#include "hostos/folder.h"
 #include "package/installer_reader.h"
 #include "package/mapped_file.h"
 #include "package/windows1252.h"
@@ -31,51 +28,35 @@ namespace {
 constexpr const char* CutShortMessage =
     "was cut short while it was being read; nothing was written";
 
-std::string Errno() {
-    return std::strerror(errno);
+// The output's path for messages.
+std::string Shown(const std::filesystem::path& path) {
+    return hostos::Utf8Path(path);
 }
 
-// A temporary file beside the output that is removed unless committed.
+// A temporary file beside the output that is removed unless committed (and
+// when an interrupt ends the run: hostos/folder.h).
 class TemporaryOutput {
   public:
-    ~TemporaryOutput() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!path_.empty() && !committed_)
-            ::unlink(path_.c_str());
-        removal_.Disarm();
-    }
-
     Status Create(const std::filesystem::path& output) {
         std::filesystem::path dir = output.parent_path();
-        std::string pattern = (dir.empty() ? std::filesystem::path(".") : dir) /
-                              ("." + output.filename().string() + ".tmp-XXXXXX");
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        hostos::InterruptsHeld held;
-        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd_ >= 0)
-            removal_.Arm(AT_FDCWD, name.data());
-        if (fd_ < 0)
-            return Fail(output.string() + ": cannot create a file in " +
-                        (dir.empty() ? std::string("the current folder") : dir.string()) + ": " +
-                        Errno());
-        path_ = name.data();
+        auto folder = hostos::Folder::Open(dir.empty() ? std::filesystem::path(".") : dir, false);
+        if (!folder)
+            return Fail(Shown(output) + ": cannot create a file in the folder " +
+                        (dir.empty() ? std::string(".") : Shown(dir)) + ": " + folder.error);
+        folder_ = std::move(*folder);
+        auto temp = folder_.CreateTemporary("." + Shown(output.filename()) + ".tmp");
+        if (!temp)
+            return Fail(Shown(output) + ": cannot create a file in " +
+                        (dir.empty() ? std::string("the current folder") : Shown(dir)) + ": " +
+                        temp.error);
+        temp_.emplace(std::move(*temp));
+        path_ = Shown(temp_->Path());
         return Status::Ok();
     }
 
     Status WriteAt(uint64_t offset, const uint8_t* data, size_t size) {
-        while (size > 0) {
-            ssize_t n =
-                ::pwrite(fd_, data, std::min<size_t>(size, 1u << 24), static_cast<off_t>(offset));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return Fail(path_ + ": cannot write: " + Errno());
-            data += n;
-            size -= static_cast<size_t>(n);
-            offset += static_cast<uint64_t>(n);
-        }
+        if (Status s = temp_->Content().WriteAt(offset, data, size); !s)
+            return Fail(path_ + ": cannot write: " + s.error);
         return Status::Ok();
     }
 
@@ -98,42 +79,34 @@ class TemporaryOutput {
     // Makes the file complete on disk and gives it the usual mode of a
     // program a build writes.
     Status Finish() {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(fd_, 0777 & ~mask) != 0 || ::fsync(fd_) != 0)
-            return Fail(path_ + ": cannot finish: " + Errno());
-        if (::close(fd_) != 0) {
-            fd_ = -1;
-            return Fail(path_ + ": cannot finish: " + Errno());
-        }
-        fd_ = -1;
+        if (Status s = temp_->Content().Finish(); !s)
+            return Fail(path_ + ": cannot finish: " + s.error);
         return Status::Ok();
     }
 
     // Cuts the file at `size`, dropping what a stream written over by a
     // shorter one left behind.
     Status Truncate(uint64_t size) {
-        if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
-            return Fail(path_ + ": cannot write: " + Errno());
+        if (Status s = temp_->Content().Truncate(size); !s)
+            return Fail(path_ + ": cannot write: " + s.error);
         return Status::Ok();
     }
 
     Status CommitAs(const std::filesystem::path& output) {
-        hostos::InterruptsHeld held;
-        if (::rename(path_.c_str(), output.c_str()) != 0)
-            return Fail(output.string() + ": cannot replace: " + Errno());
-        committed_ = true;
-        removal_.Disarm();
+        if (Status s = temp_->Commit(Shown(output.filename()), true); !s)
+            return Fail(Shown(output) + ": cannot replace: " + s.error);
         return Status::Ok();
     }
 
-    const std::string& Path() const { return path_; }
+    // The temporary file's path, for reading it back.
+    std::filesystem::path Path() const { return temp_->Path(); }
+    // The folder it is in, for scratch files beside it.
+    const hostos::Folder& Folder() const { return folder_; }
 
   private:
-    int fd_ = -1;
+    hostos::Folder folder_;
+    std::optional<hostos::TemporaryFile> temp_;  // after the folder it lies in
     std::string path_;
-    bool committed_ = false;
-    hostos::RemoveOnInterrupt removal_;  // an interrupted pack leaves no temporary file
 };
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -241,13 +214,13 @@ Result<std::string> EncodeExtension(std::string_view utf8) {
 }
 
 std::string ExtensionOfFileName(const std::filesystem::path& path) {
-    std::string name = path.filename().string();
+    std::string name = Shown(path.filename());
     size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
 
 Result<PackPlan> PlanPack(const PackRequest& request) {
-    const std::string out = request.output.string();
+    const std::string out = Shown(request.output);
     if (request.inputs.empty())
         return Fail("no saver file given");
     if (request.displayName.empty() || request.displayName.size() > SaverNameSize)
@@ -259,10 +232,10 @@ Result<PackPlan> PlanPack(const PackRequest& request) {
         return Fail(stub.error);
     pe::StubCheckResult check = pe::CheckStub(stub->Bytes());
     if (!check.Ok())
-        return Fail(request.stub.string() + ": not a usable stub: " + check.message);
+        return Fail(Shown(request.stub) + ": not a usable stub: " + check.message);
     pe::ImportCheckResult imports = pe::CheckStubImports(stub->Bytes());
     if (!imports.ok)
-        return Fail(request.stub.string() + ": not a usable stub: " + imports.message);
+        return Fail(Shown(request.stub) + ": not a usable stub: " + imports.message);
     if (SameFile(request.output, request.stub))
         return Fail(out + ": is the stub itself; choose another output");
     plan.payloadOffset = check.payloadOffset;
@@ -274,12 +247,12 @@ Result<PackPlan> PlanPack(const PackRequest& request) {
         if (!file)
             return Fail(file.error);
         if (file->Size() == 0)
-            return Fail(input.path.string() +
+            return Fail(Shown(input.path) +
                         ": empty file; an installer cannot hold an empty entry");
         if (SameFile(request.output, input.path))
             return Fail(out + ": is also an input; choose another output");
         if (input.extension.size() > ExtensionSize)
-            return Fail(input.path.string() + ": extension longer than 4 characters");
+            return Fail(Shown(input.path) + ": extension longer than 4 characters");
         plan.totalInput += file->Size();
         plan.inputs.push_back(std::move(*file));
     }
@@ -302,7 +275,7 @@ Result<PayloadEntry> WriteEntry(TemporaryOutput& file, uint64_t dataOffset,
                                 const PackRequest& request,
                                 const std::function<void(uint64_t done, uint64_t total)>& progress) {
     if (dataOffset >= PayloadSizeLimit)
-        return Fail(input.path.string() + ": would start at byte " + std::to_string(dataOffset) +
+        return Fail(Shown(input.path) + ": would start at byte " + std::to_string(dataOffset) +
                     " of the installer; data must start below 2^31");
     std::optional<uint64_t> compressed;
     if (request.compression != Compression::Stored) {
@@ -328,28 +301,12 @@ Result<PayloadEntry> WriteEntry(TemporaryOutput& file, uint64_t dataOffset,
 // place once the entries before it are in.
 class ScratchStream final : public CompressedSink {
   public:
-    ScratchStream(const std::filesystem::path& output, uint64_t limit) : limit_(limit) {
-        std::filesystem::path dir = output.parent_path();
-        if (dir.empty())
-            dir = ".";
-#ifdef O_TMPFILE
-        fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-#endif
-        if (fd_ < 0) {
-            std::string pattern = dir / ".veltrane-scratch-XXXXXX";
-            std::vector<char> name(pattern.begin(), pattern.end());
-            name.push_back('\0');
-            hostos::InterruptsHeld held;
-            fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-            if (fd_ >= 0)
-                ::unlink(name.data());
-        }
-        if (fd_ < 0)
-            written_ = Fail(dir.string() + ": cannot create a scratch file: " + Errno());
-    }
-    ~ScratchStream() {
-        if (fd_ >= 0)
-            ::close(fd_);
+    ScratchStream(const hostos::Folder& folder, uint64_t limit) : limit_(limit) {
+        auto file = folder.CreateScratch();
+        if (file)
+            file_ = std::move(*file);
+        else
+            written_ = Fail(Shown(folder.Path()) + ": cannot create a scratch file: " + file.error);
     }
     ScratchStream(const ScratchStream&) = delete;
     ScratchStream& operator=(const ScratchStream&) = delete;
@@ -357,33 +314,25 @@ class ScratchStream final : public CompressedSink {
     bool Write(uint64_t offset, std::span<const uint8_t> bytes) override {
         if (!written_ || offset + bytes.size() >= limit_)
             return false;
-        for (size_t done = 0; done < bytes.size();) {
-            ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                 static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                written_ = Fail("cannot write a scratch file: " + Errno());
-                return false;
-            }
-            done += static_cast<size_t>(n);
+        if (Status s = file_.WriteAt(offset, bytes.data(), bytes.size()); !s) {
+            written_ = Fail("cannot write a scratch file: " + s.error);
+            return false;
         }
         return true;
     }
 
     // Copies the stream's first `length` bytes into `file` at `at`.
     Status CopyTo(TemporaryOutput& file, uint64_t at, uint64_t length) {
-        std::vector<uint8_t> buffer(std::min<uint64_t>(length, uint64_t{1} << 20));
+        std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(length, uint64_t{1} << 20)));
         for (uint64_t done = 0; done < length;) {
             size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), length - done));
-            ssize_t n = ::pread(fd_, buffer.data(), want, static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return Fail("cannot read a scratch file back: " + Errno());
-            if (Status s = file.WriteAt(at + done, buffer.data(), static_cast<size_t>(n)); !s)
+            auto n = file_.ReadAt(done, buffer.data(), want);
+            if (!n || *n == 0)
+                return Fail("cannot read a scratch file back: " +
+                            (n ? std::string("it is shorter than written") : n.error));
+            if (Status s = file.WriteAt(at + done, buffer.data(), *n); !s)
                 return s;
-            done += static_cast<uint64_t>(n);
+            done += *n;
         }
         return Status::Ok();
     }
@@ -391,7 +340,7 @@ class ScratchStream final : public CompressedSink {
     const Status& Written() const { return written_; }
 
   private:
-    int fd_ = -1;
+    hostos::File file_;
     uint64_t limit_;
     Status written_;
 };
@@ -401,8 +350,13 @@ class ScratchStream final : public CompressedSink {
 // the request's one callback, a call at a time.
 class ParallelCompressor {
   public:
-    ParallelCompressor(const PackRequest& request, const PackPlan& plan, unsigned jobs)
-        : request_(request), plan_(plan), entries_(plan.inputs.size()), order_(entries_.size()) {
+    ParallelCompressor(const PackRequest& request, const PackPlan& plan,
+                       const hostos::Folder& folder, unsigned jobs)
+        : request_(request),
+          plan_(plan),
+          folder_(folder),
+          entries_(plan.inputs.size()),
+          order_(entries_.size()) {
         // The largest entries first, so that no thread is left with a large
         // one when the others are done.
         for (size_t i = 0; i < order_.size(); ++i)
@@ -449,11 +403,11 @@ class ParallelCompressor {
             const uint64_t limit = request_.compression == Compression::Auto
                                        ? bytes.size()
                                        : uint64_t{UINT32_MAX} + 1;
-            auto stream = std::make_unique<ScratchStream>(request_.output, limit);
+            auto stream = std::make_unique<ScratchStream>(folder_, limit);
             std::optional<uint64_t> length;
             uint64_t reported = 0;
             if (stream->Written()) {
-                const std::string what = "packing " + request_.inputs[i].path.string();
+                const std::string what = "packing " + Shown(request_.inputs[i].path);
                 length = CompressEntry(
                     bytes, request_.level == 0 ? DefaultLevel : request_.level, *stream,
                     [&](uint64_t part, uint64_t) {
@@ -482,6 +436,7 @@ class ParallelCompressor {
 
     const PackRequest& request_;
     const PackPlan& plan_;
+    const hostos::Folder& folder_;  // where the scratch streams go
     std::vector<Entry> entries_;
     std::vector<size_t> order_;  // entries in the order the threads take them
     std::atomic<size_t> next_{0};
@@ -499,7 +454,7 @@ Result<PayloadEntry> PlaceEntry(TemporaryOutput& file, uint64_t dataOffset,
                                 std::span<const uint8_t> bytes, const PackInput& input,
                                 std::optional<uint64_t> compressed, ScratchStream* stream) {
     if (dataOffset >= PayloadSizeLimit)
-        return Fail(input.path.string() + ": would start at byte " + std::to_string(dataOffset) +
+        return Fail(Shown(input.path) + ": would start at byte " + std::to_string(dataOffset) +
                     " of the installer; data must start below 2^31");
     const bool useCompressed = compressed && *compressed > 0 && stream != nullptr;
     if (useCompressed) {
@@ -524,7 +479,7 @@ unsigned JobsFor(const PackRequest& request, size_t entries) {
 // the loader's file end and the PE checksum over it all.
 Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& plan,
                                   TemporaryOutput& file) {
-    const std::string out = request.output.string();
+    const std::string out = Shown(request.output);
     if (Status s = file.CopyAt(0, plan.stub.Bytes().first(plan.payloadOffset)); !s)
         return Fail(s.error);
 
@@ -542,9 +497,9 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
     const unsigned jobs = JobsFor(request, count);
     std::optional<ParallelCompressor> parallel;
     if (jobs > 1)
-        parallel.emplace(request, plan, jobs);
+        parallel.emplace(request, plan, file.Folder(), jobs);
     for (uint32_t i = 0; i < count; ++i) {
-        const std::string what = "packing " + request.inputs[i].path.string();
+        const std::string what = "packing " + Shown(request.inputs[i].path);
         std::span<const uint8_t> bytes = plan.inputs[i].Bytes();
         Result<PayloadEntry> entry = Fail("");
         if (parallel) {
@@ -577,7 +532,7 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
     if (Status s = file.WriteAt(plan.payloadOffset, catalogue.data(), catalogue.size()); !s)
         return Fail(s.error);
     if (dataOffset < plan.loaderEnd) {
-        std::vector<uint8_t> padding(plan.loaderEnd - dataOffset, 0);
+        std::vector<uint8_t> padding(static_cast<size_t>(plan.loaderEnd - dataOffset), 0);
         if (Status s = file.WriteAt(dataOffset, padding.data(), padding.size()); !s)
             return Fail(s.error);
         dataOffset = plan.loaderEnd;
@@ -604,8 +559,9 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
 
 // Reads the installer written at `path` back as the installer will and
 // expands every entry against its input.
-Status VerifyInstaller(const PackRequest& request, const PackPlan& plan, const std::string& path) {
-    const std::string out = request.output.string();
+Status VerifyInstaller(const PackRequest& request, const PackPlan& plan,
+                       const std::filesystem::path& path) {
+    const std::string out = Shown(request.output);
     if (request.progress)
         request.progress("checking " + out, 0, plan.totalInput);
     auto written = MappedFile::Open(path);
@@ -636,10 +592,10 @@ Status VerifyInstaller(const PackRequest& request, const PackPlan& plan, const s
             expander.Expand(*written, read->entries[i].record, MakeSink(compare));
         const bool same = result.outcome == ExpandOutcome::Ok && compared == expected.size();
         if (!same && plan.inputs[i].WasCut())
-            return Fail(request.inputs[i].path.string() + ": " + CutShortMessage);
+            return Fail(Shown(request.inputs[i].path) + ": " + CutShortMessage);
         if (!same)
             return Fail(out + ": check failed: entry " + std::to_string(i) + " (" +
-                        request.inputs[i].path.string() + ") does not expand to its input" +
+                        Shown(request.inputs[i].path) + ") does not expand to its input" +
                         (result.problem.empty() ? "" : ": " + result.problem));
         done += expected.size();
         if (request.progress)
@@ -648,12 +604,12 @@ Status VerifyInstaller(const PackRequest& request, const PackPlan& plan, const s
     // A file cut short underneath read as zeros from its new end on: the
     // comparison above cannot see that, the guard can.
     if (plan.stub.WasCut())
-        return Fail(request.stub.string() + ": " + CutShortMessage);
+        return Fail(Shown(request.stub) + ": " + CutShortMessage);
     for (size_t i = 0; i < count; ++i)
         if (plan.inputs[i].WasCut())
-            return Fail(request.inputs[i].path.string() + ": " + CutShortMessage);
+            return Fail(Shown(request.inputs[i].path) + ": " + CutShortMessage);
     if (written->WasCut())
-        return Fail(path + ": " + CutShortMessage);
+        return Fail(Shown(path) + ": " + CutShortMessage);
     return Status::Ok();
 }
 

@@ -1,33 +1,28 @@
 // Read-only mappings of whole files.
 #include "package/mapped_file.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "hostos/file.h"
+#include "hostos/file_names.h"
 
 namespace veltrane {
 namespace {
 
-// Reads up to `size` bytes from the start of `fd`; a file that turns out
+// Reads up to `size` bytes from the start of `file`; a file that turns out
 // shorter is taken as it is.
-Status ReadWhole(int fd, size_t size, std::vector<uint8_t>& bytes) {
+Status ReadWhole(const hostos::File& file, size_t size, std::vector<uint8_t>& bytes) {
     bytes.resize(size);
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::pread(fd, bytes.data() + done, size - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Fail(std::strerror(errno));
-        if (n == 0)
+        auto n = file.ReadAt(done, bytes.data() + done, size - done);
+        if (!n)
+            return Fail(n.error);
+        if (*n == 0)
             break;
-        done += static_cast<size_t>(n);
+        done += *n;
     }
     bytes.resize(done);
     return Status::Ok();
@@ -38,84 +33,67 @@ Status ReadWhole(int fd, size_t size, std::vector<uint8_t>& bytes) {
 MappedFile::MappedFile(MappedFile&& other) noexcept
     : data_(other.data_),
       size_(other.size_),
-      mapped_(other.mapped_),
+      mapping_(std::move(other.mapping_)),
       guard_(std::move(other.guard_)),
       copy_(std::move(other.copy_)) {
     other.data_ = nullptr;
     other.size_ = 0;
-    other.mapped_ = false;
 }
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     if (this != &other) {
         guard_.Release();
-        if (mapped_)
-            munmap(const_cast<uint8_t*>(data_), size_);
         data_ = other.data_;
         size_ = other.size_;
-        mapped_ = other.mapped_;
+        mapping_ = std::move(other.mapping_);
         guard_ = std::move(other.guard_);
         copy_ = std::move(other.copy_);
         other.data_ = nullptr;
         other.size_ = 0;
-        other.mapped_ = false;
     }
     return *this;
 }
 
 MappedFile::~MappedFile() {
+    // Unguarded before the mapping member goes.
     guard_.Release();
-    if (mapped_)
-        munmap(const_cast<uint8_t*>(data_), size_);
 }
 
 Result<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
-    std::string name = path.string();
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Fail(name + ": cannot open: " + std::strerror(errno));
-    struct stat info {};
-    if (fstat(fd, &info) != 0) {
-        int error = errno;
-        ::close(fd);
-        return Fail(name + ": cannot read: " + std::strerror(error));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
+    std::string name = hostos::Utf8Path(path);
+    auto file = hostos::File::OpenForReading(path);
+    if (!file)
+        return Fail(name + ": cannot open: " + file.error);
+    auto regular = file->IsRegular();
+    if (!regular)
+        return Fail(name + ": cannot read: " + regular.error);
+    if (!*regular)
         return Fail(name + ": not a regular file");
-    }
-    if (static_cast<uint64_t>(info.st_size) > UINT32_MAX) {
-        ::close(fd);
+    auto size = file->Size();
+    if (!size)
+        return Fail(name + ": cannot read: " + size.error);
+    if (*size > UINT32_MAX)
         return Fail(name + ": larger than 4 GiB, more than the format can address");
-    }
-    MappedFile file;
-    file.size_ = static_cast<size_t>(info.st_size);
-    if (file.size_ != 0) {
-        void* data = mmap(nullptr, file.size_, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (data == MAP_FAILED) {
-            int error = errno;
-            ::close(fd);
-            return Fail(name + ": cannot map: " + std::strerror(error));
-        }
-        if (file.guard_.Guard(data, file.size_)) {
-            // Read front to back by every command.
-            madvise(data, file.size_, MADV_SEQUENTIAL);
-            file.data_ = static_cast<const uint8_t*>(data);
-            file.mapped_ = true;
+    MappedFile mapped;
+    mapped.size_ = static_cast<size_t>(*size);
+    if (mapped.size_ != 0) {
+        auto mapping = hostos::FileMapping::Map(*file, mapped.size_);
+        if (!mapping)
+            return Fail(name + ": cannot map: " + mapping.error);
+        if (mapped.guard_.Guard(mapping->Data(), mapped.size_)) {
+            mapped.data_ = mapping->Data();
+            mapped.mapping_ = std::move(*mapping);
         } else {
             // Too many files at once to guard one more: read this one.
-            munmap(data, file.size_);
-            Status read = ReadWhole(fd, file.size_, file.copy_);
-            if (!read) {
-                ::close(fd);
+            *mapping = hostos::FileMapping();
+            Status read = ReadWhole(*file, mapped.size_, mapped.copy_);
+            if (!read)
                 return Fail(name + ": cannot read: " + read.error);
-            }
-            file.size_ = file.copy_.size();
-            file.data_ = file.copy_.data();
+            mapped.size_ = mapped.copy_.size();
+            mapped.data_ = mapped.copy_.data();
         }
     }
-    ::close(fd);
-    return Result<MappedFile>::Ok(std::move(file));
+    return Result<MappedFile>::Ok(std::move(mapped));
 }
 
 MappedFile MappedFile::View(std::span<const uint8_t> bytes) {

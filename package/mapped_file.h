@@ -1,5 +1,5 @@
-// A read-only memory mapping of a whole file, the way the tool reads
-// installers and input files: the kernel pages the bytes in as they are
+// A read-only memory mapping of a whole file (hostos/file_mapping.h), the
+// way the tool reads installers and input files: the system pages the bytes in as they are
 // touched, so a 100 MB file costs no 100 MB of heap. The mapping is guarded
 // (hostos/mapping_guard.h): when the file is cut short underneath, what lies
 // past its new end reads as zero bytes and WasCut() says so, so every reader
@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
+#include "hostos/file_mapping.h"
 #include "hostos/mapping_guard.h"
-
 #include "payload/file_reader.h"
 #include "support/result.h"
 
@@ -48,7 +48,7 @@ class MappedFile {
     static int32_t ReadAt(void* context, uint32_t offset, void* buffer, uint32_t count);
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
-    bool mapped_ = false;
+    hostos::FileMapping mapping_;  // empty for a view or a copy
     hostos::MappingGuard guard_;
     // The file's bytes when no guard is left for another mapping.
     std::vector<uint8_t> copy_;

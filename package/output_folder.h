@@ -1,26 +1,22 @@
 // A folder that extraction writes into without ever leaving it: every name
-// is one plain path component, opened relative to the folder's descriptor
-// without following symbolic links, and every file appears atomically under
-// its name (written to a temporary name, then renamed).
+// is one plain path component, opened within the folder held open
+// (hostos/folder.h) without following symbolic links, and every file
+// appears atomically under its name (written to a temporary name, then
+// renamed).
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "hostos/file.h"
+#include "hostos/folder.h"
 #include "support/result.h"
 
 namespace veltrane {
 
 class OutputFolder {
   public:
-    OutputFolder() = default;
-    OutputFolder(OutputFolder&& other) noexcept;
-    OutputFolder& operator=(OutputFolder&& other) noexcept;
-    OutputFolder(const OutputFolder&) = delete;
-    OutputFolder& operator=(const OutputFolder&) = delete;
-    ~OutputFolder();
-
     // Opens the folder at `path`, creating it and its parents when missing.
     // The path itself is the user's choice and may pass through symbolic links.
     static Result<OutputFolder> Open(const std::filesystem::path& path);
@@ -29,7 +25,7 @@ class OutputFolder {
     // is not one plain component, or is a symbolic link or not a folder.
     Result<OutputFolder> Subfolder(const std::string& name) const;
 
-    // Writes the file `name`: `fill` gets a file descriptor and writes the
+    // Writes the file `name`: `fill` gets the open file and writes the
     // content, returning an empty Status or the message of a failure. The file
     // appears under its name only when `fill` succeeded. Without `overwrite`
     // an existing entry of that name is left alone and the call fails; with
@@ -39,18 +35,18 @@ class OutputFolder {
     // was written without `overwrite`: the caller can tell that refusal from
     // a failure to write.
     Status WriteFile(const std::string& name, bool overwrite,
-                     const std::function<Status(int fd)>& fill, bool* existed = nullptr) const;
+                     const std::function<Status(hostos::File& file)>& fill,
+                     bool* existed = nullptr) const;
 
     // The folder's path for messages.
-    const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& Path() const { return folder_.Path(); }
 
   private:
-    int fd_ = -1;
-    std::filesystem::path path_;
+    hostos::Folder folder_;
 };
 
-// True when `name` can be created as one entry of a folder: not empty, not
-// "." or "..", no '/' and no zero byte.
+// True when `name` can be created as one entry of a folder
+// (hostos::IsPlainName).
 bool IsPlainComponent(const std::string& name);
 
 }  // namespace veltrane

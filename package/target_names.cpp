@@ -1,6 +1,7 @@
 // Target names of the catalogue entries.
 #include "package/target_names.h"
 
+#include "hostos/file_names.h"
 #include "names/target_names.h"
 #include "package/windows1252.h"
 #include "text/number_text.h"
@@ -29,7 +30,7 @@ const char* RoleName(EntryRole role) {
 std::string ModulePathOf(const std::filesystem::path& installer) {
     std::error_code error;
     std::filesystem::path full = std::filesystem::absolute(installer, error);
-    std::string path = (error ? installer : full).lexically_normal().string();
+    std::string path = hostos::Utf8Path((error ? installer : full).lexically_normal());
     for (char& c : path)
         if (c == '/')
             c = '\\';

@@ -12,8 +12,8 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 # folder      the folders it may include, lowest layers first
 layers='
 support
-platform
 text
+platform    text
 payload
 decode      payload
 names       text

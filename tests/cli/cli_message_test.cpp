@@ -69,10 +69,10 @@ const MessageCase MessageCases[] = {
          testfiles::WriteText(t.dir / "plain", "a file");
      },
      {"extract", "-d", "plain/out", "Sea.World.exe"}, 2,
-     "cannot create folder plain/out: Not a directory", "cannot open folder"},
+     "plain/out: cannot create or open the folder: Not a directory", "No such file"},
     {"extract into a read-only folder", ReadOnlyFolder,
      {"extract", "-d", "ro/out", "Sea.World.exe"}, 2,
-     "cannot create folder ro/out: Permission denied", "No such file", false},
+     "ro/out: cannot create or open the folder: Permission denied", "No such file", false},
     {"Windows-1252 bytes as the name", Nothing,
      {"pack", "-o", "x.exe", "--name", "Gr\xFC" "ne", "sea.scr"}, 1,
      "is not valid UTF-8 (byte 0xFC at offset 2)", "cannot represent"},

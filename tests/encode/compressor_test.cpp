@@ -19,6 +19,7 @@
 #include "decode/window_decoder.h"
 #include "encode/history.h"
 #include "encode/match_finder.h"
+#include "encode/parsers.h"
 
 namespace {
 
@@ -293,6 +294,42 @@ TEST(CompressorTest, TheSmallestLevelNeverLosesToGreedy) {
         size_t best = CompressEntry(input, MaxLevel).size();
         EXPECT_LE(best, greedy) << shape.name;
         EXPECT_LE(best, longest) << shape.name;
+    }
+}
+
+TEST(ParserTest, TheOptimalParseRunsTheGreedyParseOfItsSearchesAlongside) {
+    // Level 9 measures the longest-match parse from the optimal parse's
+    // searches instead of a pass of its own: that stream must be the greedy
+    // parse's, bit for bit, whatever the finder's cap and the pricing block.
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> input;
+        int maxChain;
+        int horizon;
+    };
+    const Case cases[] = {
+        {"text, exact search", Text(50000, 21), WindowSize, 8192},
+        {"colour runs, exact search", ColourRuns(60000, 22), WindowSize, 8192},
+        {"short runs, capped search, short blocks", Runs(30000, 23), 16, 100},
+        {"image, capped search", Image(40000, 24), 64, 8192},
+        {"two bytes", {7, 7}, WindowSize, 8192},
+    };
+    for (const Case& c : cases) {
+        const History history(c.input);
+        RecordingSink greedySink(UINT64_MAX);
+        EntryEncoder greedy(&greedySink);
+        GreedyParse(history, c.maxChain, greedy);
+        ASSERT_TRUE(greedy.Finish()) << c.name;
+
+        RecordingSink optimalSink(UINT64_MAX);
+        RecordingSink alongsideSink(UINT64_MAX);
+        EntryEncoder optimal(&optimalSink);
+        EntryEncoder alongside(&alongsideSink);
+        OptimalParse(history, c.maxChain, c.horizon, c.horizon / 2, optimal, &alongside);
+        ASSERT_TRUE(optimal.Finish()) << c.name;
+        ASSERT_TRUE(alongside.Finish()) << c.name;
+        EXPECT_EQ(alongside.ByteCount(), greedy.ByteCount()) << c.name;
+        EXPECT_TRUE(alongsideSink.stream == greedySink.stream) << c.name;
     }
 }
 

@@ -13,19 +13,21 @@
 #include <string>
 #include <vector>
 
+#include "hostos/folder.h"
+
 namespace veltrane::hostos {
 namespace {
 
-class Folder {
+class ScratchFolder {
   public:
-    Folder() {
+    ScratchFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "veltrane-hostos-XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         path_ = ::mkdtemp(name.data());
     }
-    ~Folder() { std::filesystem::remove_all(path_); }
+    ~ScratchFolder() { std::filesystem::remove_all(path_); }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
     const std::filesystem::path& Path() const { return path_; }
 
@@ -60,17 +62,18 @@ class Interrupted : public testing::TestWithParam<Case> {};
 
 TEST_P(Interrupted, RemovesArmedFilesAndDiesOfTheSignal) {
     const Case& c = GetParam();
-    Folder folder;
+    ScratchFolder folder;
     const std::filesystem::path temp = folder / ".out.tmp";
     int status = InChild([&] {
         if (c.ignoredAtStart)
             ::signal(c.signal, SIG_IGN);
-        int dir = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY);
+        auto dir = Folder::Open(folder.Path(), false);
+        ASSERT_TRUE(dir) << dir.error;
         RemoveOnInterrupt removal;
         {
             InterruptsHeld held;
             Touch(temp);
-            ASSERT_TRUE(removal.Arm(dir, ".out.tmp"));
+            ASSERT_TRUE(removal.Arm(*dir, ".out.tmp"));
         }
         if (c.disarmed)
             removal.Disarm();
@@ -96,14 +99,15 @@ INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
 
 TEST(InterruptsHeld, DeliversTheSignalWhenReleased) {
     // A signal raised while held waits: the file is armed by then and goes.
-    Folder folder;
+    ScratchFolder folder;
     const std::filesystem::path temp = folder / "t";
     int status = InChild([&] {
+        auto dir = Folder::Open(folder.Path(), false);
         RemoveOnInterrupt removal;
         InterruptsHeld held;
         ::raise(SIGTERM);
         Touch(temp);
-        if (!removal.Arm(AT_FDCWD, temp.string()))
+        if (!dir || !removal.Arm(*dir, "t"))
             ::_exit(3);
     });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;

@@ -2,7 +2,6 @@
 #include "package/output_folder.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "test_files.h"
 
@@ -12,10 +11,8 @@ namespace {
 using testfiles::ReadBytes;
 using testfiles::TempDir;
 
-Status Text(int fd, const std::string& text) {
-    return ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size())
-               ? Status::Ok()
-               : Status::Fail("write");
+Status Text(hostos::File& file, const std::string& text) {
+    return file.Write(text.data(), text.size());
 }
 
 std::string Contents(const std::filesystem::path& path) {
@@ -29,7 +26,8 @@ TEST(OutputFolder, WritesAndCreatesFolders) {
     ASSERT_TRUE(root) << root.error;
     auto sub = root->Subfolder("Sea.World");
     ASSERT_TRUE(sub) << sub.error;
-    ASSERT_TRUE(sub->WriteFile("FILE0009.TMP", false, [](int fd) { return Text(fd, "hello"); }));
+    ASSERT_TRUE(sub->WriteFile("FILE0009.TMP", false,
+                               [](hostos::File& file) { return Text(file, "hello"); }));
     EXPECT_EQ(Contents(dir / "a/b/Sea.World/FILE0009.TMP"), "hello");
     // A second open of an existing subfolder is fine.
     EXPECT_TRUE(root->Subfolder("Sea.World"));
@@ -42,14 +40,17 @@ TEST(OutputFolder, ExistingFilesNeedOverwrite) {
     auto root = OutputFolder::Open(dir.Path());
     ASSERT_TRUE(root);
     testfiles::WriteText(dir / "SEA.SCR", "old");
-    Status refused = root->WriteFile("SEA.SCR", false, [](int fd) { return Text(fd, "new"); });
+    Status refused =
+        root->WriteFile("SEA.SCR", false, [](hostos::File& file) { return Text(file, "new"); });
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error.find("--overwrite"), std::string::npos);
     EXPECT_EQ(Contents(dir / "SEA.SCR"), "old");
-    ASSERT_TRUE(root->WriteFile("SEA.SCR", true, [](int fd) { return Text(fd, "new"); }));
+    ASSERT_TRUE(
+        root->WriteFile("SEA.SCR", true, [](hostos::File& file) { return Text(file, "new"); }));
     EXPECT_EQ(Contents(dir / "SEA.SCR"), "new");
     std::filesystem::create_directory(dir / "DIR.SCR");
-    EXPECT_FALSE(root->WriteFile("DIR.SCR", true, [](int fd) { return Text(fd, "x"); }));
+    EXPECT_FALSE(
+        root->WriteFile("DIR.SCR", true, [](hostos::File& file) { return Text(file, "x"); }));
     EXPECT_EQ(testfiles::ListTree(dir.Path()), (std::vector<std::string>{"DIR.SCR/", "SEA.SCR"}));
 }
 
@@ -67,14 +68,17 @@ TEST(OutputFolder, SymbolicLinksAreNeverFollowed) {
     // A link in a file's place: refused without --overwrite, replaced (not
     // written through) with it.
     std::filesystem::create_symlink(outside / "victim", dir / "out/SEA.SCR");
-    EXPECT_FALSE(root->WriteFile("SEA.SCR", false, [](int fd) { return Text(fd, "new"); }));
-    ASSERT_TRUE(root->WriteFile("SEA.SCR", true, [](int fd) { return Text(fd, "new"); }));
+    EXPECT_FALSE(
+        root->WriteFile("SEA.SCR", false, [](hostos::File& file) { return Text(file, "new"); }));
+    ASSERT_TRUE(
+        root->WriteFile("SEA.SCR", true, [](hostos::File& file) { return Text(file, "new"); }));
     EXPECT_FALSE(std::filesystem::is_symlink(dir / "out/SEA.SCR"));
     EXPECT_EQ(Contents(dir / "out/SEA.SCR"), "new");
     EXPECT_EQ(Contents(outside / "victim"), "keep");
     // A dangling link is no way out either.
     std::filesystem::create_symlink(outside / "created", dir / "out/NEW.SCR");
-    EXPECT_FALSE(root->WriteFile("NEW.SCR", false, [](int fd) { return Text(fd, "x"); }));
+    EXPECT_FALSE(
+        root->WriteFile("NEW.SCR", false, [](hostos::File& file) { return Text(file, "x"); }));
     EXPECT_FALSE(std::filesystem::exists(outside / "created"));
 }
 
@@ -85,7 +89,8 @@ TEST(OutputFolder, OnlyPlainNames) {
     for (const char* name : {"", ".", "..", "a/b", "../x", "/etc"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(root->Subfolder(name));
-        EXPECT_FALSE(root->WriteFile(name, true, [](int fd) { return Text(fd, "x"); }));
+        EXPECT_FALSE(
+            root->WriteFile(name, true, [](hostos::File& file) { return Text(file, "x"); }));
     }
     EXPECT_TRUE(testfiles::ListTree(dir.Path()).empty());
 }
@@ -96,10 +101,11 @@ TEST(OutputFolder, FailedFillLeavesNoFile) {
     ASSERT_TRUE(root);
     testfiles::WriteText(dir / "KEEP", "old");
     for (bool overwrite : {false, true}) {
-        Status failed = root->WriteFile(overwrite ? "KEEP" : "NEW", overwrite, [](int fd) {
-            (void)Text(fd, "partial");
-            return Status::Fail("damaged");
-        });
+        Status failed =
+            root->WriteFile(overwrite ? "KEEP" : "NEW", overwrite, [](hostos::File& file) {
+                (void)Text(file, "partial");
+                return Status::Fail("damaged");
+            });
         EXPECT_EQ(failed.error, "damaged");
     }
     EXPECT_EQ(testfiles::ListTree(dir.Path()), (std::vector<std::string>{"KEEP"}));

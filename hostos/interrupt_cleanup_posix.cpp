@@ -2,10 +2,13 @@
 #include "hostos/interrupt_cleanup.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstring>
+
+#include "hostos/folder.h"
 
 namespace veltrane::hostos {
 namespace {
@@ -64,16 +67,24 @@ sigset_t InterruptSet() {
 
 }  // namespace
 
+// The outermost hold of this thread keeps the mask it replaced.
+static thread_local int holdDepth = 0;
+static thread_local sigset_t maskBeforeHold;
+
 InterruptsHeld::InterruptsHeld() {
-    sigset_t set = InterruptSet();
-    ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
+    if (holdDepth++ == 0) {
+        sigset_t set = InterruptSet();
+        ::pthread_sigmask(SIG_BLOCK, &set, &maskBeforeHold);
+    }
 }
 
 InterruptsHeld::~InterruptsHeld() {
-    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    if (--holdDepth == 0)
+        ::pthread_sigmask(SIG_SETMASK, &maskBeforeHold, nullptr);
 }
 
-bool RemoveOnInterrupt::Arm(int folderFd, const std::string& name) {
+bool RemoveOnInterrupt::Arm(const Folder& folder, const std::string& name) {
+    const int folderFd = static_cast<int>(folder.Native());
     Disarm();
     if (name.size() >= sizeof slots[0].name)
         return false;

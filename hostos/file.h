@@ -1,0 +1,69 @@
+// Open files as the tool uses them: read at an offset, written at an offset,
+// cut, finished. One class over a file descriptor (POSIX) or a file handle
+// (Windows); file_posix.cpp and file_win32.cpp hold the two. Every failure
+// comes back as a Status or Result whose message is the system's own text
+// for the cause ("Permission denied"); callers put the file's name before it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "support/result.h"
+
+namespace veltrane::hostos {
+
+class File {
+  public:
+    File() = default;
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    // Opens an existing file for reading. The file may be renamed, replaced
+    // or removed by others meanwhile (on Windows too).
+    static Result<File> OpenForReading(const std::filesystem::path& path);
+
+    // The process's standard output, not owned (never closed by this), in
+    // binary mode: bytes pass unchanged.
+    static File StandardOutput();
+
+    bool IsOpen() const { return handle_ != Closed; }
+    // Whether the open file is a regular file (not a folder, device or pipe).
+    Result<bool> IsRegular() const;
+    // The file's size in bytes.
+    Result<uint64_t> Size() const;
+
+    // Reads up to `count` bytes at `offset`: how many it read, 0 at the end.
+    Result<size_t> ReadAt(uint64_t offset, void* buffer, size_t count) const;
+    // Writes all `count` bytes at `offset`.
+    Status WriteAt(uint64_t offset, const void* data, size_t count);
+    // Writes all `count` bytes where the last write ended (a pipe or the
+    // console too).
+    Status Write(const void* data, size_t count);
+    // Cuts or extends the file to `size` bytes.
+    Status Truncate(uint64_t size);
+    // Makes what was written durable, gives the file the mode of a program a
+    // build writes (POSIX: rwx for whom the umask allows) and closes it.
+    Status Finish();
+    // Closes the file; a failure means written data may be lost.
+    Status Close();
+
+    // The descriptor (POSIX) or HANDLE (Windows), for the rest of hostos.
+    intptr_t Native() const { return handle_; }
+    // Takes ownership of a descriptor or handle hostos opened.
+    static File Adopt(intptr_t handle);
+
+  private:
+    static constexpr intptr_t Closed = -1;
+    intptr_t handle_ = Closed;
+    bool owned_ = true;
+};
+
+// The system's text for the last failure of a system call of this thread
+// (errno on POSIX, GetLastError() on Windows), in UTF-8.
+std::string LastErrorText();
+
+}  // namespace veltrane::hostos

@@ -1,0 +1,119 @@
+// A folder that the tool writes into without ever leaving it, and the
+// temporary files through which every output appears atomically.
+//
+// A Folder is held open while it is used: on POSIX every name is opened
+// relative to the folder's descriptor (openat and friends) without following
+// symbolic links; on Windows the folder's handle is held without delete
+// sharing, so the folder cannot be renamed or replaced underneath, and
+// every name is one plain component below it, never a reparse point
+// (symbolic link or junction). folder_posix.cpp and folder_win32.cpp hold
+// the two.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "hostos/file.h"
+#include "hostos/interrupt_cleanup.h"
+#include "support/result.h"
+
+namespace veltrane::hostos {
+
+enum class EntryKind {
+    Missing,  // no entry of that name
+    File,     // a regular file
+    Folder,
+    Link,   // a symbolic link (or on Windows any reparse point), not followed
+    Other,  // a device, socket, pipe
+};
+
+class TemporaryFile;
+
+class Folder {
+  public:
+    Folder() = default;
+    Folder(Folder&& other) noexcept;
+    Folder& operator=(Folder&& other) noexcept;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder();
+
+    // Opens the folder at `path`, with `create` creating it and its parents
+    // when missing. The path is the user's choice and may pass through
+    // symbolic links. Fails with the system's text for the cause, or "not a
+    // folder".
+    static Result<Folder> Open(const std::filesystem::path& path, bool create);
+
+    // Opens the subfolder `name`, with `create` creating it when missing.
+    // Fails when `name` is not a plain name (IsPlainName), is a symbolic
+    // link ("is a symbolic link; not followed") or is no folder.
+    Result<Folder> OpenSubfolder(const std::string& name, bool create) const;
+
+    // What the entry `name` is, not following a link.
+    EntryKind Kind(const std::string& name) const;
+
+    // Creates a new file of a name made from `stem` that no entry has, for
+    // writing; removed when the returned object goes without Commit, and
+    // when SIGINT, SIGTERM or SIGHUP (Ctrl-C, Ctrl-Break or the console
+    // closing on Windows) ends the process while it lives.
+    Result<TemporaryFile> CreateTemporary(std::string_view stem) const;
+
+    // Creates a file without a name, for scratch data: it is gone when
+    // closed, however the process ends.
+    Result<File> CreateScratch() const;
+
+    // The folder's path as it was opened, for messages.
+    const std::filesystem::path& Path() const { return path_; }
+    intptr_t Native() const { return handle_; }
+
+  private:
+    static constexpr intptr_t Closed = -1;
+    intptr_t handle_ = Closed;
+    std::filesystem::path path_;
+};
+
+// A file being written under a temporary name in a folder: renamed to its
+// real name by Commit, removed otherwise (see Folder::CreateTemporary).
+class TemporaryFile {
+  public:
+    TemporaryFile(TemporaryFile&& other) noexcept;
+    TemporaryFile& operator=(TemporaryFile&& other) noexcept;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile();
+
+    File& Content() { return file_; }
+    // The temporary file's name in its folder and its path, for messages and
+    // for reading it back.
+    const std::string& Name() const { return name_; }
+    std::filesystem::path Path() const { return folder_->Path() / name_; }
+
+    // Closes the file (when still open) and renames it to `name` in the
+    // folder. With `replace` an existing file of that name (or a symbolic
+    // link, which is replaced, not followed) is replaced atomically; without
+    // it an existing entry is left alone and the call fails with *existed
+    // set. Fails with the system's text for the cause; the temporary file is
+    // then removed.
+    Status Commit(const std::string& name, bool replace, bool* existed = nullptr);
+
+  private:
+    friend class Folder;
+    TemporaryFile(const Folder& folder, std::string name, File file);
+    void Remove();
+
+    const Folder* folder_;
+    std::string name_;
+    File file_;
+    bool done_ = false;
+    RemoveOnInterrupt removal_;
+};
+
+// True when `name` can be created as one entry of a folder on this system:
+// not empty, not "." or "..", no separator and no zero byte; on Windows also
+// none of the characters Windows refuses (: * ? " < > | and controls), no
+// trailing dot or space, and no device name (CON, NUL, COM1 ...), which
+// would write to the device.
+bool IsPlainName(std::string_view name);
+
+}  // namespace veltrane::hostos

@@ -1,0 +1,259 @@
+// Confined folders on Windows: the folder's handle is held without delete
+// sharing, so no one renames or replaces it while the tool writes into it;
+// every name is one plain component below it, and a reparse point (symbolic
+// link, junction) is never followed.
+#include "hostos/folder.h"
+
+#include <windows.h>
+
+#include <cwctype>
+#include <random>
+
+#include "hostos/file_names.h"
+#include "hostos/long_path_win32.h"
+
+namespace veltrane::hostos {
+namespace {
+
+std::string UniqueSuffix() {
+    static const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random(std::random_device{}() ^ ::GetCurrentProcessId());
+    std::string suffix(6, ' ');
+    for (char& c : suffix) c = Alphabet[random() % (sizeof Alphabet - 1)];
+    return suffix;
+}
+
+// Opens a folder for holding: readable, not deletable or renamable by
+// others meanwhile; with `noFollow` a reparse point is opened itself.
+HANDLE OpenFolderHandle(const std::filesystem::path& path, bool noFollow) {
+    return ::CreateFileW(Win32Path(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | (noFollow ? FILE_FLAG_OPEN_REPARSE_POINT : 0),
+                         nullptr);
+}
+
+DWORD AttributesOf(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return ::GetFileInformationByHandle(handle, &info) ? info.dwFileAttributes
+                                                       : INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsDeviceName(std::string_view name) {
+    // The part before the first dot decides: "CON.txt" is the console too.
+    std::string base(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    static const char* const Devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* device : Devices)
+        if (base == device)
+            return true;
+    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+           base[3] >= '0' && base[3] <= '9';
+}
+
+}  // namespace
+
+bool IsPlainName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos)
+            return false;
+    }
+    if (name.back() == '.' || name.back() == ' ')
+        return false;
+    return !IsDeviceName(name);
+}
+
+Folder::Folder(Folder&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
+    other.handle_ = Closed;
+}
+
+Folder& Folder::operator=(Folder&& other) noexcept {
+    if (this != &other) {
+        if (handle_ != Closed)
+            ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+        handle_ = other.handle_;
+        path_ = std::move(other.path_);
+        other.handle_ = Closed;
+    }
+    return *this;
+}
+
+Folder::~Folder() {
+    if (handle_ != Closed)
+        ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+Result<Folder> Folder::Open(const std::filesystem::path& path, bool create) {
+    const std::filesystem::path where = path.empty() ? std::filesystem::path(".") : path;
+    if (create) {
+        std::error_code error;
+        std::filesystem::create_directories(where, error);
+        if (error && !std::filesystem::is_directory(where)) {
+            // The deepest missing folder's own failure names the cause.
+            std::filesystem::path missing = where;
+            while (!missing.parent_path().empty() && missing.parent_path() != missing &&
+                   !std::filesystem::exists(missing.parent_path()))
+                missing = missing.parent_path();
+            if (!::CreateDirectoryW(Win32Path(missing).c_str(), nullptr) &&
+                ::GetLastError() != ERROR_ALREADY_EXISTS)
+                return Fail(LastErrorText());
+        }
+    }
+    HANDLE handle = OpenFolderHandle(where, false);
+    if (handle == INVALID_HANDLE_VALUE)
+        return Fail(LastErrorText());
+    const DWORD attributes = AttributesOf(handle);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::CloseHandle(handle);
+        return Fail("not a folder");
+    }
+    Folder folder;
+    folder.handle_ = reinterpret_cast<intptr_t>(handle);
+    folder.path_ = path;
+    return Result<Folder>::Ok(std::move(folder));
+}
+
+Result<Folder> Folder::OpenSubfolder(const std::string& name, bool create) const {
+    if (!IsPlainName(name))
+        return Fail("\"" + name + "\" cannot be a folder name here");
+    const std::filesystem::path path = path_ / PathFromUtf8(name);
+    if (create && !::CreateDirectoryW(Win32Path(path).c_str(), nullptr) &&
+        ::GetLastError() != ERROR_ALREADY_EXISTS)
+        return Fail(LastErrorText());
+    HANDLE handle = OpenFolderHandle(path, true);
+    if (handle == INVALID_HANDLE_VALUE)
+        return Fail(LastErrorText());
+    const DWORD attributes = AttributesOf(handle);
+    Status refused = Status::Ok();
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        refused = Fail("is a symbolic link; not followed");
+    else if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        refused = Fail("not a folder");
+    if (!refused) {
+        ::CloseHandle(handle);
+        return Fail(refused.error);
+    }
+    Folder folder;
+    folder.handle_ = reinterpret_cast<intptr_t>(handle);
+    folder.path_ = path;
+    return Result<Folder>::Ok(std::move(folder));
+}
+
+EntryKind Folder::Kind(const std::string& name) const {
+    // GetFileAttributesW describes a reparse point itself, not its target.
+    const DWORD attributes = ::GetFileAttributesW(Win32Path(path_ / PathFromUtf8(name)).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return EntryKind::Missing;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return EntryKind::Link;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return EntryKind::Folder;
+    if (attributes & FILE_ATTRIBUTE_DEVICE)
+        return EntryKind::Other;
+    return EntryKind::File;
+}
+
+Result<TemporaryFile> Folder::CreateTemporary(std::string_view stem) const {
+    for (int attempt = 0;; ++attempt) {
+        std::string name = std::string(stem) + "-" + UniqueSuffix();
+        InterruptsHeld held;
+        // Delete sharing, so that the interrupt handler can remove it while
+        // it is open.
+        HANDLE handle = ::CreateFileW(Win32Path(path_ / PathFromUtf8(name)).c_str(),
+                                      GENERIC_READ | GENERIC_WRITE | DELETE,
+                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE)
+            return Result<TemporaryFile>::Ok(
+                TemporaryFile(*this, name, File::Adopt(reinterpret_cast<intptr_t>(handle))));
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt > 100)
+            return Fail(LastErrorText());
+    }
+}
+
+Result<File> Folder::CreateScratch() const {
+    for (int attempt = 0;; ++attempt) {
+        std::string name = ".veltrane-scratch-" + UniqueSuffix();
+        HANDLE handle = ::CreateFileW(
+            Win32Path(path_ / PathFromUtf8(name)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+            FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (handle != INVALID_HANDLE_VALUE)
+            return Result<File>::Ok(File::Adopt(reinterpret_cast<intptr_t>(handle)));
+        const DWORD error = ::GetLastError();
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt > 100)
+            return Fail(LastErrorText());
+    }
+}
+
+TemporaryFile::TemporaryFile(const Folder& folder, std::string name, File file)
+    : folder_(&folder), name_(std::move(name)), file_(std::move(file)) {
+    // Called under the creator's InterruptsHeld.
+    removal_.Arm(folder, name_);
+}
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
+    : folder_(other.folder_),
+      name_(std::move(other.name_)),
+      file_(std::move(other.file_)),
+      done_(other.done_),
+      removal_(std::move(other.removal_)) {
+    other.done_ = true;
+}
+
+TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
+    if (this != &other) {
+        Remove();
+        folder_ = other.folder_;
+        name_ = std::move(other.name_);
+        file_ = std::move(other.file_);
+        done_ = other.done_;
+        removal_.Take(other.removal_);
+        other.done_ = true;
+    }
+    return *this;
+}
+
+TemporaryFile::~TemporaryFile() {
+    Remove();
+}
+
+void TemporaryFile::Remove() {
+    if (done_)
+        return;
+    (void)file_.Close();
+    ::DeleteFileW(Win32Path(Path()).c_str());
+    removal_.Disarm();
+    done_ = true;
+}
+
+Status TemporaryFile::Commit(const std::string& name, bool replace, bool* existed) {
+    if (existed)
+        *existed = false;
+    if (Status closed = file_.Close(); !closed) {
+        Remove();
+        return closed;
+    }
+    const std::wstring from = Win32Path(Path());
+    const std::wstring to = Win32Path(folder_->Path() / PathFromUtf8(name));
+    InterruptsHeld held;
+    if (!::MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0))) {
+        const DWORD error = ::GetLastError();
+        const bool taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+        if (taken && existed)
+            *existed = true;
+        Status failed = Fail(taken ? std::string("exists") : LastErrorText());
+        Remove();
+        return failed;
+    }
+    removal_.Disarm();
+    done_ = true;
+    return Status::Ok();
+}
+
+}  // namespace veltrane::hostos
