@@ -22,14 +22,23 @@ char createdLevels[DataFolderLevels][MAX_PATH];
 int createdLevelCount;
 
 // The catalogue being walked: where its records start in the stub's own
-// file, the number of the first numbered file, the copy buffer, and how
-// many entries have a temporary file.
+// file, the number of the first numbered file and the copy buffer.
 uint32_t catalogueAt;
 uint16_t firstNumber;
 uint8_t* copyBuffer;
+// How far the run got, in the order of the walk: the entries that have a
+// temporary file, those whose move into place began (only these may have
+// an old file set aside) and those whose new file is at its target. `walked`
+// counts the entries the current walk has passed.
 uint32_t stagedCount;
+uint32_t movingCount;
+uint32_t placedCount;
+uint32_t walked;
 
-enum EntryStep { CheckPaths, WriteTemporary, MoveIntoPlace, RemoveTemporary };
+// What a walk over the catalogue does to each entry. Undo puts every old
+// file back and removes the new and the temporary files; DropOld removes
+// the old files set aside once everything is in place.
+enum EntryStep { CheckPaths, WriteTemporary, MoveIntoPlace, Undo, DropOld };
 
 void CreateLevel(const char* path) {
     if (CreateDirectoryA(path, 0) && createdLevelCount < DataFolderLevels)
@@ -75,27 +84,56 @@ void AppendHex(char* text, uint32_t value) {
 int DoStep(EntryStep step, uint32_t index, const PayloadEntry* entry) {
     char target[MAX_PATH];
     char temporary[MAX_PATH];
-    int done = MakeEntryPaths(index, firstNumber, entry->extension,
-                              step == WriteTemporary ? CreateLevel : PassFolderLevel, target,
-                              temporary);
+    char aside[MAX_PATH];
+    int done =
+        MakeEntryPaths(index, firstNumber, entry->extension,
+                       step == WriteTemporary ? CreateLevel : PassFolderLevel, target, temporary);
+    if (done) {
+        // While the new file takes its place, the old one is kept under the
+        // temporary name with "~VLO" for "~VLT".
+        CopyText(aside, MAX_PATH, temporary);
+        aside[FindLast(aside, '\\') + 4] = 'O';
+    }
     if (done && step == WriteTemporary) {
         HFILE output = CreateNewFile(temporary);
         done = output != HFILE_ERROR;
         if (done) {
             ++stagedCount;
-            done = IsCompressed(entry) ? ExpandEntry(ownFile, entry->dataOffset,
-                                                     entry->expandedLength, entry->storedLength,
-                                                     output)
-                                       : CopyStoredEntry(ownFile, entry->dataOffset,
-                                                         entry->storedLength, copyBuffer, output);
+            done = IsCompressed(entry)
+                       ? ExpandEntry(ownFile, entry->dataOffset, entry->expandedLength,
+                                     entry->storedLength, output)
+                       : CopyStoredEntry(ownFile, entry->dataOffset, entry->storedLength,
+                                         copyBuffer, output);
             // A close that fails may have lost buffered bytes.
             if (_lclose(output) == HFILE_ERROR)
                 done = 0;
         }
     } else if (done && step == MoveIntoPlace) {
-        done = MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING);
-    } else if (done && step == RemoveTemporary) {
+        // An old file goes aside first, so that a later failure can put it
+        // back. A name for it that is taken already fails the step before
+        // anything moves (what stands there is not this run's), and so does
+        // a folder or a read-only file at the target, which the move would
+        // not replace either.
+        DWORD attributes = GetFileAttributesA(target);
+        done = GetFileAttributesA(aside) == INVALID_FILE_ATTRIBUTES;
+        if (done) {
+            ++movingCount;
+            done = (attributes == INVALID_FILE_ATTRIBUTES ||
+                    (!(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) &&
+                     MoveFileExA(target, aside, 0))) &&
+                   MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING);
+            placedCount += static_cast<uint32_t>(done);
+        }
+    } else if (done && step == Undo) {
         DeleteFileA(temporary);
+        if (walked < movingCount) {
+            if (GetFileAttributesA(aside) != INVALID_FILE_ATTRIBUTES)
+                MoveFileExA(aside, target, MOVEFILE_REPLACE_EXISTING);
+            else if (walked < placedCount)
+                DeleteFileA(target);
+        }
+    } else if (done && step == DropOld) {
+        DeleteFileA(aside);
     }
     if (!done)
         NoteFailure(target);
@@ -103,26 +141,26 @@ int DoStep(EntryStep step, uint32_t index, const PayloadEntry* entry) {
 }
 
 // Does `step` for every entry, the saver (entry 0) last, and stops at the
-// first that fails. Removing stops after the entries that have a temporary
+// first that fails. Undo stops after the entries that have a temporary
 // file. Returns 1 when every entry had the step done.
 int ForEachEntry(EntryStep step) {
     PayloadEntry entry;
+    walked = 0;
     if (!ReadRecord(0, &entry))
         return 0;
     if (IsTerminator(&entry))
         return 1;
-    uint32_t done = 0;
     for (uint32_t index = 1;; ++index) {
         if (!ReadRecord(index, &entry))
             return 0;
         int last = IsTerminator(&entry);
         if (last && (index = 0, !ReadRecord(0, &entry)))
             return 0;
-        if (step == RemoveTemporary && done == stagedCount)
+        if (step == Undo && walked == stagedCount)
             return 1;
         if (!DoStep(step, index, &entry))
             return 0;
-        ++done;
+        ++walked;
         if (last)
             return 1;
     }
@@ -161,18 +199,23 @@ int CheckTargetPaths() {
 void ExtractPayload() {
     createdLevelCount = 0;
     stagedCount = 0;
+    movingCount = 0;
+    placedCount = 0;
     copyBuffer = static_cast<uint8_t*>(LocalAlloc(LMEM_FIXED, CopyBufferSize));
     // First every entry into a new temporary file beside its target, then,
-    // all of them written, into place: the saver last.
+    // all of them written, into place: the saver last, each old file set
+    // aside until all are in place.
     if (copyBuffer == 0 || !ReadHeader() || !ForEachEntry(WriteTemporary) ||
         !ForEachEntry(MoveIntoPlace)) {
         // A failure that names no entry names the saver file.
         char saverTarget[MAX_PATH];
         NoteFailure(MakeSaverTargetPath(saverTarget) ? saverTarget : saverFileName);
-        // No temporary file stays, nor a folder level this run made.
-        ForEachEntry(RemoveTemporary);
+        // Every old file goes back; no new or temporary file stays, nor a
+        // folder level this run made.
+        ForEachEntry(Undo);
         while (createdLevelCount > 0) RemoveDirectoryA(createdLevels[--createdLevelCount]);
     } else {
+        ForEachEntry(DropOld);
         extraction.saverWritten = stagedCount > 0;
     }
     if (copyBuffer != 0)

@@ -19,11 +19,14 @@ INT_PTR CALLBACK ExtractDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 
 // Installs the whole catalogue or nothing. Every entry is written to a new
 // temporary file beside its target (MakeEntryPaths); only when all are
-// written and closed are they moved into place, the saver last. Records in
+// written and closed are they moved into place, the saver last; a file that
+// stands at a target is first renamed aside (its temporary name with "~VLO"
+// for "~VLT") and removed only when every entry is in place. A folder or a
+// read-only file at a target is not replaced: the run fails. Records in
 // `extraction` whether everything is in place and the first target that
-// failed; on a failure every temporary file and every data folder level this
-// run created (and left empty) are removed again, and the files that were
-// there stay as they were.
+// failed; on a failure every old file is put back, every new file, temporary
+// file and data folder level this run created (and left empty) is removed
+// again, so the files that were there stay as they were.
 void ExtractPayload();
 
 // Fills `target` and `temporary` (MAX_PATH bytes each) with the target path

@@ -115,16 +115,14 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 }
 
 // Takes an entry's compressed stream straight into the installer at the
-// entry's data offset, so no entry is held in memory. A stream that reaches
-// `limit` bytes is refused, which stops the compressor; after a failed
-// write every later one is refused too.
+// entry's data offset, so no entry is held in memory. After a failed write
+// every later one is refused, which stops the compressor.
 class EntryOutput final : public CompressedSink {
   public:
-    EntryOutput(TemporaryOutput& file, uint64_t at, uint64_t limit)
-        : file_(file), at_(at), limit_(limit) {}
+    EntryOutput(TemporaryOutput& file, uint64_t at) : file_(file), at_(at) {}
 
     bool Write(uint64_t offset, std::span<const uint8_t> bytes) override {
-        if (!written_ || offset + bytes.size() >= limit_)
+        if (!written_)
             return false;
         written_ = file_.WriteAt(at_ + offset, bytes.data(), bytes.size());
         return static_cast<bool>(written_);
@@ -135,23 +133,23 @@ class EntryOutput final : public CompressedSink {
   private:
     TemporaryOutput& file_;
     uint64_t at_;
-    uint64_t limit_;
     Status written_;
 };
 
-// Compresses `input` into the installer at `at`: the stream's length, or
-// nullopt when the stream would reach `limit` bytes. progress: as for
-// CompressEntry.
-Result<std::optional<uint64_t>> CompressInto(
-    TemporaryOutput& file, uint64_t at, std::span<const uint8_t> input, int level, uint64_t limit,
-    const std::function<void(uint64_t done, uint64_t total)>& progress) {
-    EntryOutput output(file, at, limit);
-    std::optional<uint64_t> length =
-        CompressEntry(input, level == 0 ? DefaultLevel : level, output, progress);
-    if (!output.Written())
-        return Fail(output.Written().error);
-    return Result<std::optional<uint64_t>>::Ok(length);
-}
+// Passes a stream on to `sink` until it reaches `limit` bytes, and refuses
+// it from there, which stops the compressor.
+class LimitedSink final : public CompressedSink {
+  public:
+    LimitedSink(CompressedSink& sink, uint64_t limit) : sink_(sink), limit_(limit) {}
+
+    bool Write(uint64_t offset, std::span<const uint8_t> bytes) override {
+        return offset + bytes.size() < limit_ && sink_.Write(offset, bytes);
+    }
+
+  private:
+    CompressedSink& sink_;
+    uint64_t limit_;
+};
 
 // The catalogue record of an entry of `size` input bytes placed at
 // `dataOffset`: compressed into `compressed` bytes, or stored when nullopt.
@@ -182,6 +180,24 @@ uint64_t LoaderFileEnd(std::span<const uint8_t> stub) {
 }
 
 }  // namespace
+
+std::optional<uint64_t> CompressPackEntry(
+    std::span<const uint8_t> bytes, Compression compression, int level, CompressedSink& sink,
+    const std::function<void(uint64_t done, uint64_t total)>& progress) {
+    if (compression == Compression::Stored)
+        return std::nullopt;
+    // Under Auto a stream as long as its input is no gain; otherwise the
+    // catalogue's 32-bit length is the bound.
+    const uint64_t limit =
+        compression == Compression::Auto ? bytes.size() : uint64_t{UINT32_MAX} + 1;
+    LimitedSink limited(sink, limit);
+    std::optional<uint64_t> length =
+        CompressEntry(bytes, level == 0 ? DefaultLevel : level, limited, progress);
+    // An empty stream would read as the terminator, so it is never used.
+    if (length && *length == 0)
+        return std::nullopt;
+    return length;
+}
 
 Result<std::string> EncodeDisplayName(std::string_view utf8) {
     std::optional<std::string> bytes = Utf8ToWindows1252(utf8);
@@ -277,22 +293,15 @@ Result<PayloadEntry> WriteEntry(TemporaryOutput& file, uint64_t dataOffset,
     if (dataOffset >= PayloadSizeLimit)
         return Fail(Shown(input.path) + ": would start at byte " + std::to_string(dataOffset) +
                     " of the installer; data must start below 2^31");
-    std::optional<uint64_t> compressed;
-    if (request.compression != Compression::Stored) {
-        const uint64_t limit =
-            request.compression == Compression::Auto ? bytes.size() : uint64_t{UINT32_MAX} + 1;
-        auto c = CompressInto(file, dataOffset, bytes, request.level, limit, progress);
-        if (!c)
-            return Fail(c.error);
-        compressed = *c;
-    }
-    // An empty stream would read as the terminator, so it is never used.
-    const bool useCompressed = compressed && *compressed > 0;
-    if (!useCompressed)
+    EntryOutput output(file, dataOffset);
+    std::optional<uint64_t> compressed =
+        CompressPackEntry(bytes, request.compression, request.level, output, progress);
+    if (!output.Written())
+        return Fail(output.Written().error);
+    if (!compressed)
         if (Status s = file.CopyAt(dataOffset, bytes); !s)
             return Fail(s.error);
-    return Result<PayloadEntry>::Ok(
-        EntryRecord(dataOffset, bytes.size(), useCompressed ? compressed : std::nullopt, input));
+    return Result<PayloadEntry>::Ok(EntryRecord(dataOffset, bytes.size(), compressed, input));
 }
 
 // An entry's compressed stream on its way into the installer when entries
@@ -301,7 +310,7 @@ Result<PayloadEntry> WriteEntry(TemporaryOutput& file, uint64_t dataOffset,
 // place once the entries before it are in.
 class ScratchStream final : public CompressedSink {
   public:
-    ScratchStream(const hostos::Folder& folder, uint64_t limit) : limit_(limit) {
+    explicit ScratchStream(const hostos::Folder& folder) {
         auto file = folder.CreateScratch();
         if (file)
             file_ = std::move(*file);
@@ -312,7 +321,7 @@ class ScratchStream final : public CompressedSink {
     ScratchStream& operator=(const ScratchStream&) = delete;
 
     bool Write(uint64_t offset, std::span<const uint8_t> bytes) override {
-        if (!written_ || offset + bytes.size() >= limit_)
+        if (!written_)
             return false;
         if (Status s = file_.WriteAt(offset, bytes.data(), bytes.size()); !s) {
             written_ = Fail("cannot write a scratch file: " + s.error);
@@ -341,12 +350,12 @@ class ScratchStream final : public CompressedSink {
 
   private:
     hostos::File file_;
-    uint64_t limit_;
     Status written_;
 };
 
-// Compresses the entries of a plan on several threads, each entry whole into
-// a scratch stream, and hands them out in catalogue order. Progress goes to
+// Compresses the entries of a plan whose streams were not made beforehand on
+// several threads, each entry whole into a scratch stream, and hands them
+// out in catalogue order. Progress goes to
 // the request's one callback, a call at a time.
 class ParallelCompressor {
   public:
@@ -355,12 +364,12 @@ class ParallelCompressor {
         : request_(request),
           plan_(plan),
           folder_(folder),
-          entries_(plan.inputs.size()),
-          order_(entries_.size()) {
+          entries_(plan.inputs.size()) {
         // The largest entries first, so that no thread is left with a large
         // one when the others are done.
-        for (size_t i = 0; i < order_.size(); ++i)
-            order_[i] = i;
+        for (size_t i = 0; i < entries_.size(); ++i)
+            if (!request.inputs[i].stream)
+                order_.push_back(i);
         std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
             return plan.inputs[a].Size() > plan.inputs[b].Size();
         });
@@ -373,8 +382,8 @@ class ParallelCompressor {
             t.join();
     }
 
-    // Waits for entry i: its stream's length (nullopt when it would not be
-    // smaller, or was not made) and the stream; fails when writing it did.
+    // Waits for entry i: its stream's length (nullopt where the entry is
+    // stored) and the stream; fails when writing it did.
     Result<std::optional<uint64_t>> Take(size_t i, std::unique_ptr<ScratchStream>& stream) {
         std::unique_lock<std::mutex> lock(mutex_);
         finished_.wait(lock, [&] { return entries_[i].done; });
@@ -400,16 +409,13 @@ class ParallelCompressor {
                 return;
             size_t i = order_[taken];
             std::span<const uint8_t> bytes = plan_.inputs[i].Bytes();
-            const uint64_t limit = request_.compression == Compression::Auto
-                                       ? bytes.size()
-                                       : uint64_t{UINT32_MAX} + 1;
-            auto stream = std::make_unique<ScratchStream>(folder_, limit);
+            auto stream = std::make_unique<ScratchStream>(folder_);
             std::optional<uint64_t> length;
             uint64_t reported = 0;
             if (stream->Written()) {
                 const std::string what = "packing " + Shown(request_.inputs[i].path);
-                length = CompressEntry(
-                    bytes, request_.level == 0 ? DefaultLevel : request_.level, *stream,
+                length = CompressPackEntry(
+                    bytes, request_.compression, request_.level, *stream,
                     [&](uint64_t part, uint64_t) {
                         Report(what, part - reported);
                         reported = part;
@@ -448,26 +454,47 @@ class ParallelCompressor {
     std::vector<std::thread> threads_;  // last: started once all above is ready
 };
 
-// Writes one entry whose stream a ParallelCompressor made: the stream copied
-// into place, or the input stored when there is none; as WriteEntry.
+// Writes one entry whose stream was made apart from the installer:
+// `compressed` its length (nullopt where the entry is stored) and `copy`
+// writing it into place at the offset it is given; as WriteEntry.
 Result<PayloadEntry> PlaceEntry(TemporaryOutput& file, uint64_t dataOffset,
                                 std::span<const uint8_t> bytes, const PackInput& input,
-                                std::optional<uint64_t> compressed, ScratchStream* stream) {
+                                std::optional<uint64_t> compressed,
+                                const std::function<Status(uint64_t at)>& copy) {
     if (dataOffset >= PayloadSizeLimit)
         return Fail(Shown(input.path) + ": would start at byte " + std::to_string(dataOffset) +
                     " of the installer; data must start below 2^31");
-    const bool useCompressed = compressed && *compressed > 0 && stream != nullptr;
-    if (useCompressed) {
-        if (Status s = stream->CopyTo(file, dataOffset, *compressed); !s)
+    if (compressed) {
+        if (Status s = copy(dataOffset); !s)
             return Fail(s.error);
     } else if (Status s = file.CopyAt(dataOffset, bytes); !s) {
         return Fail(s.error);
     }
-    return Result<PayloadEntry>::Ok(
-        EntryRecord(dataOffset, bytes.size(), useCompressed ? compressed : std::nullopt, input));
+    return Result<PayloadEntry>::Ok(EntryRecord(dataOffset, bytes.size(), compressed, input));
 }
 
-unsigned JobsFor(const PackRequest& request, size_t entries) {
+// Writes one entry whose stream the request brings, as PlaceEntry.
+Result<PayloadEntry> PlaceMadeEntry(TemporaryOutput& file, uint64_t dataOffset,
+                                    std::span<const uint8_t> bytes, const PackInput& input) {
+    if (input.stream->empty())
+        return PlaceEntry(file, dataOffset, bytes, input, std::nullopt, {});
+    auto stream = MappedFile::Open(*input.stream);
+    if (!stream)
+        return Fail(stream.error);
+    if (stream->Size() == 0)
+        return Fail(Shown(*input.stream) + ": empty stream; an entry without one is stored");
+    auto placed = PlaceEntry(file, dataOffset, bytes, input, stream->Size(), [&](uint64_t at) {
+        return file.CopyAt(at, stream->Bytes());
+    });
+    if (placed && stream->WasCut())
+        return Fail(Shown(*input.stream) + ": " + CutShortMessage);
+    return placed;
+}
+
+unsigned JobsFor(const PackRequest& request) {
+    const size_t entries = static_cast<size_t>(
+        std::count_if(request.inputs.begin(), request.inputs.end(),
+                      [](const PackInput& input) { return !input.stream; }));
     if (request.compression == Compression::Stored || entries < 2)
         return 1;
     unsigned jobs = request.jobs != 0 ? request.jobs : std::max(1u, std::thread::hardware_concurrency());
@@ -494,7 +521,7 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
 
     PackReport report;
     uint64_t done = 0;
-    const unsigned jobs = JobsFor(request, count);
+    const unsigned jobs = JobsFor(request);
     std::optional<ParallelCompressor> parallel;
     if (jobs > 1)
         parallel.emplace(request, plan, file.Folder(), jobs);
@@ -502,13 +529,17 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
         const std::string what = "packing " + Shown(request.inputs[i].path);
         std::span<const uint8_t> bytes = plan.inputs[i].Bytes();
         Result<PayloadEntry> entry = Fail("");
-        if (parallel) {
+        if (request.inputs[i].stream) {
+            entry = PlaceMadeEntry(file, dataOffset, bytes, request.inputs[i]);
+        } else if (parallel) {
             std::unique_ptr<ScratchStream> stream;
             auto compressed = parallel->Take(i, stream);
             if (!compressed)
                 return Fail(compressed.error);
-            entry = PlaceEntry(file, dataOffset, bytes, request.inputs[i], *compressed,
-                               stream.get());
+            entry = PlaceEntry(file, dataOffset, bytes, request.inputs[i],
+                               stream ? *compressed : std::nullopt, [&](uint64_t at) {
+                                   return stream->CopyTo(file, at, **compressed);
+                               });
         } else {
             std::function<void(uint64_t, uint64_t)> within;
             if (request.progress) {

@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "encode/bit_writer.h"
 #include "package/mapped_file.h"
 #include "support/result.h"
 
@@ -26,6 +29,11 @@ struct PackInput {
     // Windows-1252 bytes, at most 4, written into the record's extension
     // field; only numbered files (the third input on) use it.
     std::string extension;
+    // The entry's stream when it was made beforehand (CompressPackEntry with
+    // the request's level and compression, say in another worker): the file
+    // holding it, or an empty path where the entry is stored. Unset: packing
+    // makes it. Either way the installer is checked against the input.
+    std::optional<std::filesystem::path> stream = std::nullopt;
 };
 
 struct PackRequest {
@@ -82,6 +90,15 @@ Result<PackPlan> PlanPack(const PackRequest& request);
 // data, so the file still holds every section's bytes. The PE CheckSum is
 // always written, over the whole installer, whatever the stub carried.
 Result<PackReport> PackInstaller(const PackRequest& request);
+
+// Makes the stream packing places for an entry of `bytes` into `sink`, as
+// PackInstaller does with `compression` at `level` (0 for the default): its
+// length, or nullopt where the entry is stored instead (every entry stored,
+// the stream would not be smaller under Compression::Auto, it came out
+// empty, or the sink refused a write). progress: as for CompressEntry.
+std::optional<uint64_t> CompressPackEntry(
+    std::span<const uint8_t> bytes, Compression compression, int level, CompressedSink& sink,
+    const std::function<void(uint64_t done, uint64_t total)>& progress = {});
 
 // Windows-1252 bytes of a display name given in UTF-8; fails when it is
 // empty, longer than 32 bytes in Windows-1252, not representable there, or

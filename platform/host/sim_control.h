@@ -119,7 +119,9 @@ struct State {
     bool windowCreationFails = false;
     bool localAllocFails = false;
     bool moveFileFails = false;
-    std::vector<int> missingDialogs;  // templates DialogBoxParamA cannot load
+    int movesBeforeFailure = -1;  // MoveFileExA calls that go before one fails; -1: none fails
+    std::vector<std::string> readOnlyFiles;  // Windows paths of read-only files
+    std::vector<int> missingDialogs;         // templates DialogBoxParamA cannot load
 
     // What happened.
     std::vector<MessageBoxRecord> messageBoxes;

@@ -32,6 +32,15 @@ bool DeniedWrite(std::string_view path) {
     return false;
 }
 
+// True for a file the test made read-only: it is neither replaced nor
+// deleted, and its attributes say so.
+bool ReadOnly(std::string_view path) {
+    for (const auto& file : Get().readOnlyFiles)
+        if (SameName(file, path))
+            return true;
+    return false;
+}
+
 bool HasWildcard(std::string_view path) {
     return path.find_first_of("?*") != std::string_view::npos;
 }
@@ -311,14 +320,20 @@ DWORD GetFileAttributesA(LPCSTR path) {
     fs::file_status status = fs::status(sim::HostPath(path), error);
     if (error || !fs::exists(status))
         return INVALID_FILE_ATTRIBUTES;
-    return fs::is_directory(status) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    if (fs::is_directory(status))
+        return FILE_ATTRIBUTE_DIRECTORY;
+    return sim::ReadOnly(path) ? FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY
+                               : FILE_ATTRIBUTE_ARCHIVE;
 }
 
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
     fs::path source = sim::HostPath(from), target = sim::HostPath(to);
     std::error_code error;
-    if (Get().moveFileFails || !fs::is_regular_file(source, error) || sim::DeniedWrite(from) ||
-        sim::DeniedWrite(to))
+    int& before = Get().movesBeforeFailure;
+    if (before >= 0 && before-- == 0)
+        return FALSE;
+    if (Get().moveFileFails || sim::ReadOnly(to) || !fs::is_regular_file(source, error) ||
+        sim::DeniedWrite(from) || sim::DeniedWrite(to))
         return FALSE;
     for (const auto& refused : Get().uncreatableFiles)
         if (sim::SameName(refused, to))
@@ -333,7 +348,7 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
 BOOL DeleteFileA(LPCSTR path) {
     fs::path host = sim::HostPath(path);
     std::error_code error;
-    if (!fs::is_regular_file(host, error) || sim::DeniedWrite(path))
+    if (!fs::is_regular_file(host, error) || sim::DeniedWrite(path) || sim::ReadOnly(path))
         return FALSE;
     return fs::remove(host, error) ? TRUE : FALSE;
 }

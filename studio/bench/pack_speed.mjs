@@ -2,10 +2,16 @@
 // the same level, packed by `veltrane pack` as a process and through the
 // page in headless Chromium (from pressing Build to the download being
 // offered, reading the files and checking the result included on both
-// sides). Prints the median of several runs and checks that both made the
-// same bytes.
+// sides). Both sides run twice: on one core (`--jobs 1`; the page told the
+// machine has one core, so it packs in one worker) and with their defaults
+// (one job, one worker per core). The runs take turns, so that both sides
+// share whatever else the machine is doing; each page builds once before it
+// is timed (its workers start then, as they do while the user fills in the
+// form). Prints the median and the best of the runs and checks that every
+// side made the same bytes.
 //   node pack_speed.mjs --corpus DIR [--level 6] [--runs 5]
 import { readdirSync, statSync } from 'node:fs';
+import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import {
   buildAndDownload, fillForm, launch, openStudio, packWithTool, tempDir,
@@ -36,41 +42,75 @@ const settings = {
 };
 const files = [settings.saver, settings.data, ...settings.numbered.map((n) => n.path)];
 const bytes = files.reduce((sum, f) => sum + statSync(f).size, 0);
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const work = tempDir('bench');
 
-const native = [];
-let nativeBytes;
-for (let i = 0; i < runs; ++i) {
+async function timeNative(jobs) {
   const start = process.hrtime.bigint();
-  nativeBytes = packWithTool(settings, work);
-  native.push(Number(process.hrtime.bigint() - start) / 1e9);
+  const made = packWithTool({ ...settings, jobs }, work);
+  return { seconds: Number(process.hrtime.bigint() - start) / 1e9, made };
 }
 
-const browser = await launch();
-const page = await openStudio(browser);
-await fillForm(page, settings);
-const studio = [];
-for (let i = 0; i < runs; ++i) {
+async function timeStudio(page) {
+  // A tab in the background has its timers slowed down: the page timed is
+  // the one in front.
+  await page.bringToFront();
   const previous = await page.getAttribute('#download-installer', 'href').catch(() => null);
   const start = process.hrtime.bigint();
   await page.click('#build');
   await page.waitForFunction((before) => {
     const link = document.getElementById('download-installer');
-    return link && link.getAttribute('href') !== before;
+    return (link && link.getAttribute('href') !== before) || document.querySelector('#build-status.error');
   }, previous, { polling: 10, timeout: 600000 });
-  studio.push(Number(process.hrtime.bigint() - start) / 1e9);
+  const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+  if (await page.locator('#build-status.error').count())
+    throw new Error(`the page did not build the installer: ${await page.textContent('#build-status')}`);
+  return { seconds };
 }
-const studioBytes = await buildAndDownload(page);
+
+const cores = cpus().length;
+const browser = await launch();
+const sides = [
+  { name: 'veltrane pack --jobs 1', time: () => timeNative(1) },
+  { name: `veltrane pack (${cores} jobs)`, time: () => timeNative(undefined) },
+  { name: 'Studio, 1 worker', page: await openStudio(browser, { cores: 1 }) },
+  { name: `Studio (${cores} workers)`, page: await openStudio(browser) },
+];
+for (const side of sides) {
+  side.seconds = [];
+  if (!side.page) continue;
+  await fillForm(side.page, settings);
+  side.first = (await timeStudio(side.page)).seconds;
+  side.time = () => timeStudio(side.page);
+}
+const loads = [];
+for (let i = 0; i < runs; ++i) {
+  loads.push(loadavg()[0]);
+  for (const side of sides) {
+    const { seconds, made } = await side.time();
+    side.seconds.push(seconds);
+    if (made) side.made = made;
+  }
+}
+for (const side of sides) if (side.page) side.made = await buildAndDownload(side.page);
 await browser.close();
 
 const mb = bytes / 1e6;
-const nativeTime = median(native);
-const studioTime = median(studio);
-const same = studioBytes.equals(nativeBytes);
-console.log(`corpus: ${files.length} files, ${mb.toFixed(2)} MB, level ${level}, median of ${runs} runs`);
-console.log(`veltrane pack: ${nativeTime.toFixed(3)} s  ${(mb / nativeTime).toFixed(1)} MB/s`);
-console.log(`Studio:        ${studioTime.toFixed(3)} s  ${(mb / studioTime).toFixed(1)} MB/s`);
-console.log(`Studio / veltrane pack speed: ${(nativeTime / studioTime).toFixed(2)} (at least 0.5 wanted)`);
-console.log(`same installer bytes: ${same ? 'yes' : 'NO'}`);
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const best = (values) => Math.min(...values);
+console.log(`corpus: ${files.length} files, ${mb.toFixed(2)} MB, level ${level}, ${runs} runs, ${cores} cores`);
+console.log(`load average (1 min) before each round: ${loads.map((l) => l.toFixed(2)).join(' ')}`);
+for (const side of sides) {
+  const m = median(side.seconds);
+  const b = best(side.seconds);
+  const first = side.first !== undefined ? `  (first build ${side.first.toFixed(3)} s)` : '';
+  console.log(`${side.name.padEnd(28)} median ${m.toFixed(3)} s  best ${b.toFixed(3)} s  ${(mb / b).toFixed(1)} MB/s${first}`);
+}
+const [native1, nativeAll, studio1, studioAll] = sides;
+const ratio = (studio, native, pick) => (pick(native.seconds) / pick(studio.seconds)).toFixed(2);
+console.log('Studio / veltrane pack speed (at least 0.5 wanted against the default):');
+console.log(`  one core each:           median ${ratio(studio1, native1, median)}  best ${ratio(studio1, native1, best)}`);
+console.log(`  defaults:                median ${ratio(studioAll, nativeAll, median)}  best ${ratio(studioAll, nativeAll, best)}`);
+console.log(`  1 worker / tool default: median ${ratio(studio1, nativeAll, median)}  best ${ratio(studio1, nativeAll, best)}`);
+const same = sides.every((side) => side.made.equals(native1.made));
+console.log(`same installer bytes on every side: ${same ? 'yes' : 'NO'}`);
 if (!same) process.exit(1);

@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -97,9 +98,57 @@ val CheckSaver(std::string path) {
     return ErrorValue(SaverProblem(file->Bytes().data(), file->Bytes().size()));
 }
 
+Compression CompressionNamed(const std::string& mode) {
+    return mode == "stored"       ? Compression::Stored
+           : mode == "compressed" ? Compression::Compressed
+                                  : Compression::Auto;
+}
+
+// Takes a stream into memory; a later write from offset 0 starts it anew.
+class MemorySink final : public CompressedSink {
+  public:
+    bool Write(uint64_t offset, std::span<const uint8_t> bytes) override {
+        if (bytes_.size() < offset + bytes.size())
+            bytes_.resize(offset + bytes.size());
+        std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<ptrdiff_t>(offset));
+        return true;
+    }
+    std::vector<uint8_t> bytes_;
+};
+
+// One entry's stream, made as packing makes it, for a pack whose entries are
+// compressed in several workers: {ok, stream} with the stream's bytes (a
+// Uint8Array of its own), or null where the entry is stored; {ok: false,
+// error} when the file cannot be read. progress(done, total) is called now
+// and then.
+val CompressOne(std::string path, int level, std::string compression, val progress) {
+    auto file = MappedFile::Open(path);
+    if (!file)
+        return Failure(file.error);
+    std::function<void(uint64_t, uint64_t)> report;
+    if (!progress.isUndefined() && !progress.isNull())
+        report = [&](uint64_t done, uint64_t total) {
+            progress(static_cast<double>(done), static_cast<double>(total));
+        };
+    MemorySink sink;
+    std::optional<uint64_t> length =
+        CompressPackEntry(file->Bytes(), CompressionNamed(compression), level, sink, report);
+    val out = val::object();
+    out.set("ok", true);
+    if (!length) {
+        out.set("stream", val::null());
+        return out;
+    }
+    out.set("stream", val::global("Uint8Array")
+                          .new_(emscripten::typed_memory_view(*length, sink.bytes_.data())));
+    return out;
+}
+
 // request: {output, stub, displayName, firstFileNumber, level, compression
-// ("auto" | "stored" | "compressed"), inputs: [{path, extension}]};
-// progress(what, done, total) is called now and then.
+// ("auto" | "stored" | "compressed"), inputs: [{path, extension, stream}]},
+// where an input's stream, when given, is the file holding the stream
+// compressOne made for it ("" where it is stored); progress(what, done,
+// total) is called now and then.
 val Pack(val request, val progress) {
     PackRequest r;
     r.output = request["output"].as<std::string>();
@@ -110,17 +159,17 @@ val Pack(val request, val progress) {
     r.displayName = *name;
     r.firstFileNumber = static_cast<uint16_t>(request["firstFileNumber"].as<uint32_t>());
     r.level = request["level"].as<int>();
-    // This build has no threads: the page's worker is the one thread.
+    // This build has no threads: what the page did not compress in other
+    // workers beforehand is compressed on this worker's one thread.
     r.jobs = 1;
-    const std::string mode = request["compression"].as<std::string>();
-    r.compression = mode == "stored"       ? Compression::Stored
-                    : mode == "compressed" ? Compression::Compressed
-                                           : Compression::Auto;
+    r.compression = CompressionNamed(request["compression"].as<std::string>());
     val inputs = request["inputs"];
     const unsigned count = inputs["length"].as<unsigned>();
     for (unsigned i = 0; i < count; ++i) {
         PackInput input;
         input.path = inputs[i]["path"].as<std::string>();
+        if (val stream = inputs[i]["stream"]; !stream.isUndefined() && !stream.isNull())
+            input.stream = stream.as<std::string>();
         if (i >= 2) {
             auto extension = EncodeExtension(inputs[i]["extension"].as<std::string>());
             if (!extension)
@@ -283,6 +332,7 @@ EMSCRIPTEN_BINDINGS(veltrane_studio) {
     ::umask(022);
     emscripten::function("plan", &Plan);
     emscripten::function("checkSaver", &CheckSaver);
+    emscripten::function("compressOne", &CompressOne);
     emscripten::function("pack", &Pack);
     emscripten::function("inspect", &Inspect);
     emscripten::function("expandEntry", &ExpandOne);

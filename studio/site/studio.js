@@ -319,6 +319,7 @@ class Core {
   }
 
   call(op, args, onProgress) {
+    if (this.dead) return Promise.reject(new Error('worker failed'));
     const id = this.next++;
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject, onProgress });
@@ -343,6 +344,73 @@ let service = null;
 function serviceCore() {
   if (!service || service.dead) service = new Core();
   return service;
+}
+
+// The workers that build installers, one per core the browser reports and
+// at most one per entry: each compresses whole entries (every entry is a
+// stream of its own), then the first writes the installer from their
+// streams with the same writer as `veltrane pack`, which gives the same
+// bytes. They are kept from one build to the next, warm; Cancel and
+// failures end them.
+const builders = {
+  cores: [],
+
+  take(count) {
+    this.cores = this.cores.filter((core) => !core.dead);
+    while (this.cores.length < count) this.cores.push(new Core());
+    return this.cores.slice(0, count);
+  },
+
+  end() {
+    for (const core of this.cores.splice(0)) core.terminate();
+  },
+};
+
+// Builds the installer of `request` in the builders: the worker's answer
+// ({ok, bytes, installerSize, ...} or {ok: false, error}). onProgress gets
+// {phase: 'packing' | 'checking', done, total} over all the workers.
+async function packInWorkers(request, onProgress) {
+  const { files: list, level, compression } = request;
+  const count = compression === 'stored' ? 1 : Math.max(1, Math.min(navigator.hardwareConcurrency || 1, list.length));
+  const cores = builders.take(count);
+  document.body.dataset.buildWorkers = String(count);
+  if (count === 1) return cores[0].call('pack', request, onProgress);
+
+  // The largest entries first, so that no worker is left with a large one
+  // when the others are done.
+  const order = list.map((_, i) => i).sort((a, b) => list[b].file.size - list[a].file.size || a - b);
+  const total = list.reduce((sum, f) => sum + f.file.size, 0);
+  const done = list.map(() => 0);
+  const streams = [];
+  let next = 0;
+  let failure = null;
+  const report = () => onProgress({ phase: 'packing', done: done.reduce((a, b) => a + b, 0), total });
+  await Promise.all(
+    cores.map(async (core) => {
+      while (next < order.length && !failure) {
+        const i = order[next++];
+        const { file } = list[i];
+        const answer = await core.call('compress', { file, level, compression }, (p) => {
+          done[i] = p.done;
+          report();
+        });
+        if (!answer.ok) {
+          failure = failure || answer;
+          return;
+        }
+        streams[i] = answer.stream;
+        done[i] = file.size;
+        report();
+      }
+    }),
+  );
+  if (failure) return failure;
+  // Placing the streams takes no time worth showing; checking the
+  // installer does.
+  const files = list.map((f, i) => ({ ...f, stream: streams[i] }));
+  return cores[0].call('pack', { ...request, files }, (p) => {
+    if (p.phase === 'checking') onProgress(p);
+  });
 }
 
 // ---------------------------------------------------------------- state
@@ -819,8 +887,9 @@ async function build(event) {
   };
   const name = $('installer-name').value;
   const input = request.files.reduce((sum, f) => sum + f.file.size, 0);
-  const core = new Core();
-  state.building = core;
+  const building = {};
+  state.building = building;
+  let keepWorkers = false;
   const progress = $('build-progress');
   progress.hidden = false;
   progress.value = 0;
@@ -830,13 +899,14 @@ async function build(event) {
   state.buildMessage = { key: 'starting' };
   renderBuild();
   try {
-    const result = await core.call('pack', request, (p) => {
+    const result = await packInWorkers(request, (p) => {
       const fraction = p.total > 0 ? p.done / p.total : 0;
       const checking = p.phase === 'checking';
       progress.value = Math.round(checking ? 900 + 100 * fraction : 900 * fraction);
       state.buildMessage = { key: checking ? 'checking' : 'packing', params: { percent: Math.floor(100 * fraction) } };
       renderBuild();
     });
+    keepWorkers = result.ok;
     if (result.ok) {
       const blob = new Blob([result.bytes], { type: 'application/vnd.microsoft.portable-executable' });
       state.built = { url: URL.createObjectURL(blob), name, size: result.installerSize, input };
@@ -847,8 +917,8 @@ async function build(event) {
   } catch (e) {
     state.buildMessage = e.message === 'cancelled' ? { key: 'cancelled' } : { key: 'workerFailed', kind: 'error' };
   } finally {
-    if (state.building === core) {
-      core.terminate();
+    if (state.building === building) {
+      if (!keepWorkers) builders.end();
       state.building = null;
     }
     progress.hidden = true;
@@ -865,9 +935,8 @@ function warningsNote() {
 
 function cancelBuild() {
   if (!state.building) return;
-  const core = state.building;
   state.building = null;
-  core.terminate();
+  builders.end();
 }
 
 // ---------------------------------------------------------------- open

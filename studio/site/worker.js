@@ -27,7 +27,37 @@ function ensureFolder(FS, path) {
 }
 
 async function writeInput(FS, path, file) {
-  FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+  let bytes;
+  try {
+    bytes = await file.arrayBuffer();
+  } catch (e) {
+    throw new Error(`${file.name}: cannot be read; was it moved, changed or deleted after it was chosen?`);
+  }
+  FS.writeFile(path, new Uint8Array(bytes));
+}
+
+// The answer with the in-memory paths in its error replaced by the names
+// of the user's files. names: [path, name] pairs; the longest paths go
+// first, so that /pack/input1 does not eat the start of /pack/input12.
+function named(result, names) {
+  if (result && !result.ok && typeof result.error === 'string')
+    for (const [path, name] of [...names].sort((a, b) => b[0].length - a[0].length))
+      result.error = result.error.split(path).join(name);
+  return result;
+}
+
+// Posts progress for call `id` at most a few hundred times per call:
+// report(phase, done, total).
+function progressReporter(id) {
+  let last = -1;
+  return (phase, done, total) => {
+    const permille = total > 0 ? Math.floor((done * 1000) / total) : 0;
+    const step = phase === 'checking' ? 1000 + permille : permille;
+    if (last < 0 || step - last >= 4 || step < last) {
+      last = step;
+      postMessage({ id, progress: { phase, done, total } });
+    }
+  };
 }
 
 const operations = {
@@ -57,17 +87,46 @@ const operations = {
     }
   },
 
+  // One entry's stream, made as packing makes it, for a build that
+  // compresses its entries in several workers: {ok, stream} with the
+  // stream's bytes, or null where the entry is stored.
+  async compress(core, { file, level, compression }, id) {
+    const path = '/compress-input';
+    await writeInput(core.FS, path, file);
+    const report = progressReporter(id);
+    try {
+      const result = core.compressOne(path, level, compression, (done, total) => report('packing', done, total));
+      if (!result.ok || !result.stream) return named(result, [[path, file.name]]);
+      const { buffer } = result.stream;
+      return { ok: true, stream: buffer, transfer: [buffer] };
+    } finally {
+      removeQuietly(core.FS, path);
+    }
+  },
+
+  // The installer from the files (each {file, extension}, and a stream
+  // where compress made one beforehand: its bytes, or null where the entry
+  // is stored); whatever has no stream is compressed here.
   async pack(core, args, id) {
     const { FS } = core;
     ensureFolder(FS, '/pack');
     const inputs = [];
+    const made = [];
     for (let i = 0; i < args.files.length; ++i) {
+      const { file, extension, stream } = args.files[i];
       const path = `/pack/input${i}`;
-      await writeInput(FS, path, args.files[i].file);
-      inputs.push({ path, extension: args.files[i].extension });
+      await writeInput(FS, path, file);
+      const input = { path, extension };
+      if (stream === null) {
+        input.stream = '';
+      } else if (stream !== undefined) {
+        input.stream = `/pack/stream${i}`;
+        FS.writeFile(input.stream, new Uint8Array(stream));
+        made.push(input.stream);
+      }
+      inputs.push(input);
     }
     const output = '/pack/installer.exe';
-    let last = -1;
     const result = core.pack(
       {
         output,
@@ -78,18 +137,11 @@ const operations = {
         compression: args.compression,
         inputs,
       },
-      (phase, done, total) => {
-        // At most a few hundred messages per build.
-        const permille = total > 0 ? Math.floor((done * 1000) / total) : 0;
-        const step = phase === 'checking' ? 1000 + permille : permille;
-        if (last < 0 || step - last >= 4 || step < last) {
-          last = step;
-          postMessage({ id, progress: { phase, done, total } });
-        }
-      },
+      progressReporter(id),
     );
     for (const input of inputs) removeQuietly(FS, input.path);
-    if (!result.ok) return result;
+    for (const path of made) removeQuietly(FS, path);
+    if (!result.ok) return named(result, inputs.map((input, i) => [input.path, args.files[i].file.name]));
     const bytes = FS.readFile(output);
     removeQuietly(FS, output);
     result.bytes = bytes.buffer;

@@ -4,6 +4,9 @@
 #include <pe_fixture.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "app/extract_dialog.h"
 #include "app/program_state.h"
@@ -37,7 +40,17 @@ class ExtractTest : public SimTest {
     void ExpectNoTemporaryFiles() {
         for (const char* folder : {"C:\\WINDOWS", DataFolder})
             for (const std::string& name : sim::ListDirectory(folder))
-                EXPECT_NE(name.rfind("~VLT", 0), 0u) << name;
+                EXPECT_NE(name.rfind("~VL", 0), 0u) << name;
+    }
+    // Every file and folder below the Windows directory with its content.
+    static std::map<std::string, Bytes> Snapshot() {
+        std::map<std::string, Bytes> files;
+        std::filesystem::path windows = sim::HostPath("C:\\WINDOWS");
+        for (const auto& item : std::filesystem::recursive_directory_iterator(windows)) {
+            std::string name = std::filesystem::relative(item.path(), windows).string();
+            files[name] = item.is_directory() ? Bytes{} : *sim::ReadFile("C:\\WINDOWS\\" + name);
+        }
+        return files;
     }
 };
 
@@ -182,6 +195,81 @@ TEST_F(ExtractTest, AFailedRunLeavesEverythingAsItWas) {
             << c.what << ": no temporary file, no folder of this run";
         EXPECT_LE(Sim().openHandles, 1) << c.what << ": at most the installer's own";
         EXPECT_EQ(Sim().liveAllocations, 0) << c.what;
+    }
+}
+
+// Old files at every target but one; the run fails while the new files move
+// into place: at each move in turn, at a read-only file, at a folder, and
+// where the name for setting an old file aside is taken. Every old file is
+// put back byte for byte, the new and temporary files go, the saver is not
+// registered. With no fault the new files replace the old ones and nothing
+// set aside stays.
+TEST_F(ExtractTest, AFailedMovePutsEveryOldFileBack) {
+    const std::string first = Numbered("FILE0009.A"), second = Numbered("FILE0010.B");
+    const std::string fresh = Numbered("FILE0011.C");
+    const std::vector<InstallerFile> files = {{stubtest::PatternBytes(100, 1)},
+                                              {stubtest::PatternBytes(3000, 2), true},
+                                              {stubtest::PatternBytes(300, 3), false, ".A"},
+                                              {stubtest::PatternBytes(200, 4), false, ".B"},
+                                              {stubtest::PatternBytes(50, 5), false, ".C"}};
+    // The moves of a whole run: two for each of the four old files (aside,
+    // then into place), one for the new numbered file.
+    const int moves = 9;
+    struct Case {
+        std::string what;
+        std::function<void(sim::State&)> fault;
+    };
+    std::vector<Case> cases;
+    for (int before = 0; before <= moves; ++before)
+        cases.push_back({"move " + std::to_string(before) + " fails",
+                         [before](sim::State& s) { s.movesBeforeFailure = before; }});
+    cases.push_back(
+        {"read-only numbered file", [second](sim::State& s) { s.readOnlyFiles = {second}; }});
+    cases.push_back({"folder at the new numbered file", [fresh](sim::State&) {
+                         std::filesystem::create_directory(sim::HostPath(fresh));
+                     }});
+    cases.push_back({"name for the old data file taken", [](sim::State&) {
+                         char target[MAX_PATH], temporary[MAX_PATH];
+                         ASSERT_EQ(MakeEntryPaths(1, 9, reinterpret_cast<const uint8_t*>("    "),
+                                                  PassFolderLevel, target, temporary),
+                                   1);
+                         std::string aside = temporary;
+                         aside[aside.rfind("~VLT") + 3] = 'O';
+                         sim::WriteFile(aside, {'x'});
+                     }});
+    for (const Case& c : cases) {
+        sim::Reset(root);
+        Sim().modulePath = "C:\\INSTALL\\setup.exe";
+        ResetProgramState();
+        MakeSaverFileName(Sim().modulePath.c_str(), saverFileName);
+        Write(files);
+        for (const std::string& old :
+             {std::string(SaverPath), std::string(DataFile), first, second})
+            sim::WriteFile(old, Bytes{'o', 'l', 'd', static_cast<uint8_t>(old.size())});
+        c.fault(Sim());
+        const auto before = Snapshot();
+        ExtractPayload();
+        RegisterDefaultSaver();
+        if (c.what == "move " + std::to_string(moves) + " fails") {
+            // Past the last move: the installation is whole.
+            EXPECT_STREQ(extraction.firstFailure, "") << c.what;
+            for (size_t i = 0; i < files.size(); ++i)
+                EXPECT_EQ(sim::ReadFile(i == 0   ? SaverPath
+                                        : i == 1 ? DataFile
+                                                 : Numbered(i == 2   ? "FILE0009.A"
+                                                            : i == 3 ? "FILE0010.B"
+                                                                     : "FILE0011.C")),
+                          files[i].content)
+                    << c.what << " " << i;
+            ExpectNoTemporaryFiles();
+            EXPECT_TRUE(sim::ReadIniValue("system.ini", "boot", "SCRNSAVE.EXE")) << c.what;
+            continue;
+        }
+        EXPECT_STRNE(extraction.firstFailure, "") << c.what;
+        EXPECT_EQ(extraction.saverWritten, 0) << c.what;
+        EXPECT_EQ(Snapshot(), before) << c.what;
+        EXPECT_FALSE(sim::ReadIniValue("system.ini", "boot", "SCRNSAVE.EXE")) << c.what;
+        EXPECT_LE(Sim().openHandles, 1) << c.what;
     }
 }
 

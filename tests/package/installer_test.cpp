@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "encode/compressor.h"
 #include "package/installer_reader.h"
 #include "package/installer_writer.h"
 #include "package/target_names.h"
@@ -187,6 +188,84 @@ TEST_F(PackTest, AnyNumberOfJobsGivesTheSameBytesAndOneRisingProgress) {
     // No scratch file is left beside the output.
     for (const std::string& name : testfiles::ListTree(dir.Path()))
         EXPECT_EQ(name.find("scratch"), std::string::npos) << name;
+}
+
+// Takes a stream into memory, keeping what a later write from offset 0
+// leaves as the stream.
+class MemorySink final : public CompressedSink {
+  public:
+    bool Write(uint64_t offset, std::span<const uint8_t> bytes) override {
+        if (bytes_.size() < offset + bytes.size())
+            bytes_.resize(offset + bytes.size());
+        std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<ptrdiff_t>(offset));
+        return true;
+    }
+    std::vector<uint8_t> bytes_;
+};
+
+TEST_F(PackTest, StreamsMadeBeforehandGiveTheSameBytes) {
+    std::vector<std::vector<uint8_t>> contents = {
+        testfiles::TextData(40000, 21), testfiles::NoiseData(5000, 22),
+        testfiles::TextData(60000, 23), testfiles::TextData(2000, 24)};
+    for (Compression mode : {Compression::Auto, Compression::Compressed, Compression::Stored}) {
+        for (int level : {1, 9}) {
+            SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << ", level " << level);
+            PackRequest request = Request(contents, mode);
+            request.level = level;
+            request.jobs = 1;
+            ASSERT_TRUE(PackInstaller(request));
+            const std::vector<uint8_t> expected = ReadBytes(request.output);
+            // Every entry but the third made beforehand, the noise stored
+            // where it does not shrink; the third is compressed while packing.
+            for (size_t i = 0; i < contents.size(); ++i) {
+                if (i == 2)
+                    continue;
+                MemorySink sink;
+                std::optional<uint64_t> length = CompressPackEntry(contents[i], mode, level, sink);
+                if (!length) {
+                    request.inputs[i].stream = std::filesystem::path();
+                    continue;
+                }
+                sink.bytes_.resize(*length);
+                request.inputs[i].stream = dir / ("stream" + std::to_string(i));
+                WriteBytes(*request.inputs[i].stream, sink.bytes_);
+            }
+            for (unsigned jobs : {1u, 2u}) {
+                request.jobs = jobs;
+                request.output = dir / ("made" + std::to_string(jobs) + ".exe");
+                auto report = PackInstaller(request);
+                ASSERT_TRUE(report) << report.error;
+                EXPECT_TRUE(ReadBytes(request.output) == expected) << jobs << " jobs";
+            }
+        }
+    }
+}
+
+TEST_F(PackTest, AStreamThatIsNotTheEntrysIsRefused) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> stream;  // empty: no file
+        const char* message;
+    };
+    const std::vector<uint8_t> other = CompressEntry(testfiles::TextData(3000, 26), 6);
+    const Case cases[] = {
+        {"another entry's stream", other, "does not expand to its input"},
+        {"a stream cut short", std::vector<uint8_t>(other.begin(), other.begin() + 100),
+         "does not expand to its input"},
+        {"no stream file", {}, "cannot open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PackRequest request = Request({testfiles::TextData(3000, 25), {4, 5}});
+        request.inputs[0].stream = dir / "stream";
+        std::filesystem::remove(dir / "stream");
+        if (!c.stream.empty())
+            WriteBytes(dir / "stream", c.stream);
+        auto report = PackInstaller(request);
+        ASSERT_FALSE(report);
+        EXPECT_NE(report.error.find(c.message), std::string::npos) << report.error;
+        EXPECT_FALSE(std::filesystem::exists(request.output));
+    }
 }
 
 TEST_F(PackTest, CompressionModes) {

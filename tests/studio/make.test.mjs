@@ -2,7 +2,7 @@
 // `veltrane pack` builds, the warnings it shows before building, errors next
 // to their fields, and cancelling.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import {
@@ -28,25 +28,29 @@ after(async () => {
   await browser.close();
 });
 
+// The page compresses in one worker per core it is told of: three, so that
+// builds share their entries among workers on any machine, unless a case
+// says otherwise.
+const WORKERS = 3;
+
 describe('the installer built in the page equals the one veltrane pack builds', () => {
+  const severalFiles = () => ({
+    saver,
+    data: file('sea.dat', sampleData(70000, 1)),
+    numbered: [
+      { path: file('fish1.bmp', sampleData(120000, 2)) },
+      { path: file('notes.txt', sampleData(3000, 3)), extension: '.TMP' },
+      { path: file('random.bin', Buffer.from(Array.from({ length: 5000 }, (_, i) => (i * 7919) % 251))) },
+    ],
+    name: 'Grüße vom Riff   ',
+    installerName: 'Riff.exe',
+    firstNumber: 9,
+    level: 9,
+  });
   const cases = [
     { what: 'the saver alone, default level', settings: () => ({ saver, name: 'Meereswelt', installerName: 'Sea.World.exe' }) },
-    {
-      what: 'saver, data file and numbered files from 9 at level 9, one extension set by hand',
-      settings: () => ({
-        saver,
-        data: file('sea.dat', sampleData(70000, 1)),
-        numbered: [
-          { path: file('fish1.bmp', sampleData(120000, 2)) },
-          { path: file('notes.txt', sampleData(3000, 3)), extension: '.TMP' },
-          { path: file('random.bin', Buffer.from(Array.from({ length: 5000 }, (_, i) => (i * 7919) % 251))) },
-        ],
-        name: 'Grüße vom Riff   ',
-        installerName: 'Riff.exe',
-        firstNumber: 9,
-        level: 9,
-      }),
-    },
+    { what: 'saver, data file and numbered files from 9 at level 9, one extension set by hand', settings: severalFiles },
+    { what: 'the same in one worker', settings: severalFiles, cores: 1 },
     {
       what: 'every entry stored, level 1 otherwise',
       settings: () => ({
@@ -71,9 +75,12 @@ describe('the installer built in the page equals the one veltrane pack builds', 
   for (const c of cases) {
     test(c.what, async () => {
       const settings = c.settings();
-      const page = await openStudio(browser);
+      const page = await openStudio(browser, { cores: c.cores || WORKERS });
       await fillForm(page, settings);
       const fromPage = await buildAndDownload(page);
+      const entries = 1 + (settings.data ? 1 : 0) + (settings.numbered || []).length;
+      const workers = settings.compression === 'stored' ? 1 : Math.min(c.cores || WORKERS, entries);
+      assert.equal(await page.getAttribute('body', 'data-build-workers'), String(workers));
       const fromTool = packWithTool(settings, work);
       assert.equal(fromPage.length, fromTool.length, 'sizes differ');
       assert.ok(fromPage.equals(fromTool), 'bytes differ');
@@ -83,7 +90,7 @@ describe('the installer built in the page equals the one veltrane pack builds', 
 
   test('a 20 MB payload is packed without running out of memory', async () => {
     const settings = { saver, data: file('big.dat', sampleData(20 * 1024 * 1024, 6)), name: 'Groß', level: 1 };
-    const page = await openStudio(browser);
+    const page = await openStudio(browser, { cores: WORKERS });
     await fillForm(page, settings);
     const fromPage = await buildAndDownload(page);
     assert.ok(fromPage.equals(packWithTool(settings, work)), 'bytes differ');
@@ -269,8 +276,24 @@ describe('errors stop the build and say what to fix, keeping everything entered'
   });
 });
 
+test('a file deleted after it was chosen stops the build with a sentence naming it, keeping the form', async () => {
+  const gone = file('gone.bmp', sampleData(50000, 11));
+  const settings = { saver, data: file('kept.dat', sampleData(60000, 12)), numbered: [{ path: gone }], name: 'Weg' };
+  const page = await openStudio(browser, { cores: WORKERS });
+  await fillForm(page, settings);
+  rmSync(gone);
+  await page.click('#build');
+  await page.waitForSelector('#build-status.error');
+  assert.match(await page.textContent('#build-status'), /could not be built: gone\.bmp: cannot be read/);
+  assert.equal(await page.locator('#download-installer').count(), 0);
+  assert.ok(await page.locator('#build').isEnabled());
+  assert.equal(await page.inputValue('#display-name'), 'Weg');
+  assert.match(await page.textContent('#numbered-list'), /gone\.bmp/);
+  await page.close();
+});
+
 test('Cancel stops a build, keeps the form, and the next build works', async () => {
-  const page = await openStudio(browser);
+  const page = await openStudio(browser, { cores: WORKERS });
   const settings = { saver, data: file('cancel.dat', sampleData(4 * 1024 * 1024, 10)), name: 'Abbruch', level: 9 };
   await fillForm(page, settings);
   // Cancel as soon as the first progress shows, whatever the machine's speed.

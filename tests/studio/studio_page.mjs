@@ -43,9 +43,12 @@ export async function launch({ locale = 'en-US' } = {}) {
   };
 }
 
-// A new tab on the Studio, with nothing kept from earlier visits.
-export async function openStudio(browser) {
+// A new tab on the Studio, with nothing kept from earlier visits; `cores`,
+// when given, is the number of cores the page is told the machine has.
+export async function openStudio(browser, { cores } = {}) {
   const page = await browser.context.newPage();
+  if (cores !== undefined)
+    await page.addInitScript((n) => Object.defineProperty(Navigator.prototype, 'hardwareConcurrency', { get: () => n }), cores);
   await page.goto(pathToFileURL(join(siteDir, 'index.html')).href);
   await page.waitForSelector('body[data-ready=yes]');
   await page.evaluate(() => localStorage.clear());
@@ -98,6 +101,7 @@ export function packWithTool(settings, work) {
   const args = ['pack', '-q', '-o', output, '--name', settings.name];
   if (settings.firstNumber !== undefined) args.push('--first-number', String(settings.firstNumber));
   if (settings.level !== undefined) args.push('--level', String(settings.level));
+  if (settings.jobs !== undefined) args.push('--jobs', String(settings.jobs));
   if (settings.compression === 'stored') args.push('--stored');
   if (settings.compression === 'compressed') args.push('--compressed');
   args.push(settings.saver);

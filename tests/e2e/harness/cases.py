@@ -390,6 +390,36 @@ def blocked_target(ctx, run):
     return checks
 
 
+def put_back(ctx, run):
+    """Old files at the saver, the data file and the first numbered file, a
+    folder where the last numbered file goes: the data file and the first
+    numbered file are replaced before the folder stops the run, and are put
+    back byte for byte; no new, temporary or set-aside file stays, the old
+    saver and system.ini stay as they were, exit code 1."""
+    checks = Checks()
+    inputs = make_inputs(ctx.bin_dir, run.case_dir / "inputs")
+    packed = pack(ctx.bin_dir, inputs, run.case_dir / "installer.exe", "Flut", 1)
+    targets = [target for _, target in installed_targets("Flut.exe", inputs, 1)]
+    for number, target in enumerate(targets[:-1]):
+        path = run.windows_dir / target.replace("\\", "/")
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(f"old file {number}\r\n".encode() * 50)
+    (run.windows_dir / targets[-1].replace("\\", "/")).mkdir()
+    transcript = run.drive(run.place_installer(packed, "Flut.exe"), ["yes", "ok", "ok"])
+    checks.equal("driver result", transcript["result"], "complete")
+    checks.equal("installer exit code", transcript["exitCode"], 1)
+    question, confirm, incomplete = expect_window_count(checks, transcript, 3)
+    expect_box(checks, "overwrite question", question, "Bildschirmschoner \u00fcberschreiben?",
+               overwrite_text("Flut.SCR"), "question", [6, 7])
+    expect_box(checks, "confirmation", confirm, caption("Flut"),
+               confirm_text("FLUT.SCR", "Flut", inputs.required_bytes()), "information", [1, 2])
+    expect_box(checks, "incomplete message", incomplete, caption("Flut"),
+               f"Die Installation ist unvollst\u00e4ndig: {WINDOWS}\\{targets[-1]} "
+               "konnte nicht geschrieben werden.", "exclamation", [1])
+    expect_nothing_written(checks, run)
+    return checks
+
+
 def other_saver_name(ctx, run):
     """Sea.World.exe installs SEA.SCR: an existing SEA.SCR is asked about by
     that name, and No keeps it and writes nothing."""
@@ -542,6 +572,8 @@ CASES = {
     "incomplete.blocked-target": ("a target that cannot be written, an old saver present: "
                                   "incomplete message, exit 1, nothing changed",
                                   blocked_target),
+    "incomplete.put-back": ("a move fails after old files were replaced: every old file is put "
+                            "back, nothing new stays, exit 1", put_back),
     "damaged.flipped-bit": ("one flipped bit is refused before any question, nothing written",
                             lambda ctx, run: damaged_installer(ctx, run, flip_one_bit)),
     "existing.other-name": ("Sea.World.exe asks about the SEA.SCR it would replace; No keeps it",
