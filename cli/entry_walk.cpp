@@ -50,14 +50,14 @@ int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
                 progress.Update(what, start + expanded, total);
                 return consume(data, count);
             };
-            EntryBytesResult result = expander.Expand(view.file, e.record, MakeSink(sink));
+            Status result = expander.Expand(view.file, e.record, MakeSink(sink));
             if (view.file.WasCut())
                 return Fault{FaultKind::Installer, CutShortProblem};
-            switch (result.outcome) {
+            switch (result.KindAs<ExpandOutcome>()) {
                 case ExpandOutcome::Ok:
                     return std::nullopt;
                 case ExpandOutcome::Damaged:
-                    return Fault{FaultKind::Entry, EntryLabel(view, e) + ": " + result.problem};
+                    return Fault{FaultKind::Entry, EntryLabel(view, e) + ": " + result.error};
                 case ExpandOutcome::SinkFailed:
                     return Fault{FaultKind::Output, {}};
             }

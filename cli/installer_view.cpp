@@ -22,14 +22,14 @@ Result<InstallerView> OpenInstaller(const std::string& path, bool verbose, FileK
         return Fail(file.error);
     }
     view.file = std::move(*file);
-    FileKindCheck identity = IdentifyFile(view.file);
+    Result<FileKind> identity = IdentifyFile(view.file);
     if (kind)
-        *kind = identity.kind;
-    if (identity.kind == FileKind::BareStub)
-        return Fail(path + ": a stub without a payload");
-    if (identity.kind == FileKind::NotInstaller)
+        *kind = identity ? *identity : FileKind::NotInstaller;
+    if (!identity)
         return Fail(path + ": not a Veltrane installer" +
-                    (verbose ? ": " + identity.reason : std::string(" (-v says why)")));
+                    (verbose ? ": " + identity.error : std::string(" (-v says why)")));
+    if (*identity == FileKind::BareStub)
+        return Fail(path + ": a stub without a payload");
     auto catalogue = ReadInstallerCatalogue(view.file);
     if (!catalogue)
         return Fail(path + ": " + catalogue.error);

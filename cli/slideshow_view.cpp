@@ -31,7 +31,7 @@ std::optional<SlideShowSettings> SlideShowOf(const InstallerView& view) {
         return text.size() <= kMaxSettingsBytes;
     };
     EntryExpander expander;
-    if (expander.Expand(view.file, data.record, MakeSink(sink)).outcome != ExpandOutcome::Ok)
+    if (!expander.Expand(view.file, data.record, MakeSink(sink)))
         return std::nullopt;
     SlideShowRead read = ParseSlideShowSettings(text);
     if (!read.recognised)

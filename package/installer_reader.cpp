@@ -103,10 +103,10 @@ CatalogueEntry CatalogueEntries::operator[](size_t index) const {
     return entry;
 }
 
-FileKindCheck IdentifyFile(const MappedFile& file) {
-    FileKindCheck check;
-    pe::StubCheckResult stub = pe::CheckStub(file.Bytes());
-    if (stub.failed == pe::StubRequirement::PeImage) {
+Result<FileKind> IdentifyFile(const MappedFile& file) {
+    using pe::StubRequirement;
+    Result<uint32_t> stub = pe::CheckStub(file.Bytes());
+    if (stub.KindAs<StubRequirement>() == StubRequirement::PeImage) {
         // A writer need not fill the resource section's last file-alignment
         // block behind a short payload; the loader of a stub does not care
         // either. Checked as if padded, when only such a block is missing.
@@ -134,38 +134,36 @@ FileKindCheck IdentifyFile(const MappedFile& file) {
             if (end > bytes.size() && end - bytes.size() <= MaxPadding) {
                 std::vector<uint8_t> padded(bytes.begin(), bytes.end());
                 padded.resize(end, 0);
-                pe::StubCheckResult again = pe::CheckStub(padded);
-                if (again.failed != pe::StubRequirement::PeImage)
+                Result<uint32_t> again = pe::CheckStub(padded);
+                if (again.KindAs<StubRequirement>() != StubRequirement::PeImage)
                     stub = again;
             }
         }
     }
     // A signed installer carries its certificate table behind the resource
     // section; everything up to the marker holds all the same.
-    if (!stub.Ok() && stub.failed != pe::StubRequirement::ResourceSectionLast) {
-        check.reason = stub.failed == pe::StubRequirement::PeImage
-                           ? stub.message
-                           : "its first resource is not the installer's marker (LASTRES, "
-                             "1000, 1033) as the last data of its resource section: " +
-                                 stub.message;
-        return check;
+    const StubRequirement failed = stub.KindAs<StubRequirement>();
+    if (!stub && failed != StubRequirement::ResourceSectionLast) {
+        return Fail(failed == StubRequirement::PeImage
+                        ? stub.error
+                        : "its first resource is not the installer's marker (LASTRES, "
+                          "1000, 1033) as the last data of its resource section: " +
+                              stub.error);
     }
-    uint32_t payloadOffset = stub.payloadOffset;
-    if (!stub.Ok()) {
+    uint32_t payloadOffset = stub ? *stub : 0;
+    if (!stub) {
         FileReader reader = file.Reader();
-        if (LocatePayload(&reader, &payloadOffset) != LocateOk) {
-            check.reason = "the installer's own search finds no marker";
-            return check;
-        }
+        if (LocatePayload(&reader, &payloadOffset) != LocateOk)
+            return Fail("the installer's own search finds no marker");
     }
     // A stub's marker holds 4 placeholder bytes, then at most its padding.
     constexpr size_t MarkerDataSize = 4;
     std::span<const uint8_t> payload =
         file.Bytes().subspan(std::min<size_t>(size_t{payloadOffset} + MarkerDataSize, file.Size()));
-    check.kind = std::all_of(payload.begin(), payload.end(), [](uint8_t b) { return b == 0; })
-                     ? FileKind::BareStub
-                     : FileKind::Installer;
-    return check;
+    return Result<FileKind>::Ok(
+        std::all_of(payload.begin(), payload.end(), [](uint8_t b) { return b == 0; })
+            ? FileKind::BareStub
+            : FileKind::Installer);
 }
 
 Result<InstallerCatalogue> ReadInstallerCatalogue(const MappedFile& file) {
@@ -208,6 +206,9 @@ std::string UsedUp(const PayloadEntry& record) {
            std::to_string(record.expandedLength) + " bytes is reached";
 }
 
+// The message of a sink that refused bytes; the caller knows why.
+const char SinkRefused[] = "the output refused the entry's bytes";
+
 }  // namespace
 
 EntryExpander::EntryExpander() : state_(new FastDecoderState) {
@@ -216,15 +217,11 @@ EntryExpander::EntryExpander() : state_(new FastDecoderState) {
 
 EntryExpander::~EntryExpander() = default;
 
-EntryBytesResult EntryExpander::Expand(const MappedFile& file, const PayloadEntry& record,
-                                       const ByteSink& sink) {
-    EntryBytesResult result;
+Status EntryExpander::Expand(const MappedFile& file, const PayloadEntry& record,
+                             const ByteSink& sink) {
     std::span<const uint8_t> bytes = file.Bytes();
-    if (static_cast<uint64_t>(record.dataOffset) + record.storedLength > bytes.size()) {
-        result.outcome = ExpandOutcome::Damaged;
-        result.problem = "data lies outside the file";
-        return result;
-    }
+    if (static_cast<uint64_t>(record.dataOffset) + record.storedLength > bytes.size())
+        return Fail(ExpandOutcome::Damaged, "data lies outside the file");
     const uint8_t* data = bytes.data() + record.dataOffset;
 
     if (!IsCompressed(&record)) {
@@ -238,59 +235,44 @@ EntryBytesResult EntryExpander::Expand(const MappedFile& file, const PayloadEntr
             uint32_t n = std::min(Chunk, record.storedLength - done);
             std::memcpy(copy_.data(), data + done, n);
             if (sink.write(sink.context, copy_.data(), static_cast<int32_t>(n)) !=
-                static_cast<int32_t>(n)) {
-                result.outcome = ExpandOutcome::SinkFailed;
-                return result;
-            }
+                static_cast<int32_t>(n))
+                return Fail(ExpandOutcome::SinkFailed, SinkRefused);
             done += n;
         }
-        return result;
+        return Status::Ok();
     }
 
-    if (record.expandedLength >= PayloadSizeLimit) {
-        result.outcome = ExpandOutcome::Damaged;
-        result.problem = "expanded length is 2^31 or more";
-        return result;
-    }
+    if (record.expandedLength >= PayloadSizeLimit)
+        return Fail(ExpandOutcome::Damaged, "expanded length is 2^31 or more");
     // Every symbol takes at least 1 bit and a copy of at most 30 bytes takes
     // at least 10 (a 1-bit symbol and a 9-bit distance), so each stored bit
     // yields at most 3 bytes. A longer expandedLength can only be reached by
     // decoding on from zero bits, as the installer would, possibly for 2 GiB;
     // such an entry is damaged and not decoded at all.
-    if (uint64_t{record.expandedLength} > 24 * uint64_t{record.storedLength} + MaxCopyLength) {
-        result.outcome = ExpandOutcome::Damaged;
-        result.problem = UsedUp(record);
-        return result;
-    }
+    if (uint64_t{record.expandedLength} > 24 * uint64_t{record.storedLength} + MaxCopyLength)
+        return Fail(ExpandOutcome::Damaged, UsedUp(record));
     ExpandResult expanded =
         FastExpandStream(*state_, data, record.storedLength, sink, record.expandedLength);
     switch (expanded.status) {
         case ExpandOk:
-            break;
+            return Status::Ok();
         case ExpandWriteFailed:
-            result.outcome = ExpandOutcome::SinkFailed;
-            break;
+            return Fail(ExpandOutcome::SinkFailed, SinkRefused);
         case ExpandTruncated:
         case ExpandReadFailed:
-            result.outcome = ExpandOutcome::Damaged;
-            result.problem = "compressed data cannot be read";
-            break;
+            return Fail(ExpandOutcome::Damaged, "compressed data cannot be read");
         case ExpandUsedUp:
-            result.outcome = ExpandOutcome::Damaged;
-            result.problem = UsedUp(record);
-            break;
+            return Fail(ExpandOutcome::Damaged, UsedUp(record));
         case ExpandPastEnd:
-            result.outcome = ExpandOutcome::Damaged;
-            result.problem = "compressed stream runs past its expanded length of " +
-                             std::to_string(record.expandedLength) + " bytes";
-            break;
+            return Fail(ExpandOutcome::Damaged,
+                        "compressed stream runs past its expanded length of " +
+                            std::to_string(record.expandedLength) + " bytes");
         case ExpandBytesLeft:
-            result.outcome = ExpandOutcome::Damaged;
-            result.problem = "compressed stream ends before its " +
-                             std::to_string(record.storedLength) + " stored bytes do";
-            break;
+            return Fail(ExpandOutcome::Damaged, "compressed stream ends before its " +
+                                                    std::to_string(record.storedLength) +
+                                                    " stored bytes do");
     }
-    return result;
+    return Fail(ExpandOutcome::Damaged, "compressed data cannot be read");
 }
 
 }  // namespace veltrane

@@ -95,17 +95,14 @@ enum class FileKind {
     Unreadable,    // could not be opened or read, so nothing is known of it
 };
 
-struct FileKindCheck {
-    FileKind kind = FileKind::NotInstaller;
-    std::string reason;  // for NotInstaller: why, for a user who asks
-};
-
 // Tells installers from other files: an installer's first resource is the
 // marker (LASTRES, 1000, 1033), whose data is the last data of the resource
 // section (pe::CheckStub; a signature appended behind the section is
 // allowed), and its payload holds more than zero bytes behind the marker's
 // 4 placeholder bytes. The payload's soundness is for ReadInstallerCatalogue to judge.
-FileKindCheck IdentifyFile(const MappedFile& file);
+// The value is Installer or BareStub; a file that is neither (NotInstaller)
+// fails with a message saying why, for a user who asks.
+Result<FileKind> IdentifyFile(const MappedFile& file);
 
 // Finds and reads the payload. Fails with a message (without the file's
 // name) when the file holds no payload or its header lies outside the file.
@@ -125,15 +122,11 @@ ByteSink MakeSink(F& f) {
                     &f};
 }
 
+// The kinds of EntryExpander::Expand's failures.
 enum class ExpandOutcome {
     Ok,          // the sink received exactly the entry's installed size
-    Damaged,     // the entry's data is damaged; `problem` says how
+    Damaged,     // the entry's data is damaged; the message says how
     SinkFailed,  // the sink refused bytes
-};
-
-struct EntryBytesResult {
-    ExpandOutcome outcome = ExpandOutcome::Ok;
-    std::string problem;  // for Damaged
 };
 
 // Produces the bytes of entries as the installer installs them: stored data
@@ -152,8 +145,8 @@ class EntryExpander {
     // damaged when its stream ends before its expandedLength is reached (the
     // installer would go on from zero bits) or its last copy runs past it;
     // the sink may then already hold bytes.
-    EntryBytesResult Expand(const MappedFile& file, const PayloadEntry& record,
-                            const ByteSink& sink);
+    // Fails with the kind ExpandOutcome::Damaged or SinkFailed.
+    Status Expand(const MappedFile& file, const PayloadEntry& record, const ByteSink& sink);
 
   private:
     std::unique_ptr<FastDecoderState> state_;

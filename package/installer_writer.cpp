@@ -246,15 +246,15 @@ Result<PackPlan> PlanPack(const PackRequest& request) {
     auto stub = MappedFile::Open(request.stub);
     if (!stub)
         return Fail(stub.error);
-    pe::StubCheckResult check = pe::CheckStub(stub->Bytes());
-    if (!check.Ok())
-        return Fail(Shown(request.stub) + ": not a usable stub: " + check.message);
-    pe::ImportCheckResult imports = pe::CheckStubImports(stub->Bytes());
-    if (!imports.ok)
-        return Fail(Shown(request.stub) + ": not a usable stub: " + imports.message);
+    auto check = pe::CheckStub(stub->Bytes());
+    if (!check)
+        return Fail(Shown(request.stub) + ": not a usable stub: " + check.error);
+    auto imports = pe::CheckStubImports(stub->Bytes());
+    if (!imports)
+        return Fail(Shown(request.stub) + ": not a usable stub: " + imports.error);
     if (SameFile(request.output, request.stub))
         return Fail(out + ": is the stub itself; choose another output");
-    plan.payloadOffset = check.payloadOffset;
+    plan.payloadOffset = *check;
     plan.loaderEnd = LoaderFileEnd(stub->Bytes());
     plan.stub = std::move(*stub);
 
@@ -598,7 +598,7 @@ Status VerifyInstaller(const PackRequest& request, const PackPlan& plan,
     auto written = MappedFile::Open(path);
     if (!written)
         return Fail(written.error);
-    if (pe::CheckStub(written->Bytes()).payloadOffset != plan.payloadOffset)
+    if (auto check = pe::CheckStub(written->Bytes()); !check || *check != plan.payloadOffset)
         return Fail(out +
                     ": check failed: the written installer's headers do not lead to its payload");
     auto read = ReadInstallerCatalogue(*written);
@@ -619,15 +619,16 @@ Status VerifyInstaller(const PackRequest& request, const PackPlan& plan,
             compared += static_cast<uint64_t>(n);
             return true;
         };
-        EntryBytesResult result =
-            expander.Expand(*written, read->entries[i].record, MakeSink(compare));
-        const bool same = result.outcome == ExpandOutcome::Ok && compared == expected.size();
+        Status result = expander.Expand(*written, read->entries[i].record, MakeSink(compare));
+        const bool same = result && compared == expected.size();
         if (!same && plan.inputs[i].WasCut())
             return Fail(Shown(request.inputs[i].path) + ": " + CutShortMessage);
         if (!same)
             return Fail(out + ": check failed: entry " + std::to_string(i) + " (" +
                         Shown(request.inputs[i].path) + ") does not expand to its input" +
-                        (result.problem.empty() ? "" : ": " + result.problem));
+                        (result.KindAs<ExpandOutcome>() == ExpandOutcome::Damaged
+                             ? ": " + result.error
+                             : ""));
         done += expected.size();
         if (request.progress)
             request.progress("checking " + out, done, plan.totalInput);

@@ -27,13 +27,6 @@ std::string Hex(std::uint64_t value) {
     return text;
 }
 
-StubCheckResult Fail(StubRequirement requirement, std::string message) {
-    StubCheckResult result;
-    result.failed = requirement;
-    result.message = std::move(message);
-    return result;
-}
-
 const char* DirectoryName(std::size_t index) {
     static const char* const names[] = {"export table",         "import table",
                                         "resource table",       "exception table",
@@ -118,7 +111,7 @@ std::optional<std::uint32_t> LocatePayloadOffset(std::span<const std::uint8_t> f
     return payloadOffset;
 }
 
-StubCheckResult CheckStub(std::span<const std::uint8_t> file) {
+Result<std::uint32_t> CheckStub(std::span<const std::uint8_t> file) {
     auto parsed = ParsePeImage(file);
     if (!parsed)
         return Fail(StubRequirement::PeImage, parsed.error);
@@ -221,37 +214,33 @@ StubCheckResult CheckStub(std::span<const std::uint8_t> file) {
                         (located ? Hex(*located) : std::string("no offset")) +
                         ", not at the marker's data at " + Hex(markerOffset));
 
-    StubCheckResult result;
-    result.payloadOffset = markerOffset;
-    return result;
+    return Result<std::uint32_t>::Ok(markerOffset);
 }
 
-ImportCheckResult CheckStubImports(std::span<const std::uint8_t> file) {
-    ImportCheckResult result;
+Result<std::vector<std::string>> CheckStubImports(std::span<const std::uint8_t> file) {
     auto dlls = ListImportedDlls(file);
-    if (!dlls) {
-        result.message = dlls.error;
-        return result;
-    }
+    if (!dlls)
+        return Fail(dlls.error);
     auto lower = [](std::string_view text) {
         std::string out(text);
         for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         return out;
     };
+    std::vector<std::string> names;
     for (const ImportedDll& dll : *dlls) {
-        result.dlls.push_back(dll.name);
+        names.push_back(dll.name);
         const bool allowed =
             std::any_of(StubDlls.begin(), StubDlls.end(),
                         [&](std::string_view ok) { return lower(ok) == lower(dll.name); });
-        if (!allowed && result.message.empty()) {
-            result.message = "the stub imports " + dll.name +
-                             (dll.delayed ? " (delay-loaded)" : "") +
-                             ", which is not one of the system DLLs";
-            for (std::string_view ok : StubDlls) result.message += " " + std::string(ok);
+        if (!allowed) {
+            std::string message = "the stub imports " + dll.name +
+                                  (dll.delayed ? " (delay-loaded)" : "") +
+                                  ", which is not one of the system DLLs";
+            for (std::string_view ok : StubDlls) message += " " + std::string(ok);
+            return Fail(message);
         }
     }
-    result.ok = result.message.empty();
-    return result;
+    return Result<std::vector<std::string>>::Ok(std::move(names));
 }
 
 }  // namespace veltrane::pe

@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/result.h"
+
 namespace veltrane::pe {
 
 enum class StubRequirement {
@@ -46,21 +48,14 @@ enum class StubRequirement {
 // Short name of a requirement, for messages and test names.
 const char* RequirementName(StubRequirement requirement);
 
-struct StubCheckResult {
-    StubRequirement failed = StubRequirement::None;
-    std::string message;              // what is wrong; empty when Ok()
-    std::uint32_t payloadOffset = 0;  // when Ok(): file offset of the marker's data
-
-    bool Ok() const { return failed == StubRequirement::None; }
-};
-
 // Checks every requirement above on the bytes of a stub (or of an unsigned
 // installer built from one: the payload then stands where the marker's data
-// was) and reports the first that fails. On success payloadOffset is where a
-// payload starts: the file offset of the marker's data. A signed file fails
+// was) and fails with the first that does not hold as the failure's kind
+// (KindAs<StubRequirement>()) and a message saying what is wrong. On success
+// the value is where a payload starts: the file offset of the marker's data. A signed file fails
 // (ResourceSectionLast): packing would cut its signature off and leave the
 // certificate directory pointing into the payload.
-StubCheckResult CheckStub(std::span<const std::uint8_t> file);
+Result<std::uint32_t> CheckStub(std::span<const std::uint8_t> file);
 
 // Where the installer's own locator (payload/payload_locator.h) finds the
 // payload in this file: e_lfanew, the section table behind a 224-byte
@@ -74,14 +69,9 @@ std::optional<std::uint32_t> LocatePayloadOffset(std::span<const std::uint8_t> f
 inline constexpr std::array<std::string_view, 3> StubDlls = {"KERNEL32.dll", "USER32.dll",
                                                               "GDI32.dll"};
 
-struct ImportCheckResult {
-    bool ok = false;
-    std::string message;            // what is wrong; empty when ok
-    std::vector<std::string> dlls;  // every imported DLL, delay-loaded ones included
-};
-
-// Fails when the imports cannot be read or name a DLL (case-insensitively)
-// outside StubDlls.
-ImportCheckResult CheckStubImports(std::span<const std::uint8_t> file);
+// Every DLL the stub imports, delay-loaded ones included, in the order of
+// the import tables. Fails when the imports cannot be read or name a DLL
+// (case-insensitively) outside StubDlls.
+Result<std::vector<std::string>> CheckStubImports(std::span<const std::uint8_t> file);
 
 }  // namespace veltrane::pe

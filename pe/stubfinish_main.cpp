@@ -98,16 +98,17 @@ int main(int argc, char** argv) {
             return Fail(name, error);
     }
 
-    const StubCheckResult check = CheckStub(bytes);
-    if (!check.Ok())
-        return Fail(name, std::string(RequirementName(check.failed)) + ": " + check.message);
-    const ImportCheckResult imports = CheckStubImports(bytes);
-    if (!imports.ok)
-        return Fail(name, "imports: " + imports.message);
+    const auto check = CheckStub(bytes);
+    if (!check)
+        return Fail(name, std::string(RequirementName(check.KindAs<StubRequirement>())) + ": " +
+                              check.error);
+    const auto imports = CheckStubImports(bytes);
+    if (!imports)
+        return Fail(name, "imports: " + imports.error);
 
     std::string dlls;
-    for (const std::string& dll : imports.dlls) dlls += " " + dll;
+    for (const std::string& dll : *imports) dlls += " " + dll;
     std::printf("stubfinish: %s: %zu bytes, payload at offset %u, imports%s\n",
-                path.filename().string().c_str(), bytes.size(), check.payloadOffset, dlls.c_str());
+                path.filename().string().c_str(), bytes.size(), *check, dlls.c_str());
     return 0;
 }

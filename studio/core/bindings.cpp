@@ -250,18 +250,13 @@ val Expand(MappedFile& file, const CatalogueEntry& entry, EntryExpander& expande
         count += static_cast<uint64_t>(n);
         return !out || std::fwrite(bytes, 1, static_cast<size_t>(n), out) == static_cast<size_t>(n);
     };
-    EntryBytesResult result;
-    if (entry.fault != CatalogueOk) {
-        result.outcome = ExpandOutcome::Damaged;
-        result.problem = CatalogueStatusText(entry.fault);
-    } else {
-        result = expander.Expand(file, entry.record, MakeSink(write));
-    }
-    if (out && std::fclose(out) != 0 && result.outcome == ExpandOutcome::Ok)
+    Status result = entry.fault != CatalogueOk
+                        ? Status(Fail(ExpandOutcome::Damaged, CatalogueStatusText(entry.fault)))
+                        : expander.Expand(file, entry.record, MakeSink(write));
+    if (out && std::fclose(out) != 0 && result)
         return Failure(outPath + ": cannot write");
-    if (result.outcome != ExpandOutcome::Ok)
-        return Failure(result.problem.empty() ? std::string("the entry cannot be expanded")
-                                              : result.problem);
+    if (!result)
+        return Failure(result.error);
     val v = val::object();
     v.set("ok", true);
     v.set("size", static_cast<double>(count));

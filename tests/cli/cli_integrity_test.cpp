@@ -25,7 +25,7 @@ struct Change {
 };
 
 uint32_t PayloadOffset(const std::vector<uint8_t>& bytes) {
-    return veltrane::pe::CheckStub(bytes).payloadOffset;
+    return veltrane::pe::CheckStub(bytes).value.value_or(0);
 }
 
 size_t ChecksumField(const std::vector<uint8_t>& bytes) {

@@ -30,9 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             produced += static_cast<uint64_t>(n);
             return true;
         };
-        veltrane::EntryBytesResult result =
-            expander.Expand(file, entry.record, veltrane::MakeSink(count));
-        if (result.outcome == veltrane::ExpandOutcome::Ok &&
+        veltrane::Status result = expander.Expand(file, entry.record, veltrane::MakeSink(count));
+        if (result &&
             produced != InstalledSize(&entry.record)) {
             std::abort();
         }

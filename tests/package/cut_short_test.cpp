@@ -65,7 +65,7 @@ TEST(CutShort, ExpandingAnEntryOfACutInstaller) {
         return true;
     };
     EntryExpander expander;
-    expander.Expand(*file, catalogue->entries[1].record, MakeSink(sink));
+    (void)expander.Expand(*file, catalogue->entries[1].record, MakeSink(sink));
     EXPECT_TRUE(file->WasCut());
 }
 

@@ -61,8 +61,8 @@ class PackTest : public testing::Test {
                 bytes.insert(bytes.end(), data, data + n);
                 return true;
             };
-            EntryBytesResult result = expander.Expand(*file, e.record, MakeSink(append));
-            EXPECT_EQ(result.outcome, ExpandOutcome::Ok) << result.problem;
+            Status result = expander.Expand(*file, e.record, MakeSink(append));
+            EXPECT_EQ(result.KindAs<ExpandOutcome>(), ExpandOutcome::Ok) << result.error;
             entries.push_back(std::move(bytes));
         }
         if (out) {
@@ -101,7 +101,7 @@ TEST_F(PackTest, RoundTripAndLayout) {
                            head.begin()));
     EXPECT_EQ(catalogue.DisplayName(), "Sea World");
     EXPECT_EQ(catalogue.header.firstFileNumber, 9);
-    EXPECT_TRUE(pe::CheckStub(installer).Ok()) << pe::CheckStub(installer).message;
+    EXPECT_TRUE(pe::CheckStub(installer)) << pe::CheckStub(installer).error;
     // Data areas directly behind the 16-zero-byte terminator, in order, the
     // last one ending the file.
     uint32_t terminator = catalogue.payloadOffset + 34 + 16 * 4;
@@ -125,7 +125,7 @@ TEST_F(PackTest, ShortPayloadIsPaddedToTheSectionEnd) {
     ASSERT_TRUE(PackInstaller(request));
     std::vector<uint8_t> installer = ReadBytes(request.output);
     EXPECT_EQ(installer.size(), stubImage.bytes.size());
-    EXPECT_TRUE(pe::CheckStub(installer).Ok());
+    EXPECT_TRUE(pe::CheckStub(installer));
     EXPECT_EQ(Unpack(request.output), (std::vector<std::vector<uint8_t>>{{1, 2, 3}}));
 }
 
@@ -408,21 +408,22 @@ TEST(EntryExpander, JudgesEachEntry) {
         bytes.insert(bytes.end(), data, data + n);
         return true;
     };
-    EXPECT_EQ(expander.Expand(*file, catalogue->entries[0].record, MakeSink(append)).outcome,
+    EXPECT_EQ(expander.Expand(*file, catalogue->entries[0].record, MakeSink(append))
+                  .KindAs<ExpandOutcome>(),
               ExpandOutcome::Ok);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{'a', 'b', 'c'}));
-    EntryBytesResult usedUp =
-        expander.Expand(*file, catalogue->entries[1].record, MakeSink(append));
-    EXPECT_EQ(usedUp.outcome, ExpandOutcome::Damaged);
-    EXPECT_NE(usedUp.problem.find("used up"), std::string::npos) << usedUp.problem;
-    EXPECT_EQ(expander.Expand(*file, catalogue->entries[2].record, MakeSink(append)).outcome,
+    Status usedUp = expander.Expand(*file, catalogue->entries[1].record, MakeSink(append));
+    EXPECT_EQ(usedUp.KindAs<ExpandOutcome>(), ExpandOutcome::Damaged);
+    EXPECT_NE(usedUp.error.find("used up"), std::string::npos) << usedUp.error;
+    EXPECT_EQ(expander.Expand(*file, catalogue->entries[2].record, MakeSink(append))
+                  .KindAs<ExpandOutcome>(),
               ExpandOutcome::Damaged);
-    EntryBytesResult decoded =
-        expander.Expand(*file, catalogue->entries[3].record, MakeSink(append));
-    EXPECT_EQ(decoded.outcome, ExpandOutcome::Damaged);
-    EXPECT_NE(decoded.problem.find("used up"), std::string::npos) << decoded.problem;
+    Status decoded = expander.Expand(*file, catalogue->entries[3].record, MakeSink(append));
+    EXPECT_EQ(decoded.KindAs<ExpandOutcome>(), ExpandOutcome::Damaged);
+    EXPECT_NE(decoded.error.find("used up"), std::string::npos) << decoded.error;
     auto refuse = [](const uint8_t*, int32_t) { return false; };
-    EXPECT_EQ(expander.Expand(*file, catalogue->entries[0].record, MakeSink(refuse)).outcome,
+    EXPECT_EQ(expander.Expand(*file, catalogue->entries[0].record, MakeSink(refuse))
+                  .KindAs<ExpandOutcome>(),
               ExpandOutcome::SinkFailed);
 }
 

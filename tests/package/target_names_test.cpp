@@ -102,9 +102,13 @@ TEST(TargetNames, NamesAreTheInstallersOwn) {
 }
 
 TEST(TargetNames, TheHostPathIsTakenAsTheInstallersModulePath) {
-    EXPECT_EQ(ModulePathOf("/tmp/My.Dir/setup"), "\\tmp\\My.Dir\\setup");
-    EXPECT_EQ(ModulePathOf("/tmp/a/../My.Dir/./setup"), "\\tmp\\My.Dir\\setup");
-    std::string relative = ModulePathOf("My.Dir/setup");
+    // On Windows the path starts with its drive, which POSIX has none of.
+    auto withoutDrive = [](std::string path) {
+        return path.size() > 1 && path[1] == ':' ? path.substr(2) : path;
+    };
+    EXPECT_EQ(withoutDrive(ModulePathOf("/tmp/My.Dir/setup")), "\\tmp\\My.Dir\\setup");
+    EXPECT_EQ(withoutDrive(ModulePathOf("/tmp/a/../My.Dir/./setup")), "\\tmp\\My.Dir\\setup");
+    std::string relative = withoutDrive(ModulePathOf("My.Dir/setup"));
     EXPECT_TRUE(relative.starts_with("\\")) << relative;
     EXPECT_TRUE(relative.ends_with("\\My.Dir\\setup")) << relative;
     EXPECT_EQ(FolderBase(ModulePathOf("/tmp/My.Dir/setup")), "My");

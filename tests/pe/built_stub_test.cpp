@@ -60,17 +60,18 @@ TEST_F(BuiltStub, CarriesNoChecksum) {
 }
 
 TEST_F(BuiltStub, PassesTheStubCheck) {
-    const StubCheckResult result = CheckStub(file_);
-    ASSERT_TRUE(result.Ok()) << RequirementName(result.failed) << ": " << result.message;
-    EXPECT_EQ(LocatePayloadOffset(file_), result.payloadOffset);
+    const auto result = CheckStub(file_);
+    ASSERT_TRUE(result) << RequirementName(result.KindAs<StubRequirement>()) << ": "
+                        << result.error;
+    EXPECT_EQ(LocatePayloadOffset(file_), *result);
     // The placeholder is the last thing in the file but the section's padding.
-    EXPECT_LE(file_.size() - result.payloadOffset, image_.fileAlignment + 4u);
+    EXPECT_LE(file_.size() - *result, image_.fileAlignment + 4u);
 }
 
 TEST_F(BuiltStub, ImportsOnlySystemDlls) {
-    const ImportCheckResult result = CheckStubImports(file_);
-    EXPECT_TRUE(result.ok) << result.message;
-    EXPECT_FALSE(result.dlls.empty());
+    const auto result = CheckStubImports(file_);
+    EXPECT_TRUE(result) << result.error;
+    EXPECT_FALSE(result->empty());
 }
 
 TEST_F(BuiltStub, HoldsExactlyTheInstallersResourcesInUsEnglish) {

@@ -55,11 +55,17 @@ TEST_P(StubImports, AcceptsOnlySystemDlls) {
     FixtureOptions options = FinishedStub();
     options.imports = GetParam().imports;
     options.delayImports = GetParam().delayImports;
-    const ImportCheckResult result = CheckStubImports(BuildPe(options));
-    EXPECT_EQ(result.ok, GetParam().ok) << result.message;
-    EXPECT_EQ(result.dlls.size(), GetParam().imports.size() + GetParam().delayImports.size());
+    const std::vector<std::uint8_t> file = BuildPe(options);
+    const auto result = CheckStubImports(file);
+    EXPECT_EQ(static_cast<bool>(result), GetParam().ok) << result.error;
+    const auto dlls = ListImportedDlls(file);
+    ASSERT_TRUE(dlls) << dlls.error;
+    EXPECT_EQ(dlls->size(), GetParam().imports.size() + GetParam().delayImports.size());
+    if (result) {
+        EXPECT_EQ(result->size(), dlls->size());
+    }
     if (!GetParam().ok) {
-        EXPECT_NE(result.message.find(GetParam().named), std::string::npos) << result.message;
+        EXPECT_NE(result.error.find(GetParam().named), std::string::npos) << result.error;
     }
 }
 

@@ -124,9 +124,9 @@ TEST_P(MarkerRelay, PutsMarkerLastAndKeepsEveryResource) {
     ASSERT_TRUE(outcome) << outcome.error;
     EXPECT_TRUE(outcome->changed);
 
-    const StubCheckResult check = CheckStub(file);
-    ASSERT_TRUE(check.Ok()) << RequirementName(check.failed) << ": " << check.message;
-    EXPECT_EQ(check.payloadOffset, outcome->markerDataOffset);
+    const auto check = CheckStub(file);
+    ASSERT_TRUE(check) << RequirementName(check.KindAs<StubRequirement>()) << ": " << check.error;
+    EXPECT_EQ(*check, outcome->markerDataOffset);
 
     const auto after = ResourcesOf(file);
     ASSERT_EQ(after.size(), before.size());

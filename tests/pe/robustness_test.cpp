@@ -29,9 +29,9 @@ TEST(DamagedResources, SubdirectoryPointingBackAtTheRootIsRejected) {
     const std::uint32_t root = RsrcStart(file);
     // The first type's entry now leads to the root directory itself.
     WriteLe32(file, root + 16 + 4, 0x80000000u);
-    const StubCheckResult check = CheckStub(file);
-    EXPECT_EQ(check.failed, StubRequirement::ResourceSection) << check.message;
-    EXPECT_NE(check.message.find("deeper"), std::string::npos) << check.message;
+    const auto check = CheckStub(file);
+    EXPECT_EQ(check.KindAs<StubRequirement>(), StubRequirement::ResourceSection) << check.error;
+    EXPECT_NE(check.error.find("deeper"), std::string::npos) << check.error;
     std::vector<std::uint8_t> copy = file;
     EXPECT_FALSE(MoveMarkerDataLast(copy));
     EXPECT_EQ(copy, file);
@@ -53,7 +53,7 @@ class DamagedTree : public ::testing::TestWithParam<TruncatedTree> {};
 TEST_P(DamagedTree, IsReportedAsUnreadable) {
     auto file = BuildPe(FinishedStub());
     WriteLe32(file, RsrcStart(file) + 16 + GetParam().entryField, GetParam().value);
-    EXPECT_EQ(CheckStub(file).failed, StubRequirement::ResourceSection);
+    EXPECT_EQ(CheckStub(file).KindAs<StubRequirement>(), StubRequirement::ResourceSection);
     auto image = ParsePeImage(file);
     const SectionHeader* rsrc = FindSection(*image, ".rsrc");
     auto tree =
@@ -72,7 +72,7 @@ TEST(DamagedImage, SectionDataBeyondTheFileIsRejected) {
     auto file = BuildPe(FinishedStub());
     auto image = ParsePeImage(file);
     WriteLe32(file, FindSection(*image, ".rsrc")->headerOffset + 16, 0x7FFFFFFF);
-    EXPECT_EQ(CheckStub(file).failed, StubRequirement::PeImage);
+    EXPECT_EQ(CheckStub(file).KindAs<StubRequirement>(), StubRequirement::PeImage);
     EXPECT_FALSE(ListImportedDlls(file));
 }
 
@@ -86,7 +86,7 @@ TEST(DamagedImage, ImportTableWithoutEndIsRejected) {
     // Names then point nowhere: either way a message, no crash.
     auto dlls = ListImportedDlls(file);
     EXPECT_FALSE(dlls);
-    EXPECT_FALSE(CheckStubImports(file).ok);
+    EXPECT_FALSE(CheckStubImports(file));
 }
 
 // Seeded random damage to headers and resources: every routine must return.

@@ -38,22 +38,22 @@ std::uint32_t DataOffset(const std::vector<std::uint8_t>& file, const std::strin
 
 TEST(StubCheck, FinishedStubPassesWithTheMarkersDataOffset) {
     const auto file = BuildPe(FinishedStub());
-    const StubCheckResult result = CheckStub(file);
-    ASSERT_TRUE(result.Ok()) << result.message;
-    EXPECT_EQ(result.payloadOffset, DataOffset(file, "LASTRES/1000/1033"));
-    EXPECT_EQ(LocatePayloadOffset(file), result.payloadOffset);
+    const auto result = CheckStub(file);
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(*result, DataOffset(file, "LASTRES/1000/1033"));
+    EXPECT_EQ(LocatePayloadOffset(file), *result);
 }
 
 TEST(StubCheck, AnInstallerBuiltFromTheStubStillPasses) {
     // The payload replaces the marker's 4 bytes and runs on past the end of
     // the section: the tree and every other resource stay where they were.
     auto file = BuildPe(FinishedStub());
-    const std::uint32_t offset = CheckStub(file).payloadOffset;
+    const std::uint32_t offset = *CheckStub(file);
     file.resize(offset);
     for (int i = 0; i < 5000; ++i) file.push_back(static_cast<std::uint8_t>(i * 13));
-    const StubCheckResult result = CheckStub(file);
-    ASSERT_TRUE(result.Ok()) << result.message;
-    EXPECT_EQ(result.payloadOffset, offset);
+    const auto result = CheckStub(file);
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(*result, offset);
 }
 
 struct BrokenStub {
@@ -77,10 +77,10 @@ TEST_P(StubCheckRejects, NamesTheBrokenRequirement) {
     auto file = BuildPe(options);
     if (GetParam().changeBytes)
         GetParam().changeBytes(file);
-    const StubCheckResult result = CheckStub(file);
-    EXPECT_EQ(result.failed, GetParam().expected)
-        << "got " << RequirementName(result.failed) << ": " << result.message;
-    EXPECT_FALSE(result.message.empty());
+    const auto result = CheckStub(file);
+    EXPECT_EQ(result.KindAs<StubRequirement>(), GetParam().expected)
+        << "got " << RequirementName(result.KindAs<StubRequirement>()) << ": " << result.error;
+    EXPECT_FALSE(result.error.empty());
 }
 
 std::uint32_t PeOffset(const std::vector<std::uint8_t>& file) {

@@ -72,13 +72,13 @@ class StubFinishTool : public ::testing::Test {
 
 TEST_F(StubFinishTool, FinishesALinkedStubInPlace) {
     const auto linked = BuildPe(LinkedStub());
-    ASSERT_FALSE(CheckStub(linked).Ok());
+    ASSERT_FALSE(CheckStub(linked));
     const fs::path path = Write(linked);
     const ToolRun run = RunTool("'" + path.string() + "'", dir_ / "out.txt");
     EXPECT_EQ(run.status, 0) << run.output;
     const auto finished = ReadFile(path);
-    const StubCheckResult check = CheckStub(finished);
-    EXPECT_TRUE(check.Ok()) << check.message;
+    const auto check = CheckStub(finished);
+    EXPECT_TRUE(check) << check.error;
     // No checksum: one over the stub alone turns wrong once a payload follows.
     auto image = ParsePeImage(finished);
     ASSERT_TRUE(image) << image.error;

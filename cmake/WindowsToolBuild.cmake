@@ -1,0 +1,34 @@
+# The Windows build of the authoring tool (preset `windows-tool`, or driven
+# from the host build, cmake/WindowsToolDriver.cmake): veltrane.exe, one
+# static program that needs no DLL beyond Windows' own, the host-side layers
+# it is made of (hostos/ with its Win32 sources), and the unit tests that
+# run under Wine. GoogleTest is built from Debian's sources
+# (/usr/src/googletest), as no mingw build of it is packaged.
+add_compile_options(-O2)
+# size_t is 32 bits here; the code narrows only values it has limited to
+# the format's 32-bit range (as in the web build).
+add_compile_options(-Wno-conversion)
+add_link_options(-static -static-libgcc -static-libstdc++)
+foreach(dir platform text payload decode names encode slideshow pe hostos package cli)
+  veltrane_layer(${dir})
+endforeach()
+# Of the stub's layers the tool uses the payload core, the decoder, the
+# naming rules and their text routines; the stub finisher is a host program.
+foreach(target stubfinish veltrane_platform)
+  if(TARGET ${target})
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
+  endif()
+endforeach()
+
+if(VELTRANE_TESTS)
+  set(VELTRANE_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")
+  if(NOT EXISTS "${VELTRANE_GOOGLETEST_SOURCE}/CMakeLists.txt")
+    message(FATAL_ERROR "GoogleTest's sources are not in ${VELTRANE_GOOGLETEST_SOURCE}: run scripts/setup.sh (package googletest)")
+  endif()
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory("${VELTRANE_GOOGLETEST_SOURCE}" googletest EXCLUDE_FROM_ALL SYSTEM)
+  foreach(dir hostos package)
+    veltrane_layer(tests/${dir})
+  endforeach()
+endif()

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The release archive for Windows: it holds one folder with veltrane.exe, the
+# stub, the slide-show saver, the README and the licence (when the source
+# tree has one); the veltrane.exe unpacked from it answers --version and
+# --help under Wine and, with no --stub, packs with the stub beside it.
+#   release_test.sh WINE_SH ARCHIVE.zip SOURCE_DIR WORK_DIR
+set -euo pipefail
+wine_sh=$1 archive=$2 src=$3 work=$4
+fail() { echo "release archive: $*" >&2; exit 1; }
+[ -f "$archive" ] || fail "$archive is missing"
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+cmake -E tar xf "$archive"
+folder=$(basename "$archive" .zip)
+[ -d "$folder" ] || fail "no folder $folder in the archive: $(ls)"
+expected=(veltrane.exe veltrane-stub.exe veltrane-slideshow.scr README.md)
+for licence in LICENSE LICENSE.md LICENSE.txt COPYING; do
+  [ -f "$src/$licence" ] && expected+=("$licence")
+done
+for file in "${expected[@]}"; do
+  [ -s "$folder/$file" ] || fail "$file is missing or empty"
+done
+extra=$(cd "$folder" && ls | grep -vxF -f <(printf '%s\n' "${expected[@]}") || true)
+[ -z "$extra" ] || fail "unexpected files: $extra"
+cmp "$folder/README.md" "$src/README.md" || fail "README.md is not the source tree's"
+
+exe="$folder/veltrane.exe"
+version=$(bash "$wine_sh" "$exe" --version | tr -d '\r')
+[[ "$version" =~ ^veltrane\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed: $version"
+bash "$wine_sh" "$exe" --help | grep -q '^Usage: veltrane COMMAND' || fail "--help printed no usage"
+
+# The stub comes from beside the program: GetModuleFileNameW finds it.
+cp "$folder/veltrane-slideshow.scr" saver.scr
+printf 'data\n' >data.dat
+bash "$wine_sh" "$exe" pack -q -o Probe.exe --name Probe saver.scr data.dat ||
+  fail "the unpacked veltrane.exe did not pack with its own stub"
+bash "$wine_sh" "$exe" test Probe.exe >/dev/null || fail "the packed installer does not test OK"
+echo "release archive: $(basename "$archive") holds ${expected[*]}; veltrane.exe runs"

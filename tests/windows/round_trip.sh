@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# veltrane.exe under Wine against the Linux tool: the same inputs packed by
+# both give the same installer byte for byte; list, test and extract of
+# veltrane.exe say and write what the Linux tool does; a second extract
+# into the same folder is refused as such (exit 4). The output folder's
+# name is Greek, so UTF-8 arguments must reach the program whole.
+#   round_trip.sh WINE_SH VELTRANE_EXE VELTRANE STUB SAVER SOURCE_DIR WORK_DIR
+set -euo pipefail
+wine_sh=$1 exe=$2 tool=$3 stub=$4 saver=$5 src=$6 work=$7
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+cp "$saver" sea.scr
+cp "$src/README.md" sea.dat
+cp "$src/tests/golden/README.md" fish.txt
+cp "$stub" stub.exe
+cp "$stub" fish.bin
+
+fail() { echo "round trip: $*" >&2; exit 1; }
+win() { bash "$wine_sh" "$exe" "$@"; }
+# Windows prints lines ending in CR LF.
+crlf() { tr -d '\r'; }
+
+pack=(pack --stub stub.exe --name "Meereswelt" --jobs 2 -q sea.scr sea.dat fish.txt fish.bin)
+win "${pack[@]}" -o Sea.World.exe || fail "pack under Wine failed"
+"$tool" "${pack[@]}" -o linux.exe || fail "pack on Linux failed"
+cmp Sea.World.exe linux.exe || fail "veltrane.exe packed other bytes than the Linux tool"
+rm linux.exe
+
+win list Sea.World.exe | crlf >list.win || fail "list under Wine failed"
+"$tool" list Sea.World.exe >list.linux
+diff -u list.linux list.win || fail "list differs"
+win list --json Sea.World.exe | crlf >json.win || fail "list --json under Wine failed"
+"$tool" list --json Sea.World.exe >json.linux
+diff -u json.linux json.win || fail "list --json differs"
+win test Sea.World.exe | crlf >test.win || fail "test under Wine failed"
+"$tool" test Sea.World.exe >test.linux
+diff -u test.linux test.win || fail "test differs"
+
+out=$'Ausgabe-\xce\x98\xce\xac\xce\xbb\xce\xb1\xcf\x83\xcf\x83\xce\xb1'
+win extract -q Sea.World.exe -d "$out" || fail "extract under Wine failed"
+"$tool" extract -q Sea.World.exe -d linux-out || fail "extract on Linux failed"
+[ -d "$out" ] || fail "the output folder's UTF-8 name did not arrive whole: $(ls)"
+diff -r linux-out "$out" || fail "extract wrote other files"
+cmp sea.scr "$out/SEA.SCR" || fail "the saver did not come back as it went in"
+
+set +e
+win extract -q Sea.World.exe -d "$out" 2>refused.txt
+status=$?
+set -e
+[ "$status" -eq 4 ] || fail "a second extract exited $status, not 4: $(cat refused.txt)"
+diff -r linux-out "$out" || fail "the refused extract changed files"
+leftovers=$(find . -name '.*.tmp-*' -o -name '.*.veltrane-*' -o -name '.veltrane-scratch-*')
+[ -z "$leftovers" ] || fail "temporary files left behind: $leftovers"
+echo "round trip: veltrane.exe packs, lists, tests and extracts as the Linux tool does"
