@@ -36,7 +36,7 @@ def sizes(bin_dir: Path, work: Path):
                     str(ROOT / "bench" / "slideshow.py"), str(picture)], check=True)
     listing = subprocess.run([str(bin_dir / "veltrane"), "list", "--json", str(installer)],
                              capture_output=True, text=True, check=True).stdout
-    entry = json.loads(listing)["entries"][0]
+    entry = json.loads(listing)["installers"][0]["entries"][0]
     print(f"slide-show saver: {saver.stat().st_size} bytes, "
           f"{entry['storedSize']} bytes in an installer ({entry['method']})")
 

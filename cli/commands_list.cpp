@@ -4,6 +4,8 @@
 #include "cli/arguments.h"
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/entry_selection.h"
+#include "cli/installer_json.h"
 #include "cli/installer_view.h"
 #include "cli/slideshow_view.h"
 #include "package/target_names.h"
@@ -22,9 +24,13 @@ const char* const ListUsage =
     "Reads the catalogue and a slide show's settings only; 'veltrane test' also\n"
     "expands every entry.\n"
     "Exits with 2 when the catalogue is damaged or the checksum does not match.\n"
+    "With several installers, one listing follows the other and the exit status\n"
+    "is the gravest.\n"
     "\n"
     "Options:\n"
-    "  --json         print the same as JSON\n"
+    "  --json         print the same as JSON (docs/json-schema.md): every entry is\n"
+    "                 then expanded for its SHA-256, which also finds damage\n"
+    "                 in entry data, as 'veltrane test' does\n"
     "  -v, --verbose  say why a file is not a Veltrane installer\n"
     "  -h, --help     show this help\n";
 
@@ -43,7 +49,7 @@ void PrintText(const InstallerView& view) {
     std::printf("Installer:         %s\n", Printable(view.path).c_str());
     std::printf("Display name:      %s\n", Printable(Windows1252ToUtf8(c.DisplayName())).c_str());
     std::printf("First file number: %u\n", static_cast<unsigned>(c.header.firstFileNumber));
-    std::printf("Entries:           %zu\n", c.entries.size());
+    std::printf("Entries:           %s\n", Thousands(c.entries.size()).c_str());
     std::printf("PE checksum:       %s\n", ChecksumText(view.checksum).c_str());
     if (c.status == CatalogueOk)
         std::printf("Installed size:    %s bytes\n",
@@ -53,8 +59,9 @@ void PrintText(const InstallerView& view) {
     std::printf("\n%5s  %-13s  %-30s  %-10s  %13s  %13s  %6s\n", "Index", "Role", "Name", "Method",
                 "Stored", "Installed", "Ratio");
     for (const CatalogueEntry& e : c.entries) {
-        std::printf("%5u  %-13s  %-30s  %-10s  %13s  %13s  %6s\n", e.index,
-                    RoleName(RoleOfEntry(e.index)), Printable(EntryPath(view, e)).c_str(),
+        std::printf("%5u  %-13s  %s  %-10s  %13s  %13s  %6s\n", e.index,
+                    RoleName(RoleOfEntry(e.index)),
+                    PadRight(Printable(EntryPath(view, e)), 30).c_str(),
                     IsCompressed(&e.record) ? "compressed" : "stored",
                     Thousands(e.record.storedLength).c_str(),
                     Thousands(InstalledSize(&e.record)).c_str(), Ratio(e.record).c_str());
@@ -65,71 +72,30 @@ void PrintText(const InstallerView& view) {
     }
 }
 
-void PrintJson(const InstallerView& view) {
-    const InstallerCatalogue& c = view.catalogue;
-    std::string problem = CatalogueProblem(view);
-    if (problem.empty() && c.overlappingEntries != 0)
-        problem = "the data areas of " + std::to_string(c.overlappingEntries) + " entries overlap";
-    std::printf("{\n");
-    std::printf("  \"installer\": %s,\n", JsonString(view.fileName).c_str());
-    std::printf("  \"kind\": \"installer\",\n");
-    std::printf("  \"name\": %s,\n", JsonString(Windows1252ToUtf8(c.DisplayName())).c_str());
-    std::printf("  \"firstFileNumber\": %u,\n", static_cast<unsigned>(c.header.firstFileNumber));
-    std::printf("  \"checksum\": {\"state\": \"%s\", \"stored\": %u, \"computed\": %u},\n",
-                pe::ChecksumStateName(view.checksum.state), view.checksum.stored,
-                view.checksum.computed);
-    std::printf("  \"intact\": %s,\n", problem.empty() ? "true" : "false");
-    if (!problem.empty())
-        std::printf("  \"problem\": %s,\n", JsonString(problem).c_str());
-    if (problem.empty())
-        std::printf("  \"installedSize\": %u,\n", c.summary.totalInstalledSize);
-    // Only slide shows have the key, so that other listings stay as they were.
-    if (auto show = SlideShowOf(view))
-        std::printf("  \"slideshow\": %s,\n", SlideShowJson(*show).c_str());
-    std::printf("  \"entries\": [");
-    for (size_t i = 0; i < c.entries.size(); ++i) {
-        const CatalogueEntry& e = c.entries[i];
-        const PayloadEntry& r = e.record;
-        uint32_t installed = InstalledSize(&r);
-        char ratio[32];
-        std::snprintf(ratio, sizeof ratio, "%.4f",
-                      installed == 0 ? 0.0 : static_cast<double>(r.storedLength) / installed);
-        std::printf(
-            "%s\n    {\"index\": %u, \"role\": %s, \"path\": %s, \"method\": \"%s\", "
-            "\"storedSize\": %u, \"installedSize\": %u, \"ratio\": %s, \"extension\": %s",
-            i == 0 ? "" : ",", e.index, JsonString(RoleName(RoleOfEntry(e.index))).c_str(),
-            JsonString(EntryPath(view, e)).c_str(), IsCompressed(&r) ? "compressed" : "stored",
-            r.storedLength, installed, ratio,
-            JsonString(Windows1252ToUtf8(ExtensionText(r))).c_str());
-        if (e.fault != CatalogueOk)
-            std::printf(", \"problem\": %s", JsonString(CatalogueStatusText(e.fault)).c_str());
-        else if (e.overlaps != NoEntry)
-            std::printf(", \"problem\": %s",
-                        JsonString("data area overlaps that of entry " +
-                                   std::to_string(e.overlaps))
-                            .c_str());
-        std::printf("}");
-    }
-    std::printf("%s]\n}\n", c.entries.empty() ? "" : "\n  ");
-}
-
-int ListOne(const std::string& path, bool json, bool verbose) {
+// The JSON of one installer: every entry expanded for its SHA-256.
+// A file that is no installer is said to be none, with the reason.
+int ListJson(const std::string& path) {
     int exitCode = ExitOk;
     FileKind kind = FileKind::Installer;
-    std::string reason;
-    auto view = OpenGivenInstaller(path, verbose || json, &exitCode, &kind, &reason);
+    std::string problem;
+    auto view = OpenGivenInstaller(path, true, &exitCode, &kind, &problem);
     if (!view) {
-        if (json && kind != FileKind::Installer)
-            std::printf("{\n  \"installer\": %s,\n  \"kind\": \"%s\",\n  \"problem\": %s\n}\n",
-                        JsonString(path).c_str(),
-                        kind == FileKind::BareStub ? "bare stub" : "not an installer",
-                        JsonString(reason).c_str());
+        PrintUnopenedJson(path, JsonKind(kind), problem);
         return exitCode;
     }
-    if (json)
-        PrintJson(*view);
-    else
-        PrintText(*view);
+    EntrySelection all;
+    bool allMatched = true;
+    SelectedEntries chosen = SelectEntries(*view, all, &allMatched);
+    Progress progress(false);
+    return WalkAsJson(*view, chosen, progress, "reading") == 0 ? ExitOk : ExitDamaged;
+}
+
+int ListOne(const std::string& path, bool verbose) {
+    int exitCode = ExitOk;
+    auto view = OpenGivenInstaller(path, verbose, &exitCode);
+    if (!view)
+        return exitCode;
+    PrintText(*view);
     std::fflush(stdout);
     int exit = ExitOk;
     std::string cut = view->file.WasCut() ? CutShortProblem : "";
@@ -171,11 +137,15 @@ int RunList(const std::vector<std::string>& args) {
     if (!CheckInstallerPaths(paths, "list"))
         return ExitUsage;
     int exit = ExitOk;
+    if (json)
+        BeginJsonDocument("list");
     for (size_t i = 0; i < paths.size(); ++i) {
         if (i != 0 && !json)
             std::printf("\n");
-        exit = GraverExit(exit, ListOne(paths[i], json, verbose));
+        exit = GraverExit(exit, json ? ListJson(paths[i]) : ListOne(paths[i], verbose));
     }
+    if (json)
+        EndJsonDocument();
     return exit;
 }
 

@@ -37,9 +37,9 @@ const char* const PackUsage =
     "      --compressed        compress every entry, even when it grows\n"
     "  -j, --jobs N            compress N entries at once (default: one per core);\n"
     "                          the installer's bytes are the same for any N\n"
-    "  -p, --project FILE      take settings and files from a project file; the\n"
-    "                          command line overrides it, and files given on it\n"
-    "                          replace the project's files\n"
+    "  -p, --project FILE      take settings and files from a project file; options\n"
+    "                          on the command line override its settings; files go\n"
+    "                          either in the project or on the command line\n"
     "  -n, --dry-run           check and show what would be installed where, writing\n"
     "                          nothing\n"
     "      --force             pack even what surely fails on Windows (a saver that\n"
@@ -60,10 +60,13 @@ const char* const PackUsage =
     "      --saver SCR         the slide-show saver (default: veltrane-slideshow.scr\n"
     "                          beside veltrane or in ../share/veltrane)\n"
     "\n"
-    "Project file: one \"key = value\" per line, '#' starts a comment line. Keys:\n"
-    "name, output, stub, first-number, compression (auto|stored|compressed), level,\n"
-    "saver, data, file (repeatable, in order) and extension (for the file before).\n"
-    "Relative paths count from the project file's folder.\n";
+    "Project file: UTF-8 text (a byte-order mark is allowed), one \"key = value\"\n"
+    "per line; '#' starts a comment line (comments take a line of their own: a\n"
+    "value with \" #\" in it is refused unless quoted). A value in double quotes is\n"
+    "taken as written between them, blanks included. Keys: name, output, stub,\n"
+    "first-number, compression (auto|stored|compressed), level, saver, data, file\n"
+    "(repeatable, in order) and extension (for the file before). Relative paths\n"
+    "count from the project file's folder.\n";
 
 namespace {
 
@@ -160,6 +163,8 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
         request.output = *settings.output;
     else
         return Usage("no output given (-o OUT.exe)");
+    if (auto problem = OutputPathProblem(request.output.string()))
+        return Usage(*problem);
     if (stub)
         request.stub = hostos::PathFromUtf8(*stub);
     else if (settings.stub)
@@ -215,6 +220,12 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
                           : mode == "compressed" ? Compression::Compressed
                                                  : Compression::Auto;
 
+    const bool projectHasFiles = settings.saver.has_value();
+    if (!files.empty() && projectHasFiles)
+        return Usage(*project + " lists the files to pack already, and the command line gives " +
+                     std::to_string(files.size()) +
+                     " more; give the files in one place (the project, or the command line "
+                     "with a project that has no saver, data or file lines)");
     if (files.empty()) {
         if (settings.saver)
             files.push_back({hostos::Utf8Path(*settings.saver), std::nullopt});
@@ -290,10 +301,10 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
             installed += e.expandedLength;
             compressedCount += e.compressed ? 1 : 0;
         }
-        std::printf("%s: %zu entries (%zu compressed), %s bytes installed, installer %s bytes\n",
-                    Printable(hostos::Utf8Path(request.output)).c_str(), packed->entries.size(),
-                    compressedCount, Thousands(installed).c_str(),
-                    Thousands(packed->installerSize).c_str());
+        std::printf("%s: %s entries (%s compressed), %s bytes installed, installer %s bytes\n",
+                    Printable(hostos::Utf8Path(request.output)).c_str(),
+                    Thousands(packed->entries.size()).c_str(), Thousands(compressedCount).c_str(),
+                    Thousands(installed).c_str(), Thousands(packed->installerSize).c_str());
     }
     return ExitOk;
 }

@@ -7,12 +7,13 @@
 #include "cli/console.h"
 #include "cli/entry_selection.h"
 #include "cli/entry_walk.h"
+#include "cli/installer_json.h"
 #include "cli/installer_view.h"
 
 namespace veltrane::cli {
 
 const char* const TestUsage =
-    "Usage: veltrane test [-q] [-e ENTRY]... INSTALLER...\n"
+    "Usage: veltrane test [-q] [--json] [-e ENTRY]... INSTALLER...\n"
     "\n"
     "Checks the structure of each installer and expands every entry (or the\n"
     "selected ones) as the installer would, writing nothing. A nonzero PE checksum\n"
@@ -23,21 +24,33 @@ const char* const TestUsage =
     "  -e, --entry ENTRY  test only these entries (repeatable): an index (3), a\n"
     "                 range (2-5, 2-), or a pattern over the installed name\n"
     "                 ('*.BMP', 'Sea.World/FILE00*'; letters of either case)\n"
+    "      --json     print the result as JSON (docs/json-schema.md), with each\n"
+    "                 tested entry's SHA-256\n"
     "  -q, --quiet    print nothing but errors\n"
     "  -v, --verbose  say why a file is not a Veltrane installer\n"
     "  -h, --help     show this help\n";
 
 namespace {
 
-int TestOne(const std::string& path, bool quiet, bool verbose, EntrySelection& selection) {
+int TestOne(const std::string& path, bool quiet, bool verbose, bool json,
+            EntrySelection& selection) {
     int exit = ExitOk;
-    auto view = OpenGivenInstaller(path, verbose, &exit);
-    if (!view)
+    FileKind kind = FileKind::Installer;
+    std::string reason;
+    auto view = OpenGivenInstaller(path, verbose || json, &exit, &kind, &reason);
+    if (!view) {
+        if (json)
+            PrintUnopenedJson(path, JsonKind(kind), reason);
         return exit;
+    }
     bool allMatched = true;
     SelectedEntries chosen = SelectEntries(*view, selection, &allMatched);
     if (!allMatched)
         exit = ExitUsage;
+    if (json) {
+        Progress progress(quiet);
+        return WalkAsJson(*view, chosen, progress, "testing") != 0 ? ExitDamaged : exit;
+    }
 
     int faults = 0;
     if (std::string checksum = ChecksumProblem(*view); !checksum.empty()) {
@@ -61,12 +74,13 @@ int TestOne(const std::string& path, bool quiet, bool verbose, EntrySelection& s
         return ExitDamaged;
     if (!quiet && chosen.count != 0) {
         if (selection.SelectsAll())
-            std::printf("%s: OK, %zu entries, %s bytes installed\n", Printable(view->path).c_str(),
-                        view->catalogue.entries.size(),
+            std::printf("%s: OK, %s entries, %s bytes installed\n", Printable(view->path).c_str(),
+                        Thousands(view->catalogue.entries.size()).c_str(),
                         Thousands(view->catalogue.summary.totalInstalledSize).c_str());
         else
-            std::printf("%s: OK, %u of %zu entries, %s bytes\n", Printable(view->path).c_str(),
-                        chosen.count, view->catalogue.entries.size(),
+            std::printf("%s: OK, %s of %s entries, %s bytes\n", Printable(view->path).c_str(),
+                        Thousands(chosen.count).c_str(),
+                        Thousands(view->catalogue.entries.size()).c_str(),
                         Thousands(chosen.installedSize).c_str());
     }
     return exit;
@@ -76,6 +90,7 @@ int TestOne(const std::string& path, bool quiet, bool verbose, EntrySelection& s
 
 int RunTest(const std::vector<std::string>& args) {
     auto scanned = ScanArguments(args, {{"entry", 'e', true},
+                                        {"json", 0, false},
                                         {"quiet", 'q', false},
                                         {"verbose", 'v', false},
                                         {"help", 'h', false}});
@@ -83,7 +98,7 @@ int RunTest(const std::vector<std::string>& args) {
         PrintError(scanned.error);
         return ExitUsage;
     }
-    bool quiet = false, verbose = false;
+    bool quiet = false, verbose = false, json = false;
     std::vector<std::string> paths, selectors;
     for (const Argument& a : *scanned) {
         if (!a.isOption)
@@ -95,6 +110,8 @@ int RunTest(const std::vector<std::string>& args) {
             quiet = true;
         else if (a.name == "verbose")
             verbose = true;
+        else if (a.name == "json")
+            json = true;
         else if (a.name == "entry")
             selectors.push_back(a.value);
     }
@@ -106,14 +123,18 @@ int RunTest(const std::vector<std::string>& args) {
     if (!CheckInstallerPaths(paths, "test"))
         return ExitUsage;
     int exit = ExitOk;
+    if (json)
+        BeginJsonDocument("test");
     for (size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
-        const int one = TestOne(path, quiet, verbose, *selection);
+        const int one = TestOne(path, quiet, verbose, json, *selection);
         exit = GraverExit(exit, one);
         if (i != 0)
             HintSelector(path, one == ExitNotInstaller);
         std::fflush(stdout);
     }
+    if (json)
+        EndJsonDocument();
     return exit;
 }
 

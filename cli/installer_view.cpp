@@ -16,8 +16,11 @@ Result<InstallerView> OpenInstaller(const std::string& path, bool verbose, FileK
     view.fileName = hostos::Utf8Path(hostos::PathFromUtf8(path).filename());
     view.modulePath = ModulePathOf(hostos::PathFromUtf8(path));
     auto file = MappedFile::Open(hostos::PathFromUtf8(path));
-    if (!file)
+    if (!file) {
+        if (kind)
+            *kind = FileKind::Unreadable;
         return Fail(file.error);
+    }
     view.file = std::move(*file);
     Result<FileKind> identity = IdentifyFile(view.file);
     if (kind)
@@ -62,7 +65,9 @@ std::optional<InstallerView> OpenGivenInstaller(const std::string& path, bool ve
         *kind = found;
     if (!view) {
         PrintError(view.error);
-        *exitCode = found == FileKind::Installer ? ExitDamaged : ExitNotInstaller;
+        *exitCode = found == FileKind::Installer || found == FileKind::Unreadable
+                        ? ExitDamaged
+                        : ExitNotInstaller;
         if (problem)  // without the path that starts the message
             *problem = view.error.compare(0, path.size() + 2, path + ": ") == 0
                            ? view.error.substr(path.size() + 2)

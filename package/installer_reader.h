@@ -92,6 +92,7 @@ enum class FileKind {
     Installer,     // a stub's marker with a payload behind it
     BareStub,      // a stub's marker with only zero bytes behind it
     NotInstaller,  // anything else
+    Unreadable,    // could not be opened or read, so nothing is known of it
 };
 
 // Tells installers from other files: an installer's first resource is the

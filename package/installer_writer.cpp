@@ -41,13 +41,14 @@ class TemporaryOutput {
         std::filesystem::path dir = output.parent_path();
         auto folder = hostos::Folder::Open(dir.empty() ? std::filesystem::path(".") : dir, false);
         if (!folder)
-            return Fail(Shown(output) + ": cannot create a temporary file beside it: " +
-                        Shown(dir) + ": " + folder.error);
+            return Fail(Shown(output) + ": cannot create a file in the folder " +
+                        (dir.empty() ? std::string(".") : Shown(dir)) + ": " + folder.error);
         folder_ = std::move(*folder);
         auto temp = folder_.CreateTemporary("." + Shown(output.filename()) + ".tmp");
         if (!temp)
-            return Fail(Shown(output) +
-                        ": cannot create a temporary file beside it: " + temp.error);
+            return Fail(Shown(output) + ": cannot create a file in " +
+                        (dir.empty() ? std::string("the current folder") : Shown(dir)) + ": " +
+                        temp.error);
         temp_.emplace(std::move(*temp));
         path_ = Shown(temp_->Path());
         return Status::Ok();
@@ -201,8 +202,7 @@ std::optional<uint64_t> CompressPackEntry(
 Result<std::string> EncodeDisplayName(std::string_view utf8) {
     std::optional<std::string> bytes = Utf8ToWindows1252(utf8);
     if (!bytes)
-        return Fail("display name \"" + std::string(utf8) +
-                    "\" holds characters Windows-1252 cannot represent");
+        return Fail("display name \"" + std::string(utf8) + "\" " + Windows1252Problem(utf8));
     if (bytes->empty())
         return Fail("display name is empty");
     if (bytes->size() > SaverNameSize)
@@ -218,8 +218,7 @@ Result<std::string> EncodeDisplayName(std::string_view utf8) {
 Result<std::string> EncodeExtension(std::string_view utf8) {
     std::optional<std::string> bytes = Utf8ToWindows1252(utf8);
     if (!bytes)
-        return Fail("extension \"" + std::string(utf8) +
-                    "\" holds characters Windows-1252 cannot represent");
+        return Fail("extension \"" + std::string(utf8) + "\" " + Windows1252Problem(utf8));
     if (bytes->size() > ExtensionSize)
         return Fail("extension \"" + std::string(utf8) + "\" is longer than " +
                     std::to_string(ExtensionSize) + " characters");

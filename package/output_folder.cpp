@@ -12,7 +12,7 @@ bool IsPlainComponent(const std::string& name) {
 Result<OutputFolder> OutputFolder::Open(const std::filesystem::path& path) {
     auto folder = hostos::Folder::Open(path, true);
     if (!folder)
-        return Fail(hostos::Utf8Path(path) + ": cannot open folder: " + folder.error);
+        return Fail(hostos::Utf8Path(path) + ": cannot create or open the folder: " + folder.error);
     OutputFolder output;
     output.folder_ = std::move(*folder);
     return Result<OutputFolder>::Ok(std::move(output));

@@ -53,8 +53,8 @@ std::vector<PackFinding> CheckPackRequest(const PackRequest& request) {
     // The installer's own file name names everything it installs.
     const std::string fileName = hostos::Utf8Path(request.output.filename());
     if (!Utf8ToWindows1252(fileName)) {
-        error(fileName + ": the installer's file name is not valid Windows-1252 text, which the "
-                         "installer needs for the names it installs");
+        error(fileName + ": the installer's file name " + Windows1252Problem(fileName) +
+              "; the installer needs a Windows-1252 name for the names it installs");
         return errors;
     }
     const std::string modulePath = "\\" + fileName;
@@ -88,6 +88,27 @@ std::vector<PackFinding> CheckPackRequest(const PackRequest& request) {
     }
     errors.insert(errors.end(), warnings.begin(), warnings.end());
     return errors;
+}
+
+std::optional<std::string> OutputPathProblem(const std::string& output) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path(output);
+    if (output.empty())
+        return "the installer's path is empty";
+    if (!path.has_filename() || fs::is_directory(path, error))
+        return output + ": is a folder; give the installer's file name in it, as in -o " +
+               (path / "NAME.exe").string();
+    const fs::path folder = path.parent_path();
+    if (folder.empty())
+        return std::nullopt;
+    fs::file_status status = fs::status(folder, error);
+    if (status.type() == fs::file_type::not_found)
+        return output + ": the folder " + folder.string() +
+               " does not exist; create it first (mkdir -p " + folder.string() + ")";
+    if (!error && status.type() != fs::file_type::directory)
+        return output + ": " + folder.string() + " is not a folder";
+    return std::nullopt;
 }
 
 }  // namespace veltrane

@@ -6,6 +6,8 @@
 // entries land on one file.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,5 +25,11 @@ struct PackFinding {
 // The findings for `request`, errors first; none for a sound request. Reads
 // the first bytes of the saver and the data file.
 std::vector<PackFinding> CheckPackRequest(const PackRequest& request);
+
+// What is wrong with `output` as the installer's path before anything is
+// written, as a whole message: a folder given where the installer's file
+// name belongs ("dist/", or an existing folder), or a folder to write into
+// that does not exist or is no folder. nullopt when it can be tried.
+std::optional<std::string> OutputPathProblem(const std::string& output);
 
 }  // namespace veltrane

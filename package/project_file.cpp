@@ -6,9 +6,18 @@
 #include <sstream>
 
 #include "hostos/file_names.h"
+#include "package/windows1252.h"
 
 namespace veltrane {
 namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+std::string HexByte(char byte) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    auto b = static_cast<uint8_t>(byte);
+    return std::string("0x") + Digits[b >> 4] + Digits[b & 15];
+}
 
 std::string_view Trim(std::string_view text) {
     size_t begin = text.find_first_not_of(" \t\r");
@@ -46,6 +55,12 @@ Result<ProjectFile> ParseProjectFile(const std::string& text, const std::filesys
     while (std::getline(lines, line)) {
         ++number;
         std::string where = "line " + std::to_string(number) + ": ";
+        // A byte-order mark, as some editors write, opens the first line.
+        if (number == 1 && line.starts_with(ByteOrderMark))
+            line.erase(0, ByteOrderMark.size());
+        if (auto at = InvalidUtf8At(line))
+            return R::Fail(where + "not valid UTF-8 (byte " + HexByte(line[*at]) +
+                           "); save the project file as UTF-8 (it may be Windows-1252 or Latin-1)");
         std::string_view content = Trim(line);
         if (content.empty() || content.front() == '#')
             continue;
@@ -54,6 +69,25 @@ Result<ProjectFile> ParseProjectFile(const std::string& text, const std::filesys
             return R::Fail(where + "expected \"key = value\"");
         std::string key(Trim(content.substr(0, equals)));
         std::string_view value = Trim(content.substr(equals + 1));
+        if (!value.empty() && value.front() == '"') {
+            // Quoted: taken as written between the quotes, blanks and '#' included.
+            size_t close = value.find('"', 1);
+            if (close == std::string_view::npos)
+                return R::Fail(where + "the quote that opens the value of \"" + key +
+                               "\" is not closed");
+            if (close + 1 != value.size())
+                return R::Fail(where + "text after the quoted value of \"" + key +
+                               "\"; comments take a line of their own");
+            value = value.substr(1, close - 1);
+            if (value.empty())
+                return R::Fail(where + "\"" + key + "\" has no value");
+        } else if (size_t hash = value.find('#');
+                   hash != std::string_view::npos && hash > 0 &&
+                   (value[hash - 1] == ' ' || value[hash - 1] == '\t')) {
+            return R::Fail(where + "\"" + key + "\" = \"" + std::string(value) +
+                           "\": comments take a line of their own; to keep the '#', put the "
+                           "value in double quotes");
+        }
         bool isFile = false;
         if (key == "extension") {
             if (!lastWasFile)

@@ -1,9 +1,14 @@
 // The project file of `veltrane pack`: the same settings as its command line,
 // kept beside the files they name.
 //
-// Format: UTF-8 text, one "key = value" per line; blank lines and lines
-// whose first non-blank character is '#' are ignored; spaces around keys and
-// values are dropped. Keys:
+// Format: UTF-8 text (a byte-order mark at its start is skipped; bytes that
+// are not UTF-8 are an error), one "key = value" per line; blank lines and
+// lines whose first non-blank character is '#' are ignored; spaces around
+// keys and values are dropped. A value in double quotes is the text between
+// them, blanks and '#' included, with nothing after the closing quote.
+// Comments take a line of their own: an unquoted value holding a '#' after
+// a blank is refused, since a trailing comment would silently become part
+// of a name. Keys:
 //
 //   name = Sea World          display name (required here or on the command line)
 //   output = sea.exe          the installer to write

@@ -2,6 +2,7 @@
 #include "package/windows1252.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace veltrane {
 namespace {
@@ -93,6 +94,32 @@ std::optional<std::string> Utf8ToWindows1252(std::string_view utf8) {
             return std::nullopt;
     }
     return out;
+}
+
+std::optional<size_t> InvalidUtf8At(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        size_t at = i;
+        if (!NextCodePoint(text, i))
+            return at;
+    }
+    return std::nullopt;
+}
+
+std::string Windows1252Problem(std::string_view utf8) {
+    if (auto at = InvalidUtf8At(utf8)) {
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<uint8_t>(utf8[*at]));
+        return std::string("is not valid UTF-8 (byte ") + byte + " at offset " +
+               std::to_string(*at) + "); give it as UTF-8 text (it may be Windows-1252 or Latin-1)";
+    }
+    for (size_t i = 0; i < utf8.size();) {
+        size_t start = i;
+        NextCodePoint(utf8, i);
+        if (!Utf8ToWindows1252(utf8.substr(start, i - start)))
+            return "holds \"" + std::string(utf8.substr(start, i - start)) +
+                   "\", which Windows-1252 cannot represent";
+    }
+    return {};
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes) {

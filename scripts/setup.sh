@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  python3 cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+  python3 cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   g++-mingw-w64-i686 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest libstb-dev
   wine wine32:i386 fonts-wine xvfb x11-apps imagemagick osslsigncode openssl locales
   emscripten chromium

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cli_fixture.h"
+#include "json_listing.h"
 
 namespace testtool {
 namespace {
@@ -153,8 +154,9 @@ TEST_F(ToolTest, CompressionOptionsAndLevels) {
         EXPECT_EQ(test.exitCode, 0) << test.err;
         ToolRun list = Tool({"list", "--json", "x.exe"});
         std::string out;
-        for (size_t at = 0; (at = list.out.find("\"method\": \"", at)) != std::string::npos; ++at)
-            out += list.out[at + 11];
+        const nlohmann::json installer = FirstInstaller(list.out);
+        for (const auto& entry : installer["entries"])
+            out += entry["method"].get<std::string>()[0];
         return out;  // 's' or 'c' per entry
     };
     EXPECT_EQ(methods({"--stored"}), "sss");
@@ -180,18 +182,16 @@ TEST_F(ToolTest, ProjectFileWithCommandLineOverrides) {
     ToolRun run = Tool({"pack", "-q", "--project", "sea.vproj"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ToolRun list = Tool({"list", "--json", "proj.exe"});
-    EXPECT_NE(list.out.find("\"name\": \"From Project\""), std::string::npos) << list.out;
+    EXPECT_EQ(FirstInstaller(list.out)["displayName"], "From Project") << list.out;
     EXPECT_NE(list.out.find("proj/FILE0041.PIC"), std::string::npos) << list.out;
     EXPECT_EQ(list.out.find("compressed"), std::string::npos);
 
-    run =
-        Tool({"pack", "-q", "-p", "sea.vproj", "--name", "Override", "-o", "other.exe", "sea.scr"});
+    run = Tool({"pack", "-q", "-p", "sea.vproj", "--name", "Override", "-o", "other.exe"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     list = Tool({"list", "--json", "other.exe"});
-    EXPECT_NE(list.out.find("\"name\": \"Override\""), std::string::npos) << list.out;
+    EXPECT_EQ(FirstInstaller(list.out)["displayName"], "Override") << list.out;
     EXPECT_NE(list.out.find("\"firstFileNumber\": 41"), std::string::npos) << list.out;
-    EXPECT_EQ(list.out.find("FILE"), std::string::npos)
-        << "files on the command line replace the project's";
+    EXPECT_NE(list.out.find("other/FILE0041.PIC"), std::string::npos) << list.out;
 }
 
 TEST_F(ToolTest, DoubleDashEndsOptions) {
@@ -228,7 +228,7 @@ const PackCheck PackChecks[] = {
     {"a reserved installer name", {"sea.scr", "sea.dat"}, "con.exe",
      "which Windows cannot create (the reserved device name CON)", true},
     {"a name that is not Windows-1252", {"sea.scr"}, "\xCE\x98\xCE\xAC.exe",
-     "is not valid Windows-1252 text", true},
+     "which Windows-1252 cannot represent", true},
     {"a target path past 259 characters", {"sea.scr", "sea.dat"},
      "Sea.aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.exe",

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "cli_fixture.h"
+#include "json_listing.h"
 
 namespace testtool {
 namespace {
@@ -78,10 +79,10 @@ TEST_P(BadInputTest, EveryReaderNamesTheFault) {
         // Scripts get JSON all the same, saying what the file is.
         ToolRun json = Tool({"list", "--json", "bad.exe"});
         EXPECT_EQ(json.exitCode, 3);
-        EXPECT_TRUE(json.out.starts_with("{\n  \"installer\": \"bad.exe\",\n  \"kind\": \""))
-            << json.out;
-        EXPECT_NE(json.out.find("\"problem\": \""), std::string::npos) << json.out;
-        EXPECT_NE(json.out.find(bad.fault), std::string::npos) << json.out;
+        nlohmann::json installer = FirstInstaller(json.out);
+        EXPECT_EQ(installer["path"], "bad.exe");
+        EXPECT_NE(installer["kind"], "installer");
+        EXPECT_NE(installer["problems"].dump().find(bad.fault), std::string::npos) << json.out;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli_fixture.h"
+#include "json_listing.h"
 #include "slideshow/slideshow_settings.h"
 
 namespace testtool {
@@ -89,9 +90,8 @@ TEST_F(SlideShowTest, PacksSaverSettingsAndPictures) {
               std::string::npos)
         << run.out;
     // The automatic choice stores the picture that does not compress.
-    EXPECT_NE(run.out.find("\"path\": \"Urlaub/FILE0010.JPG\", \"method\": \"stored\""),
-              std::string::npos)
-        << run.out;
+    EXPECT_EQ(FirstInstaller(run.out)["entries"][3]["path"], "Urlaub/FILE0010.JPG") << run.out;
+    EXPECT_EQ(FirstInstaller(run.out)["entries"][3]["method"], "stored") << run.out;
 }
 
 TEST_F(SlideShowTest, ListShowsNoSlideShowForOtherInstallers) {
@@ -99,7 +99,7 @@ TEST_F(SlideShowTest, ListShowsNoSlideShowForOtherInstallers) {
     ToolRun run = Tool({"list", "Sea.World.exe"});
     EXPECT_EQ(run.out.find("Slide show"), std::string::npos);
     run = Tool({"list", "--json", "Sea.World.exe"});
-    EXPECT_EQ(run.out.find("slideshow"), std::string::npos);
+    EXPECT_TRUE(FirstInstaller(run.out)["slideshow"].is_null()) << run.out;
 }
 
 TEST_F(SlideShowTest, RefusesBadOptionsAndInputs) {

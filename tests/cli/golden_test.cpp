@@ -26,7 +26,8 @@ TEST_P(GoldenTest, ListTestExtract) {
     const std::filesystem::path installer = Golden / (name + ".exe");
     testfiles::TempDir dir;
 
-    ToolRun list = RunTool({"list", "--json", installer.string()}, dir.Path());
+    // In the fixtures' folder: the JSON gives the installer's path as given.
+    ToolRun list = RunTool({"list", "--json", name + ".exe"}, Golden);
     EXPECT_EQ(list.exitCode, 0) << list.err;
     EXPECT_EQ(list.out, Text(Golden / (name + ".json")));
 

@@ -59,7 +59,7 @@ class Context:
                                 capture_output=True, text=True)
         if result.returncode != 0:
             raise cases.CaseFailed("veltrane list failed:\n" + result.stdout + result.stderr)
-        return [entry["method"] for entry in json.loads(result.stdout)["entries"]]
+        return [entry["method"] for entry in json.loads(result.stdout)["installers"][0]["entries"]]
 
 
 def run_cases(ctx, names):
