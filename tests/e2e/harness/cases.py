@@ -9,7 +9,7 @@ import shutil
 import subprocess
 from pathlib import Path
 
-from installer_run import InstallerRun, make_inputs, pack
+from installer_run import InstallerRun, make_inputs, pack, small_filesystem
 
 WINDOWS = "C:\\windows"  # what Wine reports as the Windows directory
 DESKTOP_KEY = "Control Panel\\Desktop"
@@ -420,6 +420,56 @@ def put_back(ctx, run):
     return checks
 
 
+def whole_pages(size):
+    return -(-size // 4096) * 4096
+
+
+def disk_full(ctx, run):
+    """The data folder lies on a small filesystem that fills up while the
+    last (large) numbered file is written; an older SEA.SCR is installed and
+    system.ini names another saver. The free-space check, which measures
+    drive C:, lets the run go on; the user is told the installation is
+    incomplete, naming that file, exit code 1; the old saver, system.ini and
+    the Windows folder stay as they were, and the small filesystem is left
+    empty: no data or numbered file, no temporary file, no folder."""
+    checks = Checks()
+    inputs = make_inputs(ctx.bin_dir, run.case_dir / "inputs", big=True)
+    packed = pack(ctx.bin_dir, inputs, run.case_dir / "installer.exe", "Sea World", 9)
+    targets = [target for _, target in installed_targets("Sea.World.exe", inputs, 9)]
+    data_files = inputs.paths()[1:]
+    last = data_files[-1].stat().st_size
+    checks.true("the last data file is large enough to fill the filesystem part-way", last > 65536)
+    # Room for every data file but the last, and for half of the last.
+    size = sum(whole_pages(path.stat().st_size) for path in data_files[:-1]) + whole_pages(last // 2)
+    old = b"the user's own saver\r\n" * 100
+    (run.windows_dir / "SEA.SCR").write_bytes(old)
+    ini = run.windows_dir / "system.ini"
+    text = ini.read_bytes().decode("cp1252") if ini.exists() else ""
+    ini.write_bytes((text.rstrip("\r\n") + "\r\n[boot]\r\nSCRNSAVE.EXE=C:\\windows\\OTHER.SCR\r\n")
+                    .lstrip("\r\n").encode("cp1252"))
+    program = run.place_installer(packed, "Sea.World.exe")
+    with small_filesystem(run.prefix.tmp / "small-disk", size) as disk:
+        (run.windows_dir / "PELLIVAR").symlink_to(disk, target_is_directory=True)
+        transcript = run.drive(program, ["yes", "ok", "ok"])
+        left = sorted(str(path.relative_to(disk)) for path in disk.rglob("*"))
+    checks.equal("driver result", transcript["result"], "complete")
+    checks.equal("installer exit code", transcript["exitCode"], 1)
+    question, confirm, incomplete = expect_window_count(checks, transcript, 3)
+    expect_box(checks, "overwrite question", question, "Bildschirmschoner \u00fcberschreiben?",
+               overwrite_text("SEA.SCR"), "question", [6, 7])
+    expect_box(checks, "confirmation", confirm, caption("Sea World"),
+               confirm_text("SEA.SCR", "Sea World", inputs.required_bytes()), "information", [1, 2])
+    expect_box(checks, "incomplete message", incomplete, caption("Sea World"),
+               f"Die Installation ist unvollst\u00e4ndig: {WINDOWS}\\{targets[-1]} "
+               "konnte nicht geschrieben werden.", "exclamation", [1])
+    checks.equal("the old saver is untouched", (run.windows_dir / "SEA.SCR").read_bytes(), old)
+    checks.equal("system.ini still names the other saver",
+                 run.system_ini().get("boot", {}).get("scrnsave.exe"), "C:\\windows\\OTHER.SCR")
+    checks.equal("left on the small filesystem", left, [])
+    expect_nothing_written(checks, run)
+    return checks
+
+
 def other_saver_name(ctx, run):
     """Sea.World.exe installs SEA.SCR: an existing SEA.SCR is asked about by
     that name, and No keeps it and writes nothing."""
@@ -574,6 +624,9 @@ CASES = {
                                   blocked_target),
     "incomplete.put-back": ("a move fails after old files were replaced: every old file is put "
                             "back, nothing new stays, exit 1", put_back),
+    "incomplete.disk-full": ("the data folder's filesystem fills up part-way through the data "
+                             "files, an old SEA.SCR present: incomplete message, exit 1, "
+                             "nothing changed or left", disk_full),
     "damaged.flipped-bit": ("one flipped bit is refused before any question, nothing written",
                             lambda ctx, run: damaged_installer(ctx, run, flip_one_bit)),
     "existing.other-name": ("Sea.World.exe asks about the SEA.SCR it would replace; No keeps it",

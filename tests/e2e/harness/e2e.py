@@ -13,7 +13,10 @@
 Common options: --bin DIR (the programs: veltrane, veltrane-stub.exe, the UI
 driver, the sample saver), --state DIR (display, template prefix, per-test
 prefixes) and --results DIR (transcripts, reports and PNG screenshots per
-case). A case fails loudly, never skips, when Wine cannot run.
+case). A case fails loudly, never skips, when Wine cannot run. A case that
+needs what this machine does not permit (mounting a small filesystem) is
+skipped with the reason; `run` and `all` then exit with status 77 (CTest's
+skip) unless a case failed.
 """
 import argparse
 import json
@@ -29,6 +32,8 @@ sys.path.insert(0, str(HERE))
 import cases  # noqa: E402
 import installer_run  # noqa: E402
 from wine_env import Display, WineError, make_template  # noqa: E402
+
+SKIPPED = 77
 
 
 class Context:
@@ -65,19 +70,24 @@ class Context:
 def run_cases(ctx, names):
     ctx.check_programs()
     failed = []
+    skipped = []
     for name in names:
         started = time.monotonic()
         try:
             cases.run_case(ctx, name)
             print(f"PASS {name} ({time.monotonic() - started:.0f} s): {ctx.results / name}")
+        except installer_run.CaseSkipped as reason:
+            print(f"SKIP {name}: {reason}")
+            skipped.append(name)
         except (cases.CaseFailed, WineError, AssertionError) as error:
             print(f"FAIL {name} ({time.monotonic() - started:.0f} s)\n{error}\n")
             failed.append(name)
         except Exception:
             print(f"FAIL {name}: the harness broke\n{traceback.format_exc()}")
             failed.append(name)
-    print(f"{len(names) - len(failed)} passed, {len(failed)} failed")
-    return 1 if failed else 0
+    print(f"{len(names) - len(failed) - len(skipped)} passed, {len(failed)} failed" +
+          (f", {len(skipped)} skipped" if skipped else ""))
+    return 1 if failed else SKIPPED if skipped else 0
 
 
 def main():

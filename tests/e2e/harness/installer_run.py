@@ -9,6 +9,7 @@ import random
 import shutil
 import subprocess
 import sys
+from contextlib import contextmanager
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -22,6 +23,11 @@ import make_demo_data  # noqa: E402
 DRIVER = "veltrane-uidriver.exe"
 DRIVER_HOOK = "veltrane-uihook.dll"
 SAVER = "veltrane-sample.scr"
+
+
+class CaseSkipped(Exception):
+    """The case needs what this machine does not permit; the message says
+    what and why. A skip is reported as such, never as a pass."""
 
 
 @dataclass
@@ -95,6 +101,30 @@ def tree_snapshot(root: Path):
         else:
             snapshot[relative] = hashlib.sha256(path.read_bytes()).hexdigest()
     return snapshot
+
+
+@contextmanager
+def small_filesystem(where: Path, size: int):
+    """A tmpfs of `size` bytes (whole pages) mounted at `where`, a new
+    folder, for the length of the block; unmounted and removed after it.
+    Raises CaseSkipped where mounting is not permitted."""
+    if shutil.which("mount") is None:
+        raise CaseSkipped("a small filesystem is needed, and this machine has no mount command")
+    where.mkdir(parents=True)
+    mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size},mode=0755",
+                              "veltrane-e2e", str(where)],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if mounted.returncode != 0:
+        where.rmdir()
+        raise CaseSkipped("a small filesystem is needed, and mounting one is not permitted here "
+                          f"(mount -t tmpfs said: {' '.join(mounted.stdout.split())})")
+    try:
+        yield where
+    finally:
+        # A process that still holds a file there must not keep the mount.
+        if subprocess.run(["umount", str(where)], capture_output=True).returncode != 0:
+            subprocess.run(["umount", "-l", str(where)], capture_output=True)
+        where.rmdir()
 
 
 def read_ini(path: Path):
