@@ -36,17 +36,19 @@ binfmt=/proc/sys/fs/binfmt_misc
 emulator=/usr/bin/qemu-i386-static
 emulator_major() {
   local major
-  major=$("$emulator" --version 2>/dev/null | sed -n 's/^qemu-i386 version \([0-9]*\).*/\1/p')
+  major=$("$1" --version 2>/dev/null | sed -n 's/^qemu-i386 version \([0-9]*\).*/\1/p')
   echo "${major:-0}"
 }
 if runs; then
-  # Natively, or already under a recent enough emulator.
-  if [ ! -e "$binfmt/qemu-i386" ] || [ "$(emulator_major)" -ge 8 ]; then
+  # Natively, or already under a recent enough emulator (the one registered,
+  # which tests/e2e/emulated.sh may have chosen).
+  registered=$(sed -n 's/^interpreter //p' "$binfmt/qemu-i386" 2>/dev/null || true)
+  if [ ! -e "$binfmt/qemu-i386" ] || [ "$(emulator_major "$registered")" -ge 8 ]; then
     exit 0
   fi
 fi
 
-if [ ! -x "$emulator" ] || [ "$(emulator_major)" -lt 8 ]; then
+if [ ! -x "$emulator" ] || [ "$(emulator_major "$emulator")" -lt 8 ]; then
   echo "wine-support: 32-bit programs do not run here; installing qemu-user-static from bookworm-backports" >&2
   list=/etc/apt/sources.list.d/bookworm-backports.sources
   if [ ! -e "$list" ]; then

@@ -20,6 +20,7 @@ skip) unless a case failed.
 """
 import argparse
 import json
+import os
 import subprocess
 import sys
 import time
@@ -101,6 +102,12 @@ def main():
                         help="demo: a slide show from pictures instead of the sample saver")
     args = parser.parse_args()
 
+    if args.command not in ("names", "list") and os.environ.get("VELTRANE_E2E_EMULATE") == "1" \
+            and os.environ.get("VELTRANE_EMULATED_INSIDE") != "1":
+        # Every 32-bit program under qemu, as on a machine that cannot run
+        # them natively (emulated.sh).
+        emulated = str(HERE.parent / "emulated.sh")
+        os.execv(emulated, [emulated, sys.executable, str(Path(__file__).resolve()), *sys.argv[1:]])
     if args.command == "names":
         print("\n".join(cases.CASES))
         return 0
