@@ -42,24 +42,11 @@ find_emulator() {
 if [ "${VELTRANE_EMULATED_INSIDE:-}" != 1 ]; then
   if ! emulator=$(find_emulator); then
     echo "emulated: installing qemu-user from bookworm-backports" >&2
-    sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    list=/etc/apt/sources.list.d/bookworm-backports.sources
-    if [ ! -e "$list" ]; then
-      mirror=$(awk '/^URIs:/ {print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-      if [ -z "$mirror" ]; then
-        echo "emulated: apt has no Debian mirror for bookworm; cannot add bookworm-backports" >&2
-        exit 1
-      fi
-      printf '%s\n' 'Types: deb' "URIs: $mirror" 'Suites: bookworm-backports' \
-        'Components: main' 'Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' |
-        $sudo tee "$list" >/dev/null
-    fi
     # qemu-user alone: its recommended qemu-user-binfmt would register the
     # emulator for the whole machine.
-    if ! { $sudo apt-get update -qq &&
-           DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-             -t bookworm-backports qemu-user; } >/dev/null; then
+    # shellcheck source=backports.sh
+    . "$(dirname "${BASH_SOURCE[0]}")/backports.sh"
+    if ! install_from_backports qemu-user; then
       echo "emulated: installing qemu-user failed" >&2
       exit 1
     fi

@@ -178,6 +178,23 @@ def expect_registered(checks, run, installer):
                  run.user_registry(DESKTOP_KEY, "ScreenSaveActive"), "1")
 
 
+def expect_stopped_part_way(checks, transcript, name, candidate, saver_file, inputs, failed):
+    """An installation over an older saver that stopped part way: the
+    overwrite question (answered Yes), the confirmation (OK), then the
+    incomplete message naming `failed` (relative to the Windows folder) in
+    place of the finish text; no order panel, no saver started, exit code 1."""
+    checks.equal("driver result", transcript["result"], "complete")
+    checks.equal("installer exit code", transcript["exitCode"], 1)
+    question, confirm, incomplete = expect_window_count(checks, transcript, 3)
+    expect_box(checks, "overwrite question", question, "Bildschirmschoner \u00fcberschreiben?",
+               overwrite_text(candidate), "question", [6, 7])
+    expect_box(checks, "confirmation", confirm, caption(name),
+               confirm_text(saver_file, name, inputs.required_bytes()), "information", [1, 2])
+    expect_box(checks, "incomplete message", incomplete, caption(name),
+               f"Die Installation ist unvollst\u00e4ndig: {WINDOWS}\\{failed} "
+               "konnte nicht geschrieben werden.", "exclamation", [1])
+
+
 # Scenarios ---------------------------------------------------------------------
 
 def full_install(ctx, run, installer, name, order_answer, first_number=9, big=False, decoy=False,
@@ -375,16 +392,8 @@ def blocked_target(ctx, run):
     old = b"an older screen saver\r\n" * 100
     (run.windows_dir / "EBBE.SCR").write_bytes(old)
     transcript = run.drive(run.place_installer(packed, "Ebbe.exe"), ["yes", "ok", "ok"])
-    checks.equal("driver result", transcript["result"], "complete")
-    checks.equal("installer exit code", transcript["exitCode"], 1)
-    question, confirm, incomplete = expect_window_count(checks, transcript, 3)
-    expect_box(checks, "overwrite question", question, "Bildschirmschoner \u00fcberschreiben?",
-               overwrite_text("Ebbe.SCR"), "question", [6, 7])
-    expect_box(checks, "confirmation", confirm, caption("Ebbe"),
-               confirm_text("EBBE.SCR", "Ebbe", inputs.required_bytes()), "information", [1, 2])
-    expect_box(checks, "incomplete message", incomplete, caption("Ebbe"),
-               f"Die Installation ist unvollst\u00e4ndig: {WINDOWS}\\PELLIVAR\\VELTRANE\\Ebbe\\Ebbe.DAT "
-               "konnte nicht geschrieben werden.", "exclamation", [1])
+    expect_stopped_part_way(checks, transcript, "Ebbe", "Ebbe.SCR", "EBBE.SCR", inputs,
+                            "PELLIVAR\\VELTRANE\\Ebbe\\Ebbe.DAT")
     checks.equal("the old saver is untouched", (run.windows_dir / "EBBE.SCR").read_bytes(), old)
     expect_nothing_written(checks, run)
     return checks
@@ -406,16 +415,7 @@ def put_back(ctx, run):
         path.write_bytes(f"old file {number}\r\n".encode() * 50)
     (run.windows_dir / targets[-1].replace("\\", "/")).mkdir()
     transcript = run.drive(run.place_installer(packed, "Flut.exe"), ["yes", "ok", "ok"])
-    checks.equal("driver result", transcript["result"], "complete")
-    checks.equal("installer exit code", transcript["exitCode"], 1)
-    question, confirm, incomplete = expect_window_count(checks, transcript, 3)
-    expect_box(checks, "overwrite question", question, "Bildschirmschoner \u00fcberschreiben?",
-               overwrite_text("Flut.SCR"), "question", [6, 7])
-    expect_box(checks, "confirmation", confirm, caption("Flut"),
-               confirm_text("FLUT.SCR", "Flut", inputs.required_bytes()), "information", [1, 2])
-    expect_box(checks, "incomplete message", incomplete, caption("Flut"),
-               f"Die Installation ist unvollst\u00e4ndig: {WINDOWS}\\{targets[-1]} "
-               "konnte nicht geschrieben werden.", "exclamation", [1])
+    expect_stopped_part_way(checks, transcript, "Flut", "Flut.SCR", "FLUT.SCR", inputs, targets[-1])
     expect_nothing_written(checks, run)
     return checks
 
@@ -452,16 +452,8 @@ def disk_full(ctx, run):
         (run.windows_dir / "PELLIVAR").symlink_to(disk, target_is_directory=True)
         transcript = run.drive(program, ["yes", "ok", "ok"])
         left = sorted(str(path.relative_to(disk)) for path in disk.rglob("*"))
-    checks.equal("driver result", transcript["result"], "complete")
-    checks.equal("installer exit code", transcript["exitCode"], 1)
-    question, confirm, incomplete = expect_window_count(checks, transcript, 3)
-    expect_box(checks, "overwrite question", question, "Bildschirmschoner \u00fcberschreiben?",
-               overwrite_text("SEA.SCR"), "question", [6, 7])
-    expect_box(checks, "confirmation", confirm, caption("Sea World"),
-               confirm_text("SEA.SCR", "Sea World", inputs.required_bytes()), "information", [1, 2])
-    expect_box(checks, "incomplete message", incomplete, caption("Sea World"),
-               f"Die Installation ist unvollst\u00e4ndig: {WINDOWS}\\{targets[-1]} "
-               "konnte nicht geschrieben werden.", "exclamation", [1])
+    expect_stopped_part_way(checks, transcript, "Sea World", "SEA.SCR", "SEA.SCR", inputs,
+                            targets[-1])
     checks.equal("the old saver is untouched", (run.windows_dir / "SEA.SCR").read_bytes(), old)
     checks.equal("system.ini still names the other saver",
                  run.system_ini().get("boot", {}).get("scrnsave.exe"), "C:\\windows\\OTHER.SCR")
