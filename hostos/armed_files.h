@@ -28,9 +28,13 @@ class ArmedFiles {
         return -1;
     }
 
-    void Disarm(int slot) {
+    // Frees `slot` (when armed, not -1) and sets it to -1.
+    void Disarm(int& slot) {
+        if (slot < 0)
+            return;
         slots_[slot].armed.store(false);
         slots_[slot].used.store(false);
+        slot = -1;
     }
 
     // Calls remove(target) for every armed slot; fit for a signal handler.

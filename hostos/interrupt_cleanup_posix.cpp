@@ -91,10 +91,7 @@ bool RemoveOnInterrupt::Arm(const Folder& folder, const std::string& name) {
 }
 
 void RemoveOnInterrupt::Disarm() {
-    if (slot_ < 0)
-        return;
     armedFiles.Disarm(slot_);
-    slot_ = -1;
 }
 
 }  // namespace veltrane
