@@ -117,10 +117,8 @@ int ListOne(const std::string& path, bool verbose) {
 int RunList(const std::vector<std::string>& args) {
     auto scanned =
         ScanArguments(args, {{"json", 0, false}, {"verbose", 'v', false}, {"help", 'h', false}});
-    if (!scanned) {
-        PrintError(scanned.error);
-        return ExitUsage;
-    }
+    if (!scanned)
+        return PrintUsageError("list", scanned.error);
     bool json = false, verbose = false;
     std::vector<std::string> paths;
     for (const Argument& a : *scanned) {

@@ -71,9 +71,7 @@ const char* const PackUsage =
 namespace {
 
 int Usage(const std::string& message) {
-    PrintError(message);
-    std::fputs("Try 'veltrane pack --help'.\n", stderr);
-    return ExitUsage;
+    return PrintUsageError("pack", message);
 }
 
 }  // namespace

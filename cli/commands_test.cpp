@@ -94,10 +94,8 @@ int RunTest(const std::vector<std::string>& args) {
                                         {"quiet", 'q', false},
                                         {"verbose", 'v', false},
                                         {"help", 'h', false}});
-    if (!scanned) {
-        PrintError(scanned.error);
-        return ExitUsage;
-    }
+    if (!scanned)
+        return PrintUsageError("test", scanned.error);
     bool quiet = false, verbose = false, json = false;
     std::vector<std::string> paths, selectors;
     for (const Argument& a : *scanned) {
@@ -116,10 +114,8 @@ int RunTest(const std::vector<std::string>& args) {
             selectors.push_back(a.value);
     }
     auto selection = EntrySelection::Parse(selectors);
-    if (!selection) {
-        PrintError(selection.error);
-        return ExitUsage;
-    }
+    if (!selection)
+        return PrintUsageError("test", selection.error);
     if (!CheckInstallerPaths(paths, "test"))
         return ExitUsage;
     int exit = ExitOk;

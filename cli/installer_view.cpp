@@ -43,8 +43,7 @@ Result<InstallerView> OpenInstaller(const std::string& path, bool verbose, FileK
 bool CheckInstallerPaths(const std::vector<std::string>& paths, const char* command) {
     if (!paths.empty())
         return true;
-    PrintError("no installer given");
-    std::fprintf(stderr, "Try 'veltrane %s --help'.\n", command);
+    PrintUsageError(command, "no installer given");
     return false;
 }
 
