@@ -20,7 +20,8 @@ if(NOT result EQUAL 0 OR NOT fields MATCHES "Package: veltrane")
 endif()
 foreach(file usr/bin/veltrane usr/share/veltrane/veltrane-stub.exe usr/share/veltrane/veltrane-slideshow.scr
              usr/share/man/man1/veltrane.1
-             usr/share/bash-completion/completions/veltrane)
+             usr/share/bash-completion/completions/veltrane
+             usr/share/doc/veltrane/json-schema.md)
   if(NOT EXISTS "${ROOT}/root/${file}")
     message(FATAL_ERROR "not in the package: ${file}")
   endif()

@@ -9,7 +9,8 @@ if(NOT result EQUAL 0)
 endif()
 foreach(file bin/veltrane share/veltrane/veltrane-stub.exe share/veltrane/veltrane-slideshow.scr
              share/man/man1/veltrane.1
-             share/bash-completion/completions/veltrane)
+             share/bash-completion/completions/veltrane
+             share/doc/veltrane/json-schema.md)
   if(NOT EXISTS "${PREFIX}/${file}")
     message(FATAL_ERROR "not installed: ${file}")
   endif()
