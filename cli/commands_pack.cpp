@@ -147,10 +147,8 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
     ProjectFile settings;
     if (project) {
         auto read = ReadProjectFile(hostos::PathFromUtf8(*project));
-        if (!read) {
-            PrintError(read.error);
-            return ExitUsage;
-        }
+        if (!read)
+            return Usage(read.error);  // pack --help describes the project file
         settings = std::move(*read);
     }
 
