@@ -19,6 +19,7 @@
 #include "decode/window_decoder.h"
 #include "encode/compressor.h"
 
+namespace veltrane {
 namespace {
 
 bool ReadFile(const char* path, std::vector<uint8_t>& data) {
@@ -42,14 +43,16 @@ int32_t WriteToFile(void* context, const uint8_t* buffer, int32_t count) {
         std::fwrite(buffer, 1, static_cast<size_t>(count), static_cast<FILE*>(context)));
 }
 
-int Fail(const std::string& message) {
+int Report(const std::string& message) {
     std::fprintf(stderr, "bench_codec: %s\n", message.c_str());
     return 1;
 }
 
 }  // namespace
+}  // namespace veltrane
 
 int main(int argc, char** argv) {
+    using namespace veltrane;
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "default-level") {
         std::printf("%d\n", DefaultLevel);
@@ -58,33 +61,33 @@ int main(int argc, char** argv) {
     if (command == "compress" && argc == 5) {
         std::vector<uint8_t> input;
         if (!ReadFile(argv[3], input)) {
-            return Fail(std::string(argv[3]) + ": cannot read");
+            return Report(std::string(argv[3]) + ": cannot read");
         }
         const std::vector<uint8_t> packed = CompressEntry(input, std::atoi(argv[2]));
         std::ofstream out(argv[4], std::ios::binary);
         out.write(reinterpret_cast<const char*>(packed.data()),
                   static_cast<std::streamsize>(packed.size()));
-        return out ? 0 : Fail(std::string(argv[4]) + ": cannot write");
+        return out ? 0 : Report(std::string(argv[4]) + ": cannot write");
     }
     if (command == "longest" && argc == 4) {
         std::vector<uint8_t> input;
         if (!ReadFile(argv[2], input)) {
-            return Fail(std::string(argv[2]) + ": cannot read");
+            return Report(std::string(argv[2]) + ": cannot read");
         }
         const std::vector<uint8_t> packed = CompressLongestMatches(input);
         std::ofstream out(argv[3], std::ios::binary);
         out.write(reinterpret_cast<const char*>(packed.data()),
                   static_cast<std::streamsize>(packed.size()));
-        return out ? 0 : Fail(std::string(argv[3]) + ": cannot write");
+        return out ? 0 : Report(std::string(argv[3]) + ": cannot write");
     }
     if (command == "expand" && argc == 5) {
         std::vector<uint8_t> packed;
         if (!ReadFile(argv[2], packed)) {
-            return Fail(std::string(argv[2]) + ": cannot read");
+            return Report(std::string(argv[2]) + ": cannot read");
         }
         FILE* out = std::fopen(argv[3], "wb");
         if (out == nullptr) {
-            return Fail(std::string(argv[3]) + ": cannot write");
+            return Report(std::string(argv[3]) + ": cannot write");
         }
         auto state = std::make_unique<ExpandState>();
         MemoryReader reader{packed.data(), static_cast<uint32_t>(packed.size()), 0};
@@ -93,16 +96,16 @@ int main(int argc, char** argv) {
                          static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)),
                          static_cast<uint32_t>(packed.size()));
         std::fclose(out);
-        return result.status == ExpandOk ? 0 : Fail("expansion failed");
+        return result.status == ExpandOk ? 0 : Report("expansion failed");
     }
     if (command == "expand-fast" && argc == 5) {
         std::vector<uint8_t> packed;
         if (!ReadFile(argv[2], packed)) {
-            return Fail(std::string(argv[2]) + ": cannot read");
+            return Report(std::string(argv[2]) + ": cannot read");
         }
         FILE* out = std::fopen(argv[3], "wb");
         if (out == nullptr) {
-            return Fail(std::string(argv[3]) + ": cannot write");
+            return Report(std::string(argv[3]) + ": cannot write");
         }
         auto state = std::make_unique<FastDecoderState>();
         ResetFastDecoder(*state);
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
                              ByteSink{WriteToFile, out},
                              static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)));
         std::fclose(out);
-        return result.status == ExpandOk ? 0 : Fail("expansion failed");
+        return result.status == ExpandOk ? 0 : Report("expansion failed");
     }
     std::fprintf(stderr,
                  "usage: bench_codec compress LEVEL IN OUT | longest IN OUT | expand[-fast] IN OUT "

@@ -1,7 +1,7 @@
 // Command-line scanning.
 #include "cli/arguments.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 
 Result<std::vector<Argument>> ScanArguments(const std::vector<std::string>& args,
                                             const std::vector<OptionSpec>& specs) {
@@ -59,4 +59,4 @@ Result<std::vector<Argument>> ScanArguments(const std::vector<std::string>& args
     return R::Ok(std::move(out));
 }
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

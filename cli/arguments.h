@@ -8,7 +8,7 @@
 
 #include "support/result.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 
 struct OptionSpec {
     const char* longName;  // without "--"
@@ -27,4 +27,4 @@ struct Argument {
 Result<std::vector<Argument>> ScanArguments(const std::vector<std::string>& args,
                                             const std::vector<OptionSpec>& specs);
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

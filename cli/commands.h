@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace veltrane::cli {
+namespace veltrane {
 
 struct ToolContext {
     std::filesystem::path toolFolder;  // where the veltrane binary lies; the default stub is there
@@ -24,4 +24,4 @@ extern const char* const ListUsage;
 extern const char* const TestUsage;
 extern const char* const ExtractUsage;
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

@@ -15,7 +15,7 @@
 #include "package/extraction_plan.h"
 #include "package/output_folder.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 
 const char* const ExtractUsage =
     "Usage: veltrane extract [-d DIR] [-e ENTRY]... [--overwrite | --skip-existing]\n"
@@ -128,7 +128,7 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
 
     std::optional<OutputFolder> root;
     if (writeFiles && !options.toStdout && chosen.count != 0) {
-        auto opened = OutputFolder::Open(hostos::PathFromUtf8(options.dir.value_or(".")));
+        auto opened = OutputFolder::Open(PathFromUtf8(options.dir.value_or(".")));
         if (!opened) {
             PrintError(opened.error);
             return ExitDamaged;
@@ -154,7 +154,7 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
         }
         if (options.toStdout) {
             Status writeStatus;
-            hostos::File out = hostos::File::StandardOutput();
+            File out = File::StandardOutput();
             std::optional<Fault> fault = expand([&](const uint8_t* data, int32_t count) {
                 writeStatus = out.Write(data, static_cast<size_t>(count));
                 return bool(writeStatus);
@@ -181,7 +181,7 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
         }
         std::optional<Fault> fault;
         bool existed = false;
-        Status written = folder->WriteFile(p.name, options.overwrite, [&](hostos::File& file) {
+        Status written = folder->WriteFile(p.name, options.overwrite, [&](File& file) {
             Status writeStatus;
             fault = expand([&](const uint8_t* data, int32_t count) {
                 writeStatus = file.Write(data, static_cast<size_t>(count));
@@ -197,7 +197,7 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
                     fault->message += "; " + p.name + " is not written";
                     break;
                 case FaultKind::Output:
-                    fault->message = hostos::Utf8Path(folder->Path() / hostos::PathFromUtf8(p.name)) +
+                    fault->message = Utf8Path(folder->Path() / PathFromUtf8(p.name)) +
                                      ": cannot write: " + writeStatus.error;
                     break;
             }
@@ -215,7 +215,7 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
                 return std::nullopt;
             }
             progress.Clear();
-            PrintError(written.error.empty() ? hostos::Utf8Path(folder->Path() / hostos::PathFromUtf8(p.name)) + ": exists"
+            PrintError(written.error.empty() ? Utf8Path(folder->Path() / PathFromUtf8(p.name)) + ": exists"
                                              : written.error);
             ++refused;
             return std::nullopt;
@@ -224,7 +224,7 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
             return Fault{FaultKind::Output, written.error};
         if (!quiet) {
             progress.Clear();
-            std::printf("%s\n", Printable(hostos::Utf8Path(folder->Path() / hostos::PathFromUtf8(p.name))).c_str());
+            std::printf("%s\n", Printable(Utf8Path(folder->Path() / PathFromUtf8(p.name))).c_str());
         }
         return std::nullopt;
     };
@@ -319,4 +319,4 @@ int RunExtract(const std::vector<std::string>& args) {
     return exit;
 }
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

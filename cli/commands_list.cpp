@@ -11,7 +11,7 @@
 #include "package/target_names.h"
 #include "package/windows1252.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 
 const char* const ListUsage =
     "Usage: veltrane list [--json] INSTALLER...\n"
@@ -147,4 +147,4 @@ int RunList(const std::vector<std::string>& args) {
     return exit;
 }
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

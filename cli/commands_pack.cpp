@@ -11,7 +11,7 @@
 #include "package/project_file.h"
 #include "package/target_names.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 
 const char* const PackUsage =
     "Usage: veltrane pack -o OUT.exe [--stub STUB] --name NAME [--first-number N]\n"
@@ -146,7 +146,7 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
 
     ProjectFile settings;
     if (project) {
-        auto read = ReadProjectFile(hostos::PathFromUtf8(*project));
+        auto read = ReadProjectFile(PathFromUtf8(*project));
         if (!read)
             return Usage(read.error);  // pack --help describes the project file
         settings = std::move(*read);
@@ -154,7 +154,7 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
 
     PackRequest request;
     if (output)
-        request.output = hostos::PathFromUtf8(*output);
+        request.output = PathFromUtf8(*output);
     else if (settings.output)
         request.output = *settings.output;
     else
@@ -162,7 +162,7 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
     if (auto problem = OutputPathProblem(request.output.string()))
         return Usage(*problem);
     if (stub)
-        request.stub = hostos::PathFromUtf8(*stub);
+        request.stub = PathFromUtf8(*stub);
     else if (settings.stub)
         request.stub = *settings.stub;
     else {
@@ -175,8 +175,8 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
             if (request.stub.empty() && std::filesystem::is_regular_file(candidate, error))
                 request.stub = candidate;
         if (request.stub.empty())
-            return Usage("no stub found (looked for " + hostos::Utf8Path(candidates[0]) + " and " +
-                         hostos::Utf8Path(candidates[1]) + "); give one with --stub STUB");
+            return Usage("no stub found (looked for " + Utf8Path(candidates[0]) + " and " +
+                         Utf8Path(candidates[1]) + "); give one with --stub STUB");
     }
 
     std::optional<std::string> displayName = name ? name : settings.name;
@@ -224,17 +224,17 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
                      "with a project that has no saver, data or file lines)");
     if (files.empty()) {
         if (settings.saver)
-            files.push_back({hostos::Utf8Path(*settings.saver), std::nullopt});
+            files.push_back({Utf8Path(*settings.saver), std::nullopt});
         if (settings.data)
-            files.push_back({hostos::Utf8Path(*settings.data), std::nullopt});
+            files.push_back({Utf8Path(*settings.data), std::nullopt});
         for (const auto& f : settings.files)
-            files.push_back({hostos::Utf8Path(f.path), f.extension});
+            files.push_back({Utf8Path(f.path), f.extension});
     }
     if (files.empty())
         return Usage("no saver file given");
     for (size_t i = 0; i < files.size(); ++i) {
         PackInput input;
-        input.path = hostos::PathFromUtf8(files[i].path);
+        input.path = PathFromUtf8(files[i].path);
         if (i >= 2) {
             bool given = files[i].extension.has_value();
             std::string text = given ? *files[i].extension : ExtensionOfFileName(input.path);
@@ -264,8 +264,8 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
     }
     if (dryRun) {
         // What the installer would install where, and nothing written.
-        const std::string modulePath = "\\" + hostos::Utf8Path(request.output.filename());
-        std::printf("%s would install:\n", Printable(hostos::Utf8Path(request.output)).c_str());
+        const std::string modulePath = "\\" + Utf8Path(request.output.filename());
+        std::printf("%s would install:\n", Printable(Utf8Path(request.output)).c_str());
         for (uint32_t i = 0; i < request.inputs.size(); ++i) {
             PayloadEntry record{};
             std::copy_n(request.inputs[i].extension.begin(),
@@ -274,7 +274,7 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
             auto target = EntryWindowsPath(modulePath, "C:\\WINDOWS", i, request.firstFileNumber,
                                            record);
             std::printf("  %-13s %s -> %s\n", RoleName(RoleOfEntry(i)),
-                        Printable(hostos::Utf8Path(request.inputs[i].path)).c_str(),
+                        Printable(Utf8Path(request.inputs[i].path)).c_str(),
                         target ? Printable(*target).c_str() : "(a path Windows cannot hold)");
         }
         return ExitOk;
@@ -298,11 +298,11 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
             compressedCount += e.compressed ? 1 : 0;
         }
         std::printf("%s: %s entries (%s compressed), %s bytes installed, installer %s bytes\n",
-                    Printable(hostos::Utf8Path(request.output)).c_str(),
+                    Printable(Utf8Path(request.output)).c_str(),
                     Thousands(packed->entries.size()).c_str(), Thousands(compressedCount).c_str(),
                     Thousands(installed).c_str(), Thousands(packed->installerSize).c_str());
     }
     return ExitOk;
 }
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

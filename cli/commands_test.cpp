@@ -10,7 +10,7 @@
 #include "cli/installer_json.h"
 #include "cli/installer_view.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 
 const char* const TestUsage =
     "Usage: veltrane test [-q] [--json] [-e ENTRY]... INSTALLER...\n"
@@ -134,4 +134,4 @@ int RunTest(const std::vector<std::string>& args) {
     return exit;
 }
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

@@ -6,7 +6,7 @@
 
 #include "hostos/console.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 
 void PrintError(std::string_view message) {
     std::string text = Printable(message);
@@ -44,7 +44,7 @@ int GraverExit(int a, int b) {
 }
 
 bool StdoutIsTerminal() {
-    return hostos::IsTerminal(hostos::Stream::Output);
+    return IsTerminal(Stream::Output);
 }
 
 std::string Thousands(uint64_t value) {
@@ -190,7 +190,7 @@ std::string JsonString(std::string_view text) {
     return out;
 }
 
-Progress::Progress(bool quiet) : enabled_(!quiet && hostos::IsTerminal(hostos::Stream::Error)) {}
+Progress::Progress(bool quiet) : enabled_(!quiet && IsTerminal(Stream::Error)) {}
 
 Progress::~Progress() {
     Clear();
@@ -224,4 +224,4 @@ void Progress::Clear() {
     }
 }
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

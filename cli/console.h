@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace veltrane::cli {
+namespace veltrane {
 
 constexpr int ExitOk = 0;
 constexpr int ExitUsage = 1;    // the command line is wrong
@@ -72,4 +72,4 @@ class Progress {
     std::chrono::steady_clock::time_point last_{};
 };
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

@@ -5,7 +5,7 @@
 
 #include "cli/console.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 namespace {
 
 bool AllDigits(std::string_view text) {
@@ -223,4 +223,4 @@ SelectedEntries SelectEntries(const InstallerView& view, EntrySelection& selecti
     return chosen;
 }
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

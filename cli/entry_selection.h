@@ -19,7 +19,7 @@
 #include "cli/installer_view.h"
 #include "support/result.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 
 struct EntrySelector {
     enum class Kind { Index, Range, Pattern };
@@ -74,4 +74,4 @@ struct SelectedEntries {
 SelectedEntries SelectEntries(const InstallerView& view, EntrySelection& selection,
                               bool* allMatched);
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

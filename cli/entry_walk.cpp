@@ -1,7 +1,7 @@
 // The walk over an installer's entries.
 #include "cli/entry_walk.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 
 int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
                 const char* unsoundSuffix, const char* overlapSuffix, const EntryAction& action,
@@ -81,4 +81,4 @@ int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
     return faults;
 }
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

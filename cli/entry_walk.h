@@ -11,7 +11,7 @@
 #include "cli/console.h"
 #include "cli/installer_view.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 
 // What a fault concerns, which decides how it is reported.
 enum class FaultKind {
@@ -53,4 +53,4 @@ int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
                 const char* unsoundSuffix, const char* overlapSuffix, const EntryAction& action,
                 uint32_t lastEntry = NoEntry);
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

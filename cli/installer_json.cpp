@@ -10,7 +10,7 @@
 #include "package/target_names.h"
 #include "package/windows1252.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 namespace {
 
 bool firstInstaller = true;
@@ -86,7 +86,7 @@ void InstallerJson::Begin() {
     std::printf("      \"firstFileNumber\": %u,\n", static_cast<unsigned>(c.header.firstFileNumber));
     std::printf("      \"payloadOffset\": %u,\n", c.payloadOffset);
     std::printf("      \"checksum\": {\"state\": \"%s\", \"stored\": %u, \"computed\": %u},\n",
-                pe::ChecksumStateName(view_.checksum.state), view_.checksum.stored,
+                ChecksumStateName(view_.checksum.state), view_.checksum.stored,
                 view_.checksum.computed);
     if (c.status == CatalogueOk)
         std::printf("      \"installedSize\": %u,\n", c.summary.totalInstalledSize);
@@ -190,4 +190,4 @@ int WalkAsJson(const InstallerView& view, const SelectedEntries& chosen, Progres
     return faults + static_cast<int>(problems.size());
 }
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

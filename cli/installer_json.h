@@ -15,7 +15,7 @@
 #include "cli/entry_selection.h"
 #include "cli/installer_view.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 
 // Raised when a field changes meaning or goes away; new fields keep it.
 inline constexpr int JsonSchemaVersion = 1;
@@ -63,4 +63,4 @@ class InstallerJson {
 int WalkAsJson(const InstallerView& view, const SelectedEntries& chosen, Progress& progress,
                const char* verb);
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

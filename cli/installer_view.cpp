@@ -8,14 +8,14 @@
 #include "hostos/file_names.h"
 #include "package/target_names.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 
 Result<InstallerView> OpenInstaller(const std::string& path, bool verbose, FileKind* kind) {
     InstallerView view;
     view.path = path;
-    view.fileName = hostos::Utf8Path(hostos::PathFromUtf8(path).filename());
-    view.modulePath = ModulePathOf(hostos::PathFromUtf8(path));
-    auto file = MappedFile::Open(hostos::PathFromUtf8(path));
+    view.fileName = Utf8Path(PathFromUtf8(path).filename());
+    view.modulePath = ModulePathOf(PathFromUtf8(path));
+    auto file = MappedFile::Open(PathFromUtf8(path));
     if (!file) {
         if (kind)
             *kind = FileKind::Unreadable;
@@ -35,8 +35,8 @@ Result<InstallerView> OpenInstaller(const std::string& path, bool verbose, FileK
         return Fail(path + ": " + catalogue.error);
     view.catalogue = std::move(*catalogue);
     // The payload was found, so the file is a PE image.
-    if (auto image = pe::ParsePeImage(view.file.Bytes()))
-        view.checksum = pe::CheckChecksum(view.file.Bytes(), *image);
+    if (auto image = ParsePeImage(view.file.Bytes()))
+        view.checksum = CheckChecksum(view.file.Bytes(), *image);
     return Result<InstallerView>::Ok(std::move(view));
 }
 
@@ -93,20 +93,20 @@ std::string Hex32(uint32_t value) {
 }  // namespace
 
 std::string ChecksumProblem(const InstallerView& view) {
-    if (view.checksum.state != pe::ChecksumState::Mismatch)
+    if (view.checksum.state != ChecksumState::Mismatch)
         return {};
     return "PE checksum check failed: the header says " + Hex32(view.checksum.stored) +
            ", the file sums to " + Hex32(view.checksum.computed) +
            "; the file was changed after it was packed";
 }
 
-std::string ChecksumText(const pe::ChecksumCheck& check) {
+std::string ChecksumText(const ChecksumCheck& check) {
     switch (check.state) {
-        case pe::ChecksumState::Absent:
+        case ChecksumState::Absent:
             return "absent";
-        case pe::ChecksumState::Valid:
+        case ChecksumState::Valid:
             return "valid (" + Hex32(check.stored) + ")";
-        case pe::ChecksumState::Mismatch:
+        case ChecksumState::Mismatch:
             return "MISMATCH (the header says " + Hex32(check.stored) + ", the file sums to " +
                    Hex32(check.computed) + ")";
     }
@@ -145,4 +145,4 @@ std::string CatalogueProblem(const InstallerView& view) {
     }
 }
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

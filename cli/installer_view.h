@@ -12,7 +12,7 @@
 #include "pe/pe_image.h"
 #include "support/result.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 
 struct InstallerView {
     std::string path;      // as given, for messages
@@ -20,7 +20,7 @@ struct InstallerView {
     std::string modulePath;  // its path as the installer would see it, which names its entries
     MappedFile file;
     InstallerCatalogue catalogue;
-    pe::ChecksumCheck checksum;  // the PE CheckSum against the whole file
+    ChecksumCheck checksum;  // the PE CheckSum against the whole file
 };
 
 // Opens and reads an installer; the message of a failure starts with the
@@ -65,7 +65,7 @@ inline constexpr const char* CutShortProblem =
     "the file was cut short while it was being read; what was read from it is not its content";
 
 // "valid (0x0001F3A2)", "absent" or "mismatch (...)" for the listing.
-std::string ChecksumText(const pe::ChecksumCheck& check);
+std::string ChecksumText(const ChecksumCheck& check);
 
 // "entry 3 (...): data area overlaps that of entry 2 (...)" for an entry
 // whose overlaps is set.
@@ -74,4 +74,4 @@ std::string OverlapProblem(const InstallerView& view, const CatalogueEntry& entr
 // "entry 2 (Sea/FILE0009.TMP)" for messages.
 std::string EntryLabel(const InstallerView& view, const CatalogueEntry& entry);
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

@@ -10,6 +10,7 @@
 #include "hostos/console.h"
 #include "hostos/process.h"
 
+namespace veltrane {
 namespace {
 
 const char* const MainUsage =
@@ -32,15 +33,16 @@ const char* const MainUsage =
     "refused to replace an existing file.\n";
 
 std::filesystem::path ToolFolder(const char* argv0) {
-    return veltrane::hostos::ExecutablePath(argv0).parent_path();
+    return ExecutablePath(argv0).parent_path();
 }
 
 }  // namespace
+}  // namespace veltrane
 
 int main(int argc, char** argv) {
-    using namespace veltrane::cli;
-    veltrane::hostos::PrepareConsole();
-    std::vector<std::string> args = veltrane::hostos::Arguments(argc, argv);
+    using namespace veltrane;
+    PrepareConsole();
+    std::vector<std::string> args = Arguments(argc, argv);
     if (args.empty()) {
         std::fputs(MainUsage, stderr);
         return ExitUsage;

@@ -17,7 +17,7 @@
 #include "slideshow/picture_kind.h"
 #include "slideshow/slideshow_settings.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,13 +52,13 @@ class SettingsFile {
         fs::path dir = fs::temp_directory_path(error);
         if (error)
             return Fail(error.message());
-        auto folder = hostos::Folder::Open(dir, false);
+        auto folder = Folder::Open(dir, false);
         if (!folder)
-            return Fail(hostos::Utf8Path(dir) + ": " + folder.error);
+            return Fail(Utf8Path(dir) + ": " + folder.error);
         folder_ = std::move(*folder);
         auto temp = folder_.CreateTemporary("veltrane-slideshow");
         if (!temp)
-            return Fail(hostos::Utf8Path(dir) + ": " + temp.error);
+            return Fail(Utf8Path(dir) + ": " + temp.error);
         temp_.emplace(std::move(*temp));
         if (Status s = temp_->Content().WriteAt(0, text.data(), text.size()); !s)
             return s;
@@ -68,8 +68,8 @@ class SettingsFile {
     fs::path Path() const { return temp_->Path(); }
 
   private:
-    hostos::Folder folder_;
-    std::optional<hostos::TemporaryFile> temp_;  // after the folder it lies in
+    Folder folder_;
+    std::optional<TemporaryFile> temp_;  // after the folder it lies in
 };
 
 }  // namespace
@@ -169,7 +169,7 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
     std::vector<std::string> extensions;
     for (size_t i = 0; i < pictures.size(); ++i) {
         const std::string& path = pictures[i].first;
-        std::ifstream in(hostos::PathFromUtf8(path), std::ios::binary);
+        std::ifstream in(PathFromUtf8(path), std::ios::binary);
         char head[32] = {};
         in.read(head, sizeof head);
         if (!in && !in.eof()) {
@@ -186,10 +186,10 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
             settings.captions[firstNumber + static_cast<uint32_t>(i)] = *pictures[i].second;
     }
 
-    fs::path saverPath = saver ? hostos::PathFromUtf8(*saver) : FindSaver(context);
+    fs::path saverPath = saver ? PathFromUtf8(*saver) : FindSaver(context);
     std::error_code error;
     if (!fs::is_regular_file(saverPath, error)) {
-        PrintError(hostos::Utf8Path(saverPath) + ": the slide-show saver is not there" +
+        PrintError(Utf8Path(saverPath) + ": the slide-show saver is not there" +
                    (saver ? "" : " (build it, or give it with --saver)"));
         return ExitDamaged;
     }
@@ -204,8 +204,8 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
         return path.empty() || path[0] != '-' ? path : "./" + path;
     };
     std::vector<std::string> packArgs = passOn;
-    packArgs.push_back(asFile(hostos::Utf8Path(saverPath)));
-    packArgs.push_back(asFile(hostos::Utf8Path(settingsFile.Path())));
+    packArgs.push_back(asFile(Utf8Path(saverPath)));
+    packArgs.push_back(asFile(Utf8Path(settingsFile.Path())));
     for (size_t i = 0; i < pictures.size(); ++i) {
         packArgs.push_back("--ext=" + extensions[i]);
         packArgs.push_back(asFile(pictures[i].first));
@@ -213,4 +213,4 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
     return RunPack(packArgs, context);
 }
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

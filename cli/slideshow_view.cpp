@@ -5,7 +5,7 @@
 
 #include "cli/console.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 namespace {
 
 const uint32_t kMaxSettingsBytes = 64 * 1024;
@@ -62,4 +62,4 @@ std::string SlideShowJson(const SlideShowSettings& s) {
     return text + "}}";
 }
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

@@ -8,7 +8,7 @@
 #include "cli/installer_view.h"
 #include "slideshow/slideshow_settings.h"
 
-namespace veltrane::cli {
+namespace veltrane {
 
 // The slide show's settings, or nothing when the installer has no sound
 // data file that reads as settings (settings files are small: a data file
@@ -22,4 +22,4 @@ std::string SlideShowSummary(const SlideShowSettings& settings);
 // The same as a JSON object.
 std::string SlideShowJson(const SlideShowSettings& settings);
 
-}  // namespace veltrane::cli
+}  // namespace veltrane

@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+namespace veltrane {
+
 // Where a compressed stream goes: its bytes in order, in pieces, `offset`
 // counting from the stream's first byte. Write returns false to stop the
 // compressor; nothing more is written after that.
@@ -81,3 +83,5 @@ class BitWriter {
     int pendingBits_ = 0;
     bool stopped_ = false;
 };
+
+}  // namespace veltrane

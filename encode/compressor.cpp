@@ -7,6 +7,8 @@
 #include "encode/history.h"
 #include "encode/parsers.h"
 
+namespace veltrane {
+
 namespace {
 
 enum class Parser { Greedy, Lazy, Optimal };
@@ -183,3 +185,5 @@ std::vector<uint8_t> CompressEntry(std::span<const uint8_t> input, int level) {
     std::optional<uint64_t> length = CompressEntry(input, level, sink);
     return sink.Take(length.value_or(0));
 }
+
+}  // namespace veltrane

@@ -9,6 +9,8 @@
 
 #include "encode/bit_writer.h"
 
+namespace veltrane {
+
 constexpr int MinLevel = 1;  // fastest: greedy matching
 constexpr int MaxLevel = 9;  // smallest: price-based optimal parse
 constexpr int DefaultLevel = 6;
@@ -37,3 +39,5 @@ std::vector<uint8_t> CompressEntry(std::span<const uint8_t> input, int level = D
 // the nearest), else a literal. MaxLevel is never larger than it: it runs
 // this parse among its candidates.
 std::vector<uint8_t> CompressLongestMatches(std::span<const uint8_t> input);
+
+}  // namespace veltrane

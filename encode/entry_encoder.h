@@ -12,6 +12,8 @@
 #include "decode/wide_weight_scan.h"
 #include "encode/bit_writer.h"
 
+namespace veltrane {
+
 class EntryEncoder {
   public:
     // sink: where the stream goes, or nullptr to measure it only.
@@ -72,3 +74,5 @@ class EntryEncoder {
     uint64_t encoded_ = 0;
     uint64_t nextReport_ = ProgressStep;
 };
+
+}  // namespace veltrane

@@ -15,6 +15,8 @@
 
 #include "decode/stream_format.h"
 
+namespace veltrane {
+
 class History {
   public:
     explicit History(std::span<const uint8_t> input) : input_(input) {
@@ -37,3 +39,5 @@ class History {
     std::span<const uint8_t> input_;
     uint8_t bridge_[WindowFill + MaxCopyLength];
 };
+
+}  // namespace veltrane

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace veltrane {
+
 MatchFinder::MatchFinder(const History& history, int maxChain)
     : history_(history),
       maxChain_(std::max(1, maxChain)),
@@ -103,3 +105,5 @@ int MatchFinder::All(size_t p, Match* out) const {
     });
     return count;
 }
+
+}  // namespace veltrane

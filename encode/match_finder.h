@@ -16,6 +16,8 @@
 #include "decode/stream_format.h"
 #include "encode/history.h"
 
+namespace veltrane {
+
 struct Match {
     uint16_t length;    // 0 when nothing of MinCopyLength bytes was found
     uint16_t distance;  // bytes between the source and the position, minus one
@@ -74,3 +76,5 @@ class MatchFinder {
     int64_t lastBreak_ = -1;   // latest i with history[i] != history[i - 3] (or i < 3) seen
     size_t checkedUpTo_ = 0;   // positions below this were looked at for lastBreak_
 };
+
+}  // namespace veltrane

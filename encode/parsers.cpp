@@ -8,6 +8,8 @@
 
 #include "encode/match_finder.h"
 
+namespace veltrane {
+
 namespace {
 
 constexpr int MaxMatches = MaxCopyLength - MinCopyLength + 1;
@@ -214,3 +216,5 @@ void OptimalParse(const History& history, int maxChain, int horizon, int commit,
         }
     }
 }
+
+}  // namespace veltrane

@@ -11,6 +11,8 @@
 #include "encode/entry_encoder.h"
 #include "encode/history.h"
 
+namespace veltrane {
+
 void GreedyParse(const History& history, int maxChain, EntryEncoder& encoder);
 
 void LazyParse(const History& history, int maxChain, EntryEncoder& encoder);
@@ -23,3 +25,5 @@ void LazyParse(const History& history, int maxChain, EntryEncoder& encoder);
 // end, partial when encoder's sink stopped it.
 void OptimalParse(const History& history, int maxChain, int horizon, int commit,
                   EntryEncoder& encoder, EntryEncoder* greedy = nullptr);
+
+}  // namespace veltrane

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 enum class Stream { Output, Error };
 
@@ -22,4 +22,4 @@ bool IsTerminal(Stream stream);
 // no terminal or does not say.
 std::optional<int> TerminalWidth(Stream stream);
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

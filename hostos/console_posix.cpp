@@ -5,7 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace veltrane::hostos {
+namespace veltrane {
 namespace {
 
 int Descriptor(Stream stream) {
@@ -28,4 +28,4 @@ std::optional<int> TerminalWidth(Stream stream) {
     return size.ws_col;
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

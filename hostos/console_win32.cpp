@@ -12,7 +12,7 @@
 #define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
 #endif
 
-namespace veltrane::hostos {
+namespace veltrane {
 namespace {
 
 HANDLE HandleOf(Stream stream) {
@@ -69,4 +69,4 @@ std::optional<int> TerminalWidth(Stream stream) {
     return width > 0 ? std::optional<int>(width) : std::nullopt;
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

@@ -11,7 +11,7 @@
 
 #include "support/result.h"
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 class File {
   public:
@@ -66,4 +66,4 @@ class File {
 // (errno on POSIX, GetLastError() on Windows), in UTF-8.
 std::string LastErrorText();
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

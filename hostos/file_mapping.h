@@ -13,7 +13,7 @@
 #include "hostos/file.h"
 #include "support/result.h"
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 class FileMapping {
   public:
@@ -37,4 +37,4 @@ class FileMapping {
     size_t size_ = 0;
 };
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 FileMapping::FileMapping(FileMapping&& other) noexcept : data_(other.data_), size_(other.size_) {
     other.data_ = nullptr;
@@ -52,4 +52,4 @@ Result<FileMapping> FileMapping::Map(const File& file, size_t size) {
     return Result<FileMapping>::Ok(std::move(mapping));
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 // The path named by UTF-8 `text`: on POSIX the bytes as they are, UTF-8 or
 // not; on Windows bytes that are no UTF-8 are read as Windows-1252.
@@ -19,4 +19,4 @@ std::filesystem::path PathFromUtf8(std::string_view text);
 // no valid UTF-16 on Windows has its stray halves as U+FFFD.
 std::string Utf8Path(const std::filesystem::path& path);
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

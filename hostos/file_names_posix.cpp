@@ -1,7 +1,7 @@
 // UTF-8 file names on POSIX: names are bytes, taken as they are.
 #include "hostos/file_names.h"
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 std::filesystem::path PathFromUtf8(std::string_view text) {
     return std::filesystem::path(std::string(text));
@@ -11,4 +11,4 @@ std::string Utf8Path(const std::filesystem::path& path) {
     return path.native();
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 std::filesystem::path PathFromUtf8(std::string_view text) {
     if (text.empty())
@@ -35,4 +35,4 @@ std::string Utf8Path(const std::filesystem::path& path) {
     return out;
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

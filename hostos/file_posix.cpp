@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 std::string LastErrorText() {
     return std::strerror(errno);
@@ -135,4 +135,4 @@ Status File::Close() {
     return Status::Ok();
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

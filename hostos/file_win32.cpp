@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace veltrane::hostos {
+namespace veltrane {
 namespace {
 
 HANDLE Handle(intptr_t handle) {
@@ -175,4 +175,4 @@ Status File::Close() {
     return Status::Ok();
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

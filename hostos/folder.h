@@ -18,7 +18,7 @@
 #include "hostos/interrupt_cleanup.h"
 #include "support/result.h"
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 enum class EntryKind {
     Missing,  // no entry of that name
@@ -116,4 +116,4 @@ class TemporaryFile {
 // would write to the device.
 bool IsPlainName(std::string_view name);
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <random>
 
-namespace veltrane::hostos {
+namespace veltrane {
 namespace {
 
 // Renames without replacing an existing entry. Falls back to a hard link
@@ -218,4 +218,4 @@ Status TemporaryFile::Commit(const std::string& name, bool replace, bool* existe
     return Status::Ok();
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

@@ -12,7 +12,7 @@
 #include "hostos/file_names.h"
 #include "hostos/long_path_win32.h"
 
-namespace veltrane::hostos {
+namespace veltrane {
 namespace {
 
 std::string UniqueSuffix() {
@@ -256,4 +256,4 @@ Status TemporaryFile::Commit(const std::string& name, bool replace, bool* existe
     return Status::Ok();
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 class Folder;
 
@@ -53,4 +53,4 @@ class RemoveOnInterrupt {
     int slot_ = -1;
 };
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

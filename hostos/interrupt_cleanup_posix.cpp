@@ -10,7 +10,7 @@
 
 #include "hostos/folder.h"
 
-namespace veltrane::hostos {
+namespace veltrane {
 namespace {
 
 constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -110,4 +110,4 @@ void RemoveOnInterrupt::Disarm() {
     slot_ = -1;
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

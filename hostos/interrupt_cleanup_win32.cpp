@@ -15,7 +15,7 @@
 #include "hostos/folder.h"
 #include "hostos/long_path_win32.h"
 
-namespace veltrane::hostos {
+namespace veltrane {
 namespace {
 
 struct Slot {
@@ -100,4 +100,4 @@ void RemoveOnInterrupt::Disarm() {
     slot_ = -1;
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 inline std::wstring Win32Path(const std::filesystem::path& path) {
     std::error_code error;
@@ -21,4 +21,4 @@ inline std::wstring Win32Path(const std::filesystem::path& path) {
     return L"\\\\?\\" + text;
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

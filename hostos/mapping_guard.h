@@ -9,7 +9,7 @@
 
 #include <cstddef>
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 class MappingGuard {
   public:
@@ -33,4 +33,4 @@ class MappingGuard {
     int slot_ = -1;
 };
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace veltrane::hostos {
+namespace veltrane {
 namespace {
 
 // A fixed table the handler can search without locks or heap: a slot's
@@ -114,4 +114,4 @@ void MappingGuard::Release() {
     slot_ = -1;
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

@@ -3,7 +3,7 @@
 // guard against and a mapping is never found cut.
 #include "hostos/mapping_guard.h"
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 MappingGuard::MappingGuard(MappingGuard&& other) noexcept : slot_(other.slot_) {
     other.slot_ = -1;
@@ -30,4 +30,4 @@ void MappingGuard::Release() {
     slot_ = -1;
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 // The command-line arguments after the program's name, in UTF-8. On POSIX
 // argv as it is; on Windows the UTF-16 command line (GetCommandLineW),
@@ -18,4 +18,4 @@ std::vector<std::string> Arguments(int argc, char** argv);
 // GetModuleFileNameW on Windows); where that fails, `argv0` made absolute.
 std::filesystem::path ExecutablePath(const char* argv0);
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

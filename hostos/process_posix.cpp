@@ -1,7 +1,7 @@
 // The process on POSIX: argv as it is, the executable through /proc.
 #include "hostos/process.h"
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 std::vector<std::string> Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -15,4 +15,4 @@ std::filesystem::path ExecutablePath(const char* argv0) {
     return self;
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

@@ -7,7 +7,7 @@
 
 #include "hostos/file_names.h"
 
-namespace veltrane::hostos {
+namespace veltrane {
 
 std::vector<std::string> Arguments(int, char**) {
     int count = 0;
@@ -37,4 +37,4 @@ std::filesystem::path ExecutablePath(const char* argv0) {
     return std::filesystem::absolute(PathFromUtf8(argv0), error);
 }
 
-}  // namespace veltrane::hostos
+}  // namespace veltrane

@@ -104,8 +104,7 @@ CatalogueEntry CatalogueEntries::operator[](size_t index) const {
 }
 
 Result<FileKind> IdentifyFile(const MappedFile& file) {
-    using pe::StubRequirement;
-    Result<uint32_t> stub = pe::CheckStub(file.Bytes());
+    Result<uint32_t> stub = CheckStub(file.Bytes());
     if (stub.KindAs<StubRequirement>() == StubRequirement::PeImage) {
         // A writer need not fill the resource section's last file-alignment
         // block behind a short payload; the loader of a stub does not care
@@ -134,7 +133,7 @@ Result<FileKind> IdentifyFile(const MappedFile& file) {
             if (end > bytes.size() && end - bytes.size() <= MaxPadding) {
                 std::vector<uint8_t> padded(bytes.begin(), bytes.end());
                 padded.resize(end, 0);
-                Result<uint32_t> again = pe::CheckStub(padded);
+                Result<uint32_t> again = CheckStub(padded);
                 if (again.KindAs<StubRequirement>() != StubRequirement::PeImage)
                     stub = again;
             }

@@ -97,7 +97,7 @@ enum class FileKind {
 
 // Tells installers from other files: an installer's first resource is the
 // marker (LASTRES, 1000, 1033), whose data is the last data of the resource
-// section (pe::CheckStub; a signature appended behind the section is
+// section (CheckStub; a signature appended behind the section is
 // allowed), and its payload holds more than zero bytes behind the marker's
 // 4 placeholder bytes. The payload's soundness is for ReadInstallerCatalogue to judge.
 // The value is Installer or BareStub; a file that is neither (NotInstaller)

@@ -30,7 +30,7 @@ constexpr const char* CutShortMessage =
 
 // The output's path for messages.
 std::string Shown(const std::filesystem::path& path) {
-    return hostos::Utf8Path(path);
+    return Utf8Path(path);
 }
 
 // A temporary file beside the output that is removed unless committed (and
@@ -39,7 +39,7 @@ class TemporaryOutput {
   public:
     Status Create(const std::filesystem::path& output) {
         std::filesystem::path dir = output.parent_path();
-        auto folder = hostos::Folder::Open(dir.empty() ? std::filesystem::path(".") : dir, false);
+        auto folder = Folder::Open(dir.empty() ? std::filesystem::path(".") : dir, false);
         if (!folder)
             return Fail(Shown(output) + ": cannot create a file in the folder " +
                         (dir.empty() ? std::string(".") : Shown(dir)) + ": " + folder.error);
@@ -101,11 +101,11 @@ class TemporaryOutput {
     // The temporary file's path, for reading it back.
     std::filesystem::path Path() const { return temp_->Path(); }
     // The folder it is in, for scratch files beside it.
-    const hostos::Folder& Folder() const { return folder_; }
+    const Folder& Location() const { return folder_; }
 
   private:
-    hostos::Folder folder_;
-    std::optional<hostos::TemporaryFile> temp_;  // after the folder it lies in
+    Folder folder_;
+    std::optional<TemporaryFile> temp_;  // after the folder it lies in
     std::string path_;
 };
 
@@ -168,11 +168,11 @@ PayloadEntry EntryRecord(uint64_t dataOffset, uint64_t size, std::optional<uint6
 // the marker's data would otherwise end inside its resource section, which
 // Windows refuses to load.
 uint64_t LoaderFileEnd(std::span<const uint8_t> stub) {
-    auto image = pe::ParsePeImage(stub);
+    auto image = ParsePeImage(stub);
     if (!image)
         return 0;
     uint64_t end = 0;
-    for (const pe::SectionHeader& section : image->sections)
+    for (const SectionHeader& section : image->sections)
         if (section.sizeOfRawData != 0)
             end =
                 std::max<uint64_t>(end, uint64_t{section.pointerToRawData} + section.sizeOfRawData);
@@ -246,10 +246,10 @@ Result<PackPlan> PlanPack(const PackRequest& request) {
     auto stub = MappedFile::Open(request.stub);
     if (!stub)
         return Fail(stub.error);
-    auto check = pe::CheckStub(stub->Bytes());
+    auto check = CheckStub(stub->Bytes());
     if (!check)
         return Fail(Shown(request.stub) + ": not a usable stub: " + check.error);
-    auto imports = pe::CheckStubImports(stub->Bytes());
+    auto imports = CheckStubImports(stub->Bytes());
     if (!imports)
         return Fail(Shown(request.stub) + ": not a usable stub: " + imports.error);
     if (SameFile(request.output, request.stub))
@@ -310,7 +310,7 @@ Result<PayloadEntry> WriteEntry(TemporaryOutput& file, uint64_t dataOffset,
 // place once the entries before it are in.
 class ScratchStream final : public CompressedSink {
   public:
-    explicit ScratchStream(const hostos::Folder& folder) {
+    explicit ScratchStream(const Folder& folder) {
         auto file = folder.CreateScratch();
         if (file)
             file_ = std::move(*file);
@@ -349,7 +349,7 @@ class ScratchStream final : public CompressedSink {
     const Status& Written() const { return written_; }
 
   private:
-    hostos::File file_;
+    File file_;
     Status written_;
 };
 
@@ -360,7 +360,7 @@ class ScratchStream final : public CompressedSink {
 class ParallelCompressor {
   public:
     ParallelCompressor(const PackRequest& request, const PackPlan& plan,
-                       const hostos::Folder& folder, unsigned jobs)
+                       const Folder& folder, unsigned jobs)
         : request_(request),
           plan_(plan),
           folder_(folder),
@@ -442,7 +442,7 @@ class ParallelCompressor {
 
     const PackRequest& request_;
     const PackPlan& plan_;
-    const hostos::Folder& folder_;  // where the scratch streams go
+    const Folder& folder_;  // where the scratch streams go
     std::vector<Entry> entries_;
     std::vector<size_t> order_;  // entries in the order the threads take them
     std::atomic<size_t> next_{0};
@@ -524,7 +524,7 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
     const unsigned jobs = JobsFor(request);
     std::optional<ParallelCompressor> parallel;
     if (jobs > 1)
-        parallel.emplace(request, plan, file.Folder(), jobs);
+        parallel.emplace(request, plan, file.Location(), jobs);
     for (uint32_t i = 0; i < count; ++i) {
         const std::string what = "packing " + Shown(request.inputs[i].path);
         std::span<const uint8_t> bytes = plan.inputs[i].Bytes();
@@ -577,12 +577,12 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
     auto written = MappedFile::Open(file.Path());
     if (!written)
         return Fail(written.error);
-    auto image = pe::ParsePeImage(written->Bytes());
+    auto image = ParsePeImage(written->Bytes());
     if (!image)
         return Fail(out + ": check failed: " + image.error);
-    const size_t at = image->OptionalHeaderOffset() + pe::OptCheckSum;
+    const size_t at = image->OptionalHeaderOffset() + OptCheckSum;
     uint8_t sum[4];
-    WriteLe32(sum, pe::ComputeChecksum(written->Bytes(), at));
+    WriteLe32(sum, ComputeChecksum(written->Bytes(), at));
     if (Status s = file.WriteAt(at, sum, 4); !s)
         return Fail(s.error);
     return Result<PackReport>::Ok(std::move(report));
@@ -598,7 +598,7 @@ Status VerifyInstaller(const PackRequest& request, const PackPlan& plan,
     auto written = MappedFile::Open(path);
     if (!written)
         return Fail(written.error);
-    if (auto check = pe::CheckStub(written->Bytes()); !check || *check != plan.payloadOffset)
+    if (auto check = CheckStub(written->Bytes()); !check || *check != plan.payloadOffset)
         return Fail(out +
                     ": check failed: the written installer's headers do not lead to its payload");
     auto read = ReadInstallerCatalogue(*written);

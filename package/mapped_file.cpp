@@ -13,7 +13,7 @@ namespace {
 
 // Reads up to `size` bytes from the start of `file`; a file that turns out
 // shorter is taken as it is.
-Status ReadWhole(const hostos::File& file, size_t size, std::vector<uint8_t>& bytes) {
+Status ReadWhole(const File& file, size_t size, std::vector<uint8_t>& bytes) {
     bytes.resize(size);
     size_t done = 0;
     while (done < size) {
@@ -60,8 +60,8 @@ MappedFile::~MappedFile() {
 }
 
 Result<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
-    std::string name = hostos::Utf8Path(path);
-    auto file = hostos::File::OpenForReading(path);
+    std::string name = Utf8Path(path);
+    auto file = File::OpenForReading(path);
     if (!file)
         return Fail(name + ": cannot open: " + file.error);
     auto regular = file->IsRegular();
@@ -77,7 +77,7 @@ Result<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
     MappedFile mapped;
     mapped.size_ = static_cast<size_t>(*size);
     if (mapped.size_ != 0) {
-        auto mapping = hostos::FileMapping::Map(*file, mapped.size_);
+        auto mapping = FileMapping::Map(*file, mapped.size_);
         if (!mapping)
             return Fail(name + ": cannot map: " + mapping.error);
         if (mapped.guard_.Guard(mapping->Data(), mapped.size_)) {
@@ -85,7 +85,7 @@ Result<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
             mapped.mapping_ = std::move(*mapping);
         } else {
             // Too many files at once to guard one more: read this one.
-            *mapping = hostos::FileMapping();
+            *mapping = FileMapping();
             Status read = ReadWhole(*file, mapped.size_, mapped.copy_);
             if (!read)
                 return Fail(name + ": cannot read: " + read.error);

@@ -48,8 +48,8 @@ class MappedFile {
     static int32_t ReadAt(void* context, uint32_t offset, void* buffer, uint32_t count);
     const uint8_t* data_ = nullptr;
     size_t size_ = 0;
-    hostos::FileMapping mapping_;  // empty for a view or a copy
-    hostos::MappingGuard guard_;
+    FileMapping mapping_;  // empty for a view or a copy
+    MappingGuard guard_;
     // The file's bytes when no guard is left for another mapping.
     std::vector<uint8_t> copy_;
 };

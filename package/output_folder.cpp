@@ -6,20 +6,20 @@
 namespace veltrane {
 
 bool IsPlainComponent(const std::string& name) {
-    return hostos::IsPlainName(name);
+    return IsPlainName(name);
 }
 
 Result<OutputFolder> OutputFolder::Open(const std::filesystem::path& path) {
-    auto folder = hostos::Folder::Open(path, true);
+    auto folder = Folder::Open(path, true);
     if (!folder)
-        return Fail(hostos::Utf8Path(path) + ": cannot create or open the folder: " + folder.error);
+        return Fail(Utf8Path(path) + ": cannot create or open the folder: " + folder.error);
     OutputFolder output;
     output.folder_ = std::move(*folder);
     return Result<OutputFolder>::Ok(std::move(output));
 }
 
 Result<OutputFolder> OutputFolder::Subfolder(const std::string& name) const {
-    std::string where = hostos::Utf8Path(Path() / hostos::PathFromUtf8(name));
+    std::string where = Utf8Path(Path() / PathFromUtf8(name));
     if (!IsPlainComponent(name))
         return Fail(where + ": \"" + name + "\" cannot be a folder name here");
     auto folder = folder_.OpenSubfolder(name, true);
@@ -33,21 +33,21 @@ Result<OutputFolder> OutputFolder::Subfolder(const std::string& name) const {
 }
 
 Status OutputFolder::WriteFile(const std::string& name, bool overwrite,
-                               const std::function<Status(hostos::File& file)>& fill,
+                               const std::function<Status(File& file)>& fill,
                                bool* existed) const {
     if (existed)
         *existed = false;
-    std::string where = hostos::Utf8Path(Path() / hostos::PathFromUtf8(name));
+    std::string where = Utf8Path(Path() / PathFromUtf8(name));
     if (!IsPlainComponent(name))
         return Fail(where + ": \"" + name + "\" cannot be a file name here");
-    const hostos::EntryKind kind = folder_.Kind(name);
-    if (kind != hostos::EntryKind::Missing) {
+    const EntryKind kind = folder_.Kind(name);
+    if (kind != EntryKind::Missing) {
         if (!overwrite) {
             if (existed)
                 *existed = true;
             return Fail(where + ": exists; use --overwrite to replace it");
         }
-        if (kind == hostos::EntryKind::Folder)
+        if (kind == EntryKind::Folder)
             return Fail(where + ": is a folder; not replaced");
     }
 

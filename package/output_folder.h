@@ -35,18 +35,18 @@ class OutputFolder {
     // was written without `overwrite`: the caller can tell that refusal from
     // a failure to write.
     Status WriteFile(const std::string& name, bool overwrite,
-                     const std::function<Status(hostos::File& file)>& fill,
+                     const std::function<Status(File& file)>& fill,
                      bool* existed = nullptr) const;
 
     // The folder's path for messages.
     const std::filesystem::path& Path() const { return folder_.Path(); }
 
   private:
-    hostos::Folder folder_;
+    Folder folder_;
 };
 
 // True when `name` can be created as one entry of a folder
-// (hostos::IsPlainName).
+// (IsPlainName).
 bool IsPlainComponent(const std::string& name);
 
 }  // namespace veltrane

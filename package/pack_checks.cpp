@@ -34,24 +34,24 @@ std::vector<PackFinding> CheckPackRequest(const PackRequest& request) {
     auto warn = [&](std::string m) { warnings.push_back({false, std::move(m)}); };
 
     if (!request.inputs.empty() && IsWindowsProgram(request.inputs[0].path) == false)
-        error(hostos::Utf8Path(request.inputs[0].path) +
+        error(Utf8Path(request.inputs[0].path) +
               ": not a Windows program (it does not start with MZ), yet the first file is "
               "installed and registered as the screen saver");
     if (request.inputs.size() > 1 && IsWindowsProgram(request.inputs[1].path) == true)
-        warn(hostos::Utf8Path(request.inputs[1].path) +
+        warn(Utf8Path(request.inputs[1].path) +
              ": a Windows program given as the data file (the second file); the saver comes "
              "first");
     for (size_t i = 2; i < request.inputs.size(); ++i) {
         const std::string& extension = request.inputs[i].extension;
         if (!extension.empty() && extension[0] != '.')
-            warn(hostos::Utf8Path(request.inputs[i].path) + ": extension \"" +
+            warn(Utf8Path(request.inputs[i].path) + ": extension \"" +
                  Windows1252ToUtf8(extension) + "\" has no dot, so the file is installed as FILE" +
                  NumberText(FileNumber(static_cast<uint32_t>(i), request.firstFileNumber)) +
                  Windows1252ToUtf8(extension));
     }
 
     // The installer's own file name names everything it installs.
-    const std::string fileName = hostos::Utf8Path(request.output.filename());
+    const std::string fileName = Utf8Path(request.output.filename());
     if (!Utf8ToWindows1252(fileName)) {
         error(fileName + ": the installer's file name " + Windows1252Problem(fileName) +
               "; the installer needs a Windows-1252 name for the names it installs");
@@ -74,13 +74,13 @@ std::vector<PackFinding> CheckPackRequest(const PackRequest& request) {
         error(fileName + ": the data folder \"" + plan.folderBase +
               "\" cannot be created on Windows (" + *plan.folderProblem + ")");
     for (const PlannedEntry& p : plan.entries) {
-        const std::string& input = hostos::Utf8Path(request.inputs[p.index].path);
+        const std::string& input = Utf8Path(request.inputs[p.index].path);
         if (p.windowsProblem)
             error(input + ": installed as " + p.relativePath + ", which Windows cannot create (" +
                   *p.windowsProblem + ")");
         if (p.replacedBy)
             warn(input + ": installed as " + p.relativePath + ", the same file on Windows as " +
-                 hostos::Utf8Path(request.inputs[*p.replacedBy].path) + ", which replaces it");
+                 Utf8Path(request.inputs[*p.replacedBy].path) + ", which replaces it");
         if (!EntryWindowsPath(modulePath, "C:\\WINDOWS", p.index, request.firstFileNumber,
                               catalogue.entries[p.index].record))
             error(input + ": its target path under C:\\WINDOWS passes 259 characters; choose a "

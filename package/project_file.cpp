@@ -51,7 +51,7 @@ Result<ProjectFile> ParseProjectFile(const std::string& text, const std::filesys
     int number = 0;
     bool lastWasFile = false;
     std::set<std::string> seen;
-    auto path = [&](std::string_view value) { return folder / hostos::PathFromUtf8(value); };
+    auto path = [&](std::string_view value) { return folder / PathFromUtf8(value); };
     while (std::getline(lines, line)) {
         ++number;
         std::string where = "line " + std::to_string(number) + ": ";
@@ -143,14 +143,14 @@ Result<ProjectFile> ParseProjectFile(const std::string& text, const std::filesys
 Result<ProjectFile> ReadProjectFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return Fail(hostos::Utf8Path(path) + ": cannot open");
+        return Fail(Utf8Path(path) + ": cannot open");
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad())
-        return Fail(hostos::Utf8Path(path) + ": cannot read");
+        return Fail(Utf8Path(path) + ": cannot read");
     auto project = ParseProjectFile(text.str(), path.parent_path());
     if (!project)
-        return Fail(hostos::Utf8Path(path) + ": " + project.error);
+        return Fail(Utf8Path(path) + ": " + project.error);
     return project;
 }
 

@@ -30,7 +30,7 @@ const char* RoleName(EntryRole role) {
 std::string ModulePathOf(const std::filesystem::path& installer) {
     std::error_code error;
     std::filesystem::path full = std::filesystem::absolute(installer, error);
-    std::string path = hostos::Utf8Path((error ? installer : full).lexically_normal());
+    std::string path = Utf8Path((error ? installer : full).lexically_normal());
     for (char& c : path)
         if (c == '/')
             c = '\\';

@@ -4,7 +4,7 @@
 #include "pe/le_bytes.h"
 #include "pe/pe_image.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 
 namespace {
 
@@ -85,4 +85,4 @@ Result<std::vector<ImportedDll>> ListImportedDlls(std::span<const std::uint8_t> 
     return R::Ok(std::move(dlls));
 }
 
-}  // namespace veltrane::pe
+}  // namespace veltrane

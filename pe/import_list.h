@@ -23,7 +23,7 @@
 
 #include "support/result.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 
 struct ImportedDll {
     std::string name;      // as stored, e.g. "KERNEL32.dll"
@@ -35,4 +35,4 @@ struct ImportedDll {
 // lies outside the file's section data or a table has no end.
 Result<std::vector<ImportedDll>> ListImportedDlls(std::span<const std::uint8_t> file);
 
-}  // namespace veltrane::pe
+}  // namespace veltrane

@@ -9,7 +9,7 @@
 
 #include "payload/little_endian.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 
 // True when [offset, offset + count) lies inside a buffer of `size` bytes,
 // without overflowing.
@@ -40,4 +40,4 @@ inline void WriteLe32(std::span<std::uint8_t> bytes, std::size_t offset, std::ui
     ::WriteLe32(bytes.data() + offset, value);
 }
 
-}  // namespace veltrane::pe
+}  // namespace veltrane

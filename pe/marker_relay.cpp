@@ -8,7 +8,7 @@
 #include "pe/pe_image.h"
 #include "pe/resource_tree.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 
 namespace {
 
@@ -121,4 +121,4 @@ Result<RelayOutcome> MoveMarkerDataLast(std::vector<std::uint8_t>& file) {
     return R::Ok(outcome);
 }
 
-}  // namespace veltrane::pe
+}  // namespace veltrane

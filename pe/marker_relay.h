@@ -8,7 +8,7 @@
 
 #include "support/result.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 
 struct RelayOutcome {
     bool changed = false;                // false: the file was already laid out so
@@ -25,4 +25,4 @@ struct RelayOutcome {
 // new section does not fit.
 Result<RelayOutcome> MoveMarkerDataLast(std::vector<std::uint8_t>& file);
 
-}  // namespace veltrane::pe
+}  // namespace veltrane

@@ -7,7 +7,7 @@
 
 #include "pe/le_bytes.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 
 namespace {
 
@@ -173,4 +173,4 @@ void UpdateChecksum(std::span<std::uint8_t> file, const PeImage& image) {
     WriteLe32(file, at, ComputeChecksum(file, at));
 }
 
-}  // namespace veltrane::pe
+}  // namespace veltrane

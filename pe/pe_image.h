@@ -49,7 +49,7 @@
 #include "payload/payload_locator.h"
 #include "support/result.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 
 inline constexpr std::uint16_t Pe32Magic = 0x10B;
 inline constexpr std::uint16_t Pe32OptionalHeaderSize = 224;
@@ -146,4 +146,4 @@ const char* ChecksumStateName(ChecksumState state);
 // Recomputes the CheckSum field of a parsed image in place.
 void UpdateChecksum(std::span<std::uint8_t> file, const PeImage& image);
 
-}  // namespace veltrane::pe
+}  // namespace veltrane

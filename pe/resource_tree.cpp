@@ -7,7 +7,7 @@
 
 #include "pe/le_bytes.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 
 namespace {
 
@@ -295,4 +295,4 @@ Result<std::vector<std::uint8_t>> LayOutResourceSection(const ResourceTree& tree
     return R::Ok(std::move(out));
 }
 
-}  // namespace veltrane::pe
+}  // namespace veltrane

@@ -41,7 +41,7 @@
 #include "payload/payload_locator.h"
 #include "support/result.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 
 // Resource data is placed on this alignment when the section is laid out.
 inline constexpr std::uint32_t ResourceDataAlignment = 8;
@@ -125,4 +125,4 @@ Result<std::vector<std::uint8_t>> LayOutResourceSection(const ResourceTree& tree
                                                         const ResourceDataSource& dataOf,
                                                         const ResourceNode* lastLeaf);
 
-}  // namespace veltrane::pe
+}  // namespace veltrane

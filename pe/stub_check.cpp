@@ -12,7 +12,7 @@
 #include "pe/pe_image.h"
 #include "pe/resource_tree.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 
 namespace {
 
@@ -243,4 +243,4 @@ Result<std::vector<std::string>> CheckStubImports(std::span<const std::uint8_t> 
     return Result<std::vector<std::string>>::Ok(std::move(names));
 }
 
-}  // namespace veltrane::pe
+}  // namespace veltrane

@@ -30,7 +30,7 @@
 
 #include "support/result.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 
 enum class StubRequirement {
     None,                // every requirement holds
@@ -74,4 +74,4 @@ inline constexpr std::array<std::string_view, 3> StubDlls = {"KERNEL32.dll", "US
 // (case-insensitively) outside StubDlls.
 Result<std::vector<std::string>> CheckStubImports(std::span<const std::uint8_t> file);
 
-}  // namespace veltrane::pe
+}  // namespace veltrane

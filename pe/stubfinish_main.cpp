@@ -18,11 +18,10 @@
 #include "pe/pe_image.h"
 #include "pe/stub_check.h"
 
+namespace veltrane {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace veltrane::pe;
-
 bool ReadWhole(const fs::path& path, std::vector<std::uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -60,14 +59,16 @@ bool ReplaceAtomically(const fs::path& path, const std::vector<std::uint8_t>& by
     return true;
 }
 
-int Fail(const std::string& file, const std::string& message) {
+int Report(const std::string& file, const std::string& message) {
     std::fprintf(stderr, "stubfinish: %s: %s\n", file.c_str(), message.c_str());
     return 1;
 }
 
 }  // namespace
+}  // namespace veltrane
 
 int main(int argc, char** argv) {
+    using namespace veltrane;
     if (argc != 2) {
         std::fprintf(stderr, "usage: stubfinish STUB.exe\n");
         return 2;
@@ -76,11 +77,11 @@ int main(int argc, char** argv) {
     const std::string name = path.string();
     std::vector<std::uint8_t> bytes;
     if (!ReadWhole(path, bytes))
-        return Fail(name, "cannot read the file");
+        return Report(name, "cannot read the file");
 
     auto relaid = MoveMarkerDataLast(bytes);
     if (!relaid)
-        return Fail(name, "cannot re-lay the resources: " + relaid.error);
+        return Report(name, "cannot re-lay the resources: " + relaid.error);
     // A stub's checksum could only cover the stub: a payload written behind it
     // by a writer that knows nothing of checksums would make it wrong, and
     // the installer would refuse itself. 0 means "none"; `veltrane pack`
@@ -95,16 +96,16 @@ int main(int argc, char** argv) {
     if (relaid->changed || cleared) {
         std::string error;
         if (!ReplaceAtomically(path, bytes, error))
-            return Fail(name, error);
+            return Report(name, error);
     }
 
     const auto check = CheckStub(bytes);
     if (!check)
-        return Fail(name, std::string(RequirementName(check.KindAs<StubRequirement>())) + ": " +
+        return Report(name, std::string(RequirementName(check.KindAs<StubRequirement>())) + ": " +
                               check.error);
     const auto imports = CheckStubImports(bytes);
     if (!imports)
-        return Fail(name, "imports: " + imports.error);
+        return Report(name, "imports: " + imports.error);
 
     std::string dlls;
     for (const std::string& dll : *imports) dlls += " " + dll;

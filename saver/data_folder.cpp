@@ -7,7 +7,7 @@
 
 #include "slideshow/picture_order.h"
 
-namespace saver {
+namespace veltrane {
 namespace {
 
 bool IsDirectory(const std::string& path) {
@@ -67,7 +67,7 @@ DataFolder FindDataFolder() {
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 continue;
-            if (auto number = veltrane::NumberedFileNumber(found.cFileName))
+            if (auto number = NumberedFileNumber(found.cFileName))
                 data.pictures.push_back({*number, data.folder + "\\" + found.cFileName});
         } while (FindNextFileA(search, &found));
         FindClose(search);
@@ -77,4 +77,4 @@ DataFolder FindDataFolder() {
     return data;
 }
 
-}  // namespace saver
+}  // namespace veltrane

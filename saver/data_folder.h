@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace saver {
+namespace veltrane {
 
 struct PictureFile {
     uint32_t number;   // nnnn of FILEnnnn
@@ -28,4 +28,4 @@ struct DataFolder {
 // files. Finds nothing rather than failing.
 DataFolder FindDataFolder();
 
-}  // namespace saver
+}  // namespace veltrane

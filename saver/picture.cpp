@@ -30,7 +30,7 @@
 #pragma GCC diagnostic pop
 #endif
 
-namespace saver {
+namespace veltrane {
 namespace {
 
 // Pictures larger than this on either side are refused: their pixels alone
@@ -120,4 +120,4 @@ void FreePicture(Picture* picture) {
     *picture = Picture{};
 }
 
-}  // namespace saver
+}  // namespace veltrane

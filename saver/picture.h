@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-namespace saver {
+namespace veltrane {
 
 struct Picture {
     HBITMAP bitmap = nullptr;  // 32-bit top-down DIB section, owned
@@ -20,4 +20,4 @@ bool LoadPicture(const char* path, unsigned background, Picture* picture);
 // Frees the bitmap and empties the picture.
 void FreePicture(Picture* picture);
 
-}  // namespace saver
+}  // namespace veltrane

@@ -18,6 +18,7 @@
 #include "slideshow/saver_command.h"
 #include "slideshow/slideshow_settings.h"
 
+namespace veltrane {
 namespace {
 
 // True when another process of this saver already holds the named mutex;
@@ -28,29 +29,31 @@ bool AlreadyRunning(const std::string& name) {
 }
 
 }  // namespace
+}  // namespace veltrane
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    using namespace veltrane;
     // Only system DLLs, and only from the system folder.
     SetDllDirectoryA("");
-    veltrane::SaverCommand command = veltrane::ParseSaverCommand(commandLine ? commandLine : "");
-    if (command.mode == veltrane::SaverMode::Unknown)
+    SaverCommand command = ParseSaverCommand(commandLine ? commandLine : "");
+    if (command.mode == SaverMode::Unknown)
         return 1;
-    saver::DataFolder data = saver::FindDataFolder();
-    veltrane::SlideShowSettings settings;
+    DataFolder data = FindDataFolder();
+    SlideShowSettings settings;
     if (!data.dataFile.empty())
-        settings = veltrane::ReadSlideShowSettings(data.dataFile.c_str()).settings;
-    saver::ApplyUserSettings(data.saverBase, &settings);
+        settings = ReadSlideShowSettings(data.dataFile.c_str()).settings;
+    ApplyUserSettings(data.saverBase, &settings);
     HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(command.window));
     switch (command.mode) {
-        case veltrane::SaverMode::FullScreen:
+        case SaverMode::FullScreen:
             if (AlreadyRunning("VeltraneSlideShow.Show"))
                 return 0;
-            return saver::RunFullScreen(instance, data, settings);
-        case veltrane::SaverMode::Preview:
-            return saver::RunPreview(instance, window, data, settings);
+            return RunFullScreen(instance, data, settings);
+        case SaverMode::Preview:
+            return RunPreview(instance, window, data, settings);
         default:
             if (AlreadyRunning("VeltraneSlideShow.Settings." + data.saverBase))
                 return 0;
-            return saver::RunSettingsDialog(instance, window, data, settings);
+            return RunSettingsDialog(instance, window, data, settings);
     }
 }

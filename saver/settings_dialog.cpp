@@ -5,12 +5,12 @@
 #include "saver/texts.h"
 #include "saver/user_settings.h"
 
-namespace saver {
+namespace veltrane {
 namespace {
 
 struct DialogState {
     const DataFolder* data;
-    const veltrane::SlideShowSettings* settings;
+    const SlideShowSettings* settings;
 };
 
 INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -31,7 +31,7 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             SendMessageW(order, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts.orderPacked));
             SendMessageW(order, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts.orderShuffled));
             SendMessageW(order, CB_SETCURSEL,
-                         state->settings->order == veltrane::SlideOrder::Shuffled ? 1 : 0, 0);
+                         state->settings->order == SlideOrder::Shuffled ? 1 : 0, 0);
             return TRUE;
         }
         case WM_COMMAND:
@@ -40,8 +40,8 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
                     reinterpret_cast<const DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
                 BOOL read = FALSE;
                 UINT seconds = GetDlgItemInt(dialog, IDC_SECONDS, &read, FALSE);
-                if (!read || seconds < static_cast<UINT>(veltrane::SlideSecondsMin) ||
-                    seconds > static_cast<UINT>(veltrane::SlideSecondsMax)) {
+                if (!read || seconds < static_cast<UINT>(SlideSecondsMin) ||
+                    seconds > static_cast<UINT>(SlideSecondsMax)) {
                     MessageBoxW(dialog, texts.secondsRange, texts.settingsCaption,
                                 MB_OK | MB_ICONEXCLAMATION);
                     SetFocus(GetDlgItem(dialog, IDC_SECONDS));
@@ -49,8 +49,8 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
                 }
                 LRESULT choice = SendDlgItemMessageW(dialog, IDC_ORDER, CB_GETCURSEL, 0, 0);
                 StoreUserSettings(state->data->saverBase, static_cast<int>(seconds),
-                                  choice == 1 ? veltrane::SlideOrder::Shuffled
-                                              : veltrane::SlideOrder::Packed);
+                                  choice == 1 ? SlideOrder::Shuffled
+                                              : SlideOrder::Packed);
                 EndDialog(dialog, IDOK);
                 return TRUE;
             }
@@ -66,11 +66,11 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 }  // namespace
 
 int RunSettingsDialog(HINSTANCE instance, HWND owner, const DataFolder& data,
-                      const veltrane::SlideShowSettings& settings) {
+                      const SlideShowSettings& settings) {
     DialogState state = {&data, &settings};
     DialogBoxParamW(instance, MAKEINTRESOURCEW(IDD_SETTINGS), owner, SettingsProc,
                     reinterpret_cast<LPARAM>(&state));
     return 0;
 }
 
-}  // namespace saver
+}  // namespace veltrane

@@ -7,12 +7,12 @@
 #include "saver/data_folder.h"
 #include "slideshow/slideshow_settings.h"
 
-namespace saver {
+namespace veltrane {
 
 // Shows the dialog, owned by `owner` (may be null), with `settings` (the data
 // file's, with the user's choices over them) filled in; OK stores the
 // choices. Returns 0.
 int RunSettingsDialog(HINSTANCE instance, HWND owner, const DataFolder& data,
-                      const veltrane::SlideShowSettings& settings);
+                      const SlideShowSettings& settings);
 
-}  // namespace saver
+}  // namespace veltrane

@@ -10,7 +10,7 @@
 #include "slideshow/picture_fit.h"
 #include "slideshow/picture_order.h"
 
-namespace saver {
+namespace veltrane {
 namespace {
 
 const char kWindowClass[] = "VeltraneSlideShow";
@@ -24,7 +24,7 @@ const int kMouseSlack = 4;
 
 struct Show {
     const DataFolder* data = nullptr;
-    veltrane::SlideShowSettings settings;
+    SlideShowSettings settings;
     bool preview = false;
     std::vector<size_t> order;  // indices into data->pictures
     size_t nextInOrder = 0;
@@ -133,8 +133,8 @@ HBITMAP ComposeFrame(HDC reference) {
         }
         if (!gShow.current.bitmap)
             continue;
-        veltrane::PictureRect place =
-            veltrane::FitPicture(gShow.settings.fit, gShow.current.width, gShow.current.height,
+        PictureRect place =
+            FitPicture(gShow.settings.fit, gShow.current.width, gShow.current.height,
                                  screenWidth, screenHeight);
         HRGN clip = CreateRectRgnIndirect(&screen);
         SelectClipRgn(dc, clip);
@@ -209,7 +209,7 @@ void NextSlide(HWND window) {
     HDC screen = GetDC(window);
     HBITMAP next = ComposeFrame(screen);
     ReleaseDC(window, screen);
-    if (gShow.settings.transition == veltrane::SlideTransition::Fade && gShow.frame) {
+    if (gShow.settings.transition == SlideTransition::Fade && gShow.frame) {
         gShow.previousFrame = gShow.frame;
         gShow.fadeStep = 1;
         // The picture's time starts when the fade is over, so that a slow
@@ -294,13 +294,13 @@ LRESULT CALLBACK ShowWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void StartShow(const DataFolder& data, const veltrane::SlideShowSettings& settings,
+void StartShow(const DataFolder& data, const SlideShowSettings& settings,
                bool preview) {
     gShow.data = &data;
     gShow.settings = settings;
     gShow.preview = preview;
     uint64_t seed = static_cast<uint64_t>(GetTickCount()) << 32 | GetCurrentProcessId();
-    gShow.order = veltrane::ShowOrder(settings.order, data.pictures.size(), seed);
+    gShow.order = ShowOrder(settings.order, data.pictures.size(), seed);
     gShow.noPictures = gShow.order.empty() || !LoadNextPicture();
 }
 
@@ -334,7 +334,7 @@ int RunMessages() {
 }  // namespace
 
 int RunFullScreen(HINSTANCE instance, const DataFolder& data,
-                  const veltrane::SlideShowSettings& settings) {
+                  const SlideShowSettings& settings) {
     if (!RegisterShowClass(instance))
         return 1;
     StartShow(data, settings, false);
@@ -362,7 +362,7 @@ int RunFullScreen(HINSTANCE instance, const DataFolder& data,
 }
 
 int RunPreview(HINSTANCE instance, HWND parent, const DataFolder& data,
-               const veltrane::SlideShowSettings& settings) {
+               const SlideShowSettings& settings) {
     if (!IsWindow(parent) || !RegisterShowClass(instance))
         return 1;
     StartShow(data, settings, true);
@@ -382,4 +382,4 @@ int RunPreview(HINSTANCE instance, HWND parent, const DataFolder& data,
     return code;
 }
 
-}  // namespace saver
+}  // namespace veltrane

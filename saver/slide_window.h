@@ -9,15 +9,15 @@
 #include "saver/data_folder.h"
 #include "slideshow/slideshow_settings.h"
 
-namespace saver {
+namespace veltrane {
 
 // Runs the full-screen show until the user ends it; returns the exit code.
 int RunFullScreen(HINSTANCE instance, const DataFolder& data,
-                  const veltrane::SlideShowSettings& settings);
+                  const SlideShowSettings& settings);
 
 // Runs the show inside `parent` until that window goes; returns the exit
 // code (1 when the parent is no window).
 int RunPreview(HINSTANCE instance, HWND parent, const DataFolder& data,
-               const veltrane::SlideShowSettings& settings);
+               const SlideShowSettings& settings);
 
-}  // namespace saver
+}  // namespace veltrane

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace saver {
+namespace veltrane {
 namespace {
 
 const Texts kGerman = {
@@ -39,4 +39,4 @@ const Texts& CurrentTexts() {
     return PRIMARYLANGID(language) == LANG_GERMAN ? kGerman : kEnglish;
 }
 
-}  // namespace saver
+}  // namespace veltrane

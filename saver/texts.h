@@ -2,7 +2,7 @@
 // language (German for every German locale, English otherwise).
 #pragma once
 
-namespace saver {
+namespace veltrane {
 
 struct Texts {
     const wchar_t* settingsCaption;  // the settings dialog's title
@@ -20,4 +20,4 @@ struct Texts {
 // The texts for the current user's UI language.
 const Texts& CurrentTexts();
 
-}  // namespace saver
+}  // namespace veltrane

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace saver {
+namespace veltrane {
 namespace {
 
 std::string KeyPath(const std::string& saverBase) {
@@ -14,7 +14,7 @@ std::string KeyPath(const std::string& saverBase) {
 
 }  // namespace
 
-void ApplyUserSettings(const std::string& saverBase, veltrane::SlideShowSettings* settings) {
+void ApplyUserSettings(const std::string& saverBase, SlideShowSettings* settings) {
     HKEY key;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, KeyPath(saverBase).c_str(), 0, KEY_READ, &key) !=
         ERROR_SUCCESS)
@@ -22,25 +22,25 @@ void ApplyUserSettings(const std::string& saverBase, veltrane::SlideShowSettings
     DWORD seconds = 0, type = 0, size = sizeof seconds;
     if (RegQueryValueExA(key, "Seconds", nullptr, &type, reinterpret_cast<BYTE*>(&seconds),
                          &size) == ERROR_SUCCESS &&
-        type == REG_DWORD && seconds >= veltrane::SlideSecondsMin &&
-        seconds <= veltrane::SlideSecondsMax)
+        type == REG_DWORD && seconds >= SlideSecondsMin &&
+        seconds <= SlideSecondsMax)
         settings->seconds = static_cast<int>(seconds);
     char order[16] = {};
     size = sizeof order - 1;
     if (RegQueryValueExA(key, "Order", nullptr, &type, reinterpret_cast<BYTE*>(order), &size) ==
             ERROR_SUCCESS &&
         type == REG_SZ)
-        (void)veltrane::ParseSlideOrder(order, &settings->order);
+        (void)ParseSlideOrder(order, &settings->order);
     RegCloseKey(key);
 }
 
-bool StoreUserSettings(const std::string& saverBase, int seconds, veltrane::SlideOrder order) {
+bool StoreUserSettings(const std::string& saverBase, int seconds, SlideOrder order) {
     HKEY key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath(saverBase).c_str(), 0, nullptr, 0, KEY_WRITE,
                         nullptr, &key, nullptr) != ERROR_SUCCESS)
         return false;
     DWORD value = static_cast<DWORD>(seconds);
-    const char* orderName = veltrane::SlideOrderName(order);
+    const char* orderName = SlideOrderName(order);
     bool stored =
         RegSetValueExA(key, "Seconds", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
                        sizeof value) == ERROR_SUCCESS &&
@@ -50,4 +50,4 @@ bool StoreUserSettings(const std::string& saverBase, int seconds, veltrane::Slid
     return stored;
 }
 
-}  // namespace saver
+}  // namespace veltrane

@@ -11,12 +11,12 @@
 
 #include "slideshow/slideshow_settings.h"
 
-namespace saver {
+namespace veltrane {
 
 // Puts the user's stored choices over the settings from the data file.
-void ApplyUserSettings(const std::string& saverBase, veltrane::SlideShowSettings* settings);
+void ApplyUserSettings(const std::string& saverBase, SlideShowSettings* settings);
 
 // Stores the user's choices; false when the registry cannot be written.
-bool StoreUserSettings(const std::string& saverBase, int seconds, veltrane::SlideOrder order);
+bool StoreUserSettings(const std::string& saverBase, int seconds, SlideOrder order);
 
-}  // namespace saver
+}  // namespace veltrane

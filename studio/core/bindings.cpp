@@ -25,7 +25,7 @@
 
 using emscripten::val;
 
-namespace veltrane::studio {
+namespace veltrane {
 namespace {
 
 val ErrorValue(const std::optional<PlanError>& error) {
@@ -318,10 +318,10 @@ std::string SlideShowSettingsText(val request) {
 }
 
 }  // namespace
-}  // namespace veltrane::studio
+}  // namespace veltrane
 
 EMSCRIPTEN_BINDINGS(veltrane_studio) {
-    using namespace veltrane::studio;
+    using namespace veltrane;
     // The in-memory file system starts with a umask that takes every
     // permission away, so a file the writer finishes could not be read back.
     ::umask(022);

@@ -15,7 +15,7 @@
 #include "text/message_text.h"
 #include "text/number_text.h"
 
-namespace veltrane::studio {
+namespace veltrane {
 namespace {
 
 // Windows-1252 bytes of a UTF-8 text; characters it cannot hold become '?',
@@ -186,7 +186,7 @@ InstallPlan MakeInstallPlan(const PlanRequest& request) {
 }
 
 std::optional<PlanError> SaverProblem(const uint8_t* bytes, size_t size) {
-    auto image = pe::ParsePeImage(std::span<const uint8_t>(bytes, size));
+    auto image = ParsePeImage(std::span<const uint8_t>(bytes, size));
     if (!image)
         return PlanError{"notProgram", image.error};
     if (image->machine != 0x14C) {
@@ -197,4 +197,4 @@ std::optional<PlanError> SaverProblem(const uint8_t* bytes, size_t size) {
     return std::nullopt;
 }
 
-}  // namespace veltrane::studio
+}  // namespace veltrane

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace veltrane::studio {
+namespace veltrane {
 
 struct PlanFile {
     uint64_t size = 0;
@@ -79,4 +79,4 @@ std::string ModulePathFor(const std::string& installerName);
 // processor; nullopt when it is an i386 Windows program.
 std::optional<PlanError> SaverProblem(const uint8_t* bytes, size_t size);
 
-}  // namespace veltrane::studio
+}  // namespace veltrane

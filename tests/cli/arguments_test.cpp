@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace veltrane::cli {
+namespace veltrane {
 namespace {
 
 const std::vector<OptionSpec> Specs = {
@@ -48,4 +48,4 @@ TEST(Arguments, Forms) {
 }
 
 }  // namespace
-}  // namespace veltrane::cli
+}  // namespace veltrane

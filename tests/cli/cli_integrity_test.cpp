@@ -25,11 +25,11 @@ struct Change {
 };
 
 uint32_t PayloadOffset(const std::vector<uint8_t>& bytes) {
-    return veltrane::pe::CheckStub(bytes).value.value_or(0);
+    return veltrane::CheckStub(bytes).value.value_or(0);
 }
 
 size_t ChecksumField(const std::vector<uint8_t>& bytes) {
-    return veltrane::pe::ParsePeImage(bytes)->OptionalHeaderOffset() + veltrane::pe::OptCheckSum;
+    return veltrane::ParsePeImage(bytes)->OptionalHeaderOffset() + veltrane::OptCheckSum;
 }
 
 const Change Changes[] = {

@@ -37,7 +37,7 @@ TEST(GlobMatches, Table) {
         {"SEA.SCR", "SEA.SCRX", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(veltrane::cli::GlobMatches(c.pattern, c.name), c.matches)
+        EXPECT_EQ(veltrane::GlobMatches(c.pattern, c.name), c.matches)
             << c.pattern << " against " << c.name;
 }
 

@@ -21,6 +21,7 @@
 #include "encode/match_finder.h"
 #include "encode/parsers.h"
 
+namespace veltrane {
 namespace {
 
 // Seeded generators of test inputs.
@@ -398,3 +399,4 @@ TEST(CompressorTest, CompressibleShapesShrink) {
 }
 
 }  // namespace
+}  // namespace veltrane

@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 16)) {
         return 0;
     }
-    const int level = MinLevel + data[0] % (MaxLevel - MinLevel + 1);
+    const int level = veltrane::MinLevel + data[0] % (veltrane::MaxLevel - veltrane::MinLevel + 1);
     const std::span<const uint8_t> input(data + 1, size - 1);
-    const std::vector<uint8_t> packed = CompressEntry(input, level);
+    const std::vector<uint8_t> packed = veltrane::CompressEntry(input, level);
 
     static auto state = std::make_unique<ExpandState>();
     // Garbage in the window positions a stream must not read before writing.

@@ -16,7 +16,7 @@
 #include "hostos/file_mapping.h"
 #include "hostos/file_names.h"
 
-namespace veltrane::hostos {
+namespace veltrane {
 namespace {
 
 namespace fs = std::filesystem;
@@ -242,4 +242,4 @@ TEST(File, ReadsWritesCutsAndMaps) {
 }
 
 }  // namespace
-}  // namespace veltrane::hostos
+}  // namespace veltrane

@@ -15,7 +15,7 @@
 
 #include "hostos/folder.h"
 
-namespace veltrane::hostos {
+namespace veltrane {
 namespace {
 
 class ScratchFolder {
@@ -115,4 +115,4 @@ TEST(InterruptsHeld, DeliversTheSignalWhenReleased) {
 }
 
 }  // namespace
-}  // namespace veltrane::hostos
+}  // namespace veltrane

@@ -96,12 +96,12 @@ TEST_F(PackTest, RoundTripAndLayout) {
     // whole installer), then the payload.
     ASSERT_EQ(catalogue.payloadOffset, stubImage.markerData);
     std::vector<uint8_t> head(installer.begin(), installer.begin() + stubImage.markerData);
-    std::fill_n(head.begin() + stubImage.peOffset + 24 + pe::OptCheckSum, 4, 0);
+    std::fill_n(head.begin() + stubImage.peOffset + 24 + OptCheckSum, 4, 0);
     EXPECT_TRUE(std::equal(stubImage.bytes.begin(), stubImage.bytes.begin() + stubImage.markerData,
                            head.begin()));
     EXPECT_EQ(catalogue.DisplayName(), "Sea World");
     EXPECT_EQ(catalogue.header.firstFileNumber, 9);
-    EXPECT_TRUE(pe::CheckStub(installer)) << pe::CheckStub(installer).error;
+    EXPECT_TRUE(CheckStub(installer)) << CheckStub(installer).error;
     // Data areas directly behind the 16-zero-byte terminator, in order, the
     // last one ending the file.
     uint32_t terminator = catalogue.payloadOffset + 34 + 16 * 4;
@@ -125,7 +125,7 @@ TEST_F(PackTest, ShortPayloadIsPaddedToTheSectionEnd) {
     ASSERT_TRUE(PackInstaller(request));
     std::vector<uint8_t> installer = ReadBytes(request.output);
     EXPECT_EQ(installer.size(), stubImage.bytes.size());
-    EXPECT_TRUE(pe::CheckStub(installer));
+    EXPECT_TRUE(CheckStub(installer));
     EXPECT_EQ(Unpack(request.output), (std::vector<std::vector<uint8_t>>{{1, 2, 3}}));
 }
 
@@ -140,7 +140,7 @@ TEST_F(PackTest, ChecksumCoversTheWholeInstaller) {
         std::vector<uint8_t> installer = ReadBytes(request.output);
         uint32_t sum = ReadLe32(&installer.at(at + 3) - 3);
         EXPECT_NE(sum, 0u);
-        EXPECT_EQ(sum, pe::ComputeChecksum(installer, at));
+        EXPECT_EQ(sum, ComputeChecksum(installer, at));
     }
 }
 

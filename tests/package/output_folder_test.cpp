@@ -11,7 +11,7 @@ namespace {
 using testfiles::ReadBytes;
 using testfiles::TempDir;
 
-Status Text(hostos::File& file, const std::string& text) {
+Status Text(File& file, const std::string& text) {
     return file.Write(text.data(), text.size());
 }
 
@@ -27,7 +27,7 @@ TEST(OutputFolder, WritesAndCreatesFolders) {
     auto sub = root->Subfolder("Sea.World");
     ASSERT_TRUE(sub) << sub.error;
     ASSERT_TRUE(sub->WriteFile("FILE0009.TMP", false,
-                               [](hostos::File& file) { return Text(file, "hello"); }));
+                               [](File& file) { return Text(file, "hello"); }));
     EXPECT_EQ(Contents(dir / "a/b/Sea.World/FILE0009.TMP"), "hello");
     // A second open of an existing subfolder is fine.
     EXPECT_TRUE(root->Subfolder("Sea.World"));
@@ -41,16 +41,16 @@ TEST(OutputFolder, ExistingFilesNeedOverwrite) {
     ASSERT_TRUE(root);
     testfiles::WriteText(dir / "SEA.SCR", "old");
     Status refused =
-        root->WriteFile("SEA.SCR", false, [](hostos::File& file) { return Text(file, "new"); });
+        root->WriteFile("SEA.SCR", false, [](File& file) { return Text(file, "new"); });
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error.find("--overwrite"), std::string::npos);
     EXPECT_EQ(Contents(dir / "SEA.SCR"), "old");
     ASSERT_TRUE(
-        root->WriteFile("SEA.SCR", true, [](hostos::File& file) { return Text(file, "new"); }));
+        root->WriteFile("SEA.SCR", true, [](File& file) { return Text(file, "new"); }));
     EXPECT_EQ(Contents(dir / "SEA.SCR"), "new");
     std::filesystem::create_directory(dir / "DIR.SCR");
     EXPECT_FALSE(
-        root->WriteFile("DIR.SCR", true, [](hostos::File& file) { return Text(file, "x"); }));
+        root->WriteFile("DIR.SCR", true, [](File& file) { return Text(file, "x"); }));
     EXPECT_EQ(testfiles::ListTree(dir.Path()), (std::vector<std::string>{"DIR.SCR/", "SEA.SCR"}));
 }
 
@@ -69,16 +69,16 @@ TEST(OutputFolder, SymbolicLinksAreNeverFollowed) {
     // written through) with it.
     std::filesystem::create_symlink(outside / "victim", dir / "out/SEA.SCR");
     EXPECT_FALSE(
-        root->WriteFile("SEA.SCR", false, [](hostos::File& file) { return Text(file, "new"); }));
+        root->WriteFile("SEA.SCR", false, [](File& file) { return Text(file, "new"); }));
     ASSERT_TRUE(
-        root->WriteFile("SEA.SCR", true, [](hostos::File& file) { return Text(file, "new"); }));
+        root->WriteFile("SEA.SCR", true, [](File& file) { return Text(file, "new"); }));
     EXPECT_FALSE(std::filesystem::is_symlink(dir / "out/SEA.SCR"));
     EXPECT_EQ(Contents(dir / "out/SEA.SCR"), "new");
     EXPECT_EQ(Contents(outside / "victim"), "keep");
     // A dangling link is no way out either.
     std::filesystem::create_symlink(outside / "created", dir / "out/NEW.SCR");
     EXPECT_FALSE(
-        root->WriteFile("NEW.SCR", false, [](hostos::File& file) { return Text(file, "x"); }));
+        root->WriteFile("NEW.SCR", false, [](File& file) { return Text(file, "x"); }));
     EXPECT_FALSE(std::filesystem::exists(outside / "created"));
 }
 
@@ -90,7 +90,7 @@ TEST(OutputFolder, OnlyPlainNames) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(root->Subfolder(name));
         EXPECT_FALSE(
-            root->WriteFile(name, true, [](hostos::File& file) { return Text(file, "x"); }));
+            root->WriteFile(name, true, [](File& file) { return Text(file, "x"); }));
     }
     EXPECT_TRUE(testfiles::ListTree(dir.Path()).empty());
 }
@@ -102,7 +102,7 @@ TEST(OutputFolder, FailedFillLeavesNoFile) {
     testfiles::WriteText(dir / "KEEP", "old");
     for (bool overwrite : {false, true}) {
         Status failed =
-            root->WriteFile(overwrite ? "KEEP" : "NEW", overwrite, [](hostos::File& file) {
+            root->WriteFile(overwrite ? "KEEP" : "NEW", overwrite, [](File& file) {
                 (void)Text(file, "partial");
                 return Status::Fail("damaged");
             });

@@ -14,7 +14,7 @@
 #include "pe/resource_tree.h"
 #include "pe/stub_check.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 namespace {
 
 class BuiltStub : public ::testing::Test {
@@ -284,4 +284,4 @@ TEST_F(BuiltStub, OrderInformationDialogTemplate) {
 }
 
 }  // namespace
-}  // namespace veltrane::pe
+}  // namespace veltrane

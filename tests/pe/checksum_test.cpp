@@ -12,7 +12,7 @@
 #include "pe/pe_image.h"
 #include "tests/pe/pe_fixture.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 namespace {
 
 // Byte by byte, folding after every word, as the format describes it.
@@ -87,4 +87,4 @@ TEST(ChecksumCheck, AbsentValidMismatch) {
 }
 
 }  // namespace
-}  // namespace veltrane::pe
+}  // namespace veltrane

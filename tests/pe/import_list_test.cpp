@@ -7,7 +7,7 @@
 #include "pe/stub_check.h"
 #include "tests/pe/pe_fixture.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 namespace {
 
 using fixture::BuildPe;
@@ -85,4 +85,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
-}  // namespace veltrane::pe
+}  // namespace veltrane

@@ -12,7 +12,7 @@
 #include "pe/stub_check.h"
 #include "tests/pe/pe_fixture.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 namespace {
 
 using fixture::BuildPe;
@@ -240,4 +240,4 @@ TEST(MarkerRelayFailure, ReportsDataOutsideTheImage) {
 }
 
 }  // namespace
-}  // namespace veltrane::pe
+}  // namespace veltrane

@@ -15,7 +15,7 @@
 
 namespace fixture {
 
-using veltrane::pe::ResourceName;
+using veltrane::ResourceName;
 
 struct FixtureResource {
     ResourceName type;

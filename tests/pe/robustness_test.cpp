@@ -13,7 +13,7 @@
 #include "pe/stub_check.h"
 #include "tests/pe/pe_fixture.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 namespace {
 
 using fixture::BuildPe;
@@ -118,4 +118,4 @@ TEST(DamagedImage, RandomByteDamageNeverCrashes) {
 }
 
 }  // namespace
-}  // namespace veltrane::pe
+}  // namespace veltrane

@@ -12,7 +12,7 @@
 #include "pe/resource_tree.h"
 #include "tests/pe/pe_fixture.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 namespace {
 
 using fixture::BuildPe;
@@ -182,4 +182,4 @@ TEST(StubCheck, LocatorGivesNothingWithoutResourceSection) {
 }
 
 }  // namespace
-}  // namespace veltrane::pe
+}  // namespace veltrane

@@ -16,7 +16,7 @@
 #include "pe/stub_check.h"
 #include "tests/pe/pe_fixture.h"
 
-namespace veltrane::pe {
+namespace veltrane {
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,4 +142,4 @@ TEST_F(StubFinishTool, WrongUsageFails) {
 }
 
 }  // namespace
-}  // namespace veltrane::pe
+}  // namespace veltrane

@@ -32,7 +32,7 @@ std::vector<uint8_t> BuildInstaller(const std::string& displayName, uint16_t fir
         fixture::FixtureEntry entry;
         entry.extension = file.extension;
         if (file.compressed) {
-            entry.stored = CompressEntry(file.content);
+            entry.stored = veltrane::CompressEntry(file.content);
             entry.expandedLength = static_cast<uint32_t>(file.content.size());
         } else {
             entry.stored = file.content;

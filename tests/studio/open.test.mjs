@@ -53,7 +53,7 @@ test('an installer: its entries as the installer names them, tested, taken out o
   assert.equal(await openFile(page, installer), 'intact');
   assert.match(await page.textContent('#open-verdict'), /is a Veltrane installer of “Sea World”: 4 files/);
 
-  const listing = JSON.parse(veltrane('list', '--json', installer));
+  const [listing] = JSON.parse(veltrane('list', '--json', installer)).installers;
   const rows = page.locator('#entries tbody tr');
   assert.equal(await rows.count(), listing.entries.length);
   for (const [i, entry] of listing.entries.entries()) {
