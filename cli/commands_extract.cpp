@@ -247,7 +247,9 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
 }  // namespace
 
 int RunExtract(const std::vector<std::string>& args) {
-    auto scanned = ScanArguments(
+    ExtractOptions options;
+    std::vector<std::string> paths, selectors;
+    std::optional<int> ended = ScanReadingCommand(
         args,
         {{"dir", 'd', true},
          {"entry", 'e', true},
@@ -257,41 +259,33 @@ int RunExtract(const std::vector<std::string>& args) {
          {"force", 0, false},
          {"quiet", 'q', false},
          {"verbose", 'v', false},
-         {"help", 'h', false}});
-    if (!scanned) {
-        PrintError(scanned.error);
-        return ExitUsage;
-    }
-    ExtractOptions options;
-    std::vector<std::string> paths, selectors;
-    for (const Argument& a : *scanned) {
-        if (!a.isOption)
-            paths.push_back(a.value);
-        else if (a.name == "help") {
-            std::fputs(ExtractUsage, stdout);
-            return ExitOk;
-        } else if (a.name == "quiet")
-            options.quiet = true;
-        else if (a.name == "overwrite")
-            options.overwrite = true;
-        else if (a.name == "skip-existing")
-            options.skipExisting = true;
-        else if (a.name == "force")
-            options.force = true;
-        else if (a.name == "verbose")
-            options.verbose = true;
-        else if (a.name == "stdout")
-            options.toStdout = true;
-        else if (a.name == "entry")
-            selectors.push_back(a.value);
-        else if (a.name == "dir") {
-            if (options.dir) {
-                PrintError("option --dir given twice");
-                return ExitUsage;
+         {"help", 'h', false}},
+        ExtractUsage, &paths, [&](const Argument& a) -> std::optional<int> {
+            if (a.name == "quiet")
+                options.quiet = true;
+            else if (a.name == "overwrite")
+                options.overwrite = true;
+            else if (a.name == "skip-existing")
+                options.skipExisting = true;
+            else if (a.name == "force")
+                options.force = true;
+            else if (a.name == "verbose")
+                options.verbose = true;
+            else if (a.name == "stdout")
+                options.toStdout = true;
+            else if (a.name == "entry")
+                selectors.push_back(a.value);
+            else if (a.name == "dir") {
+                if (options.dir) {
+                    PrintError("option --dir given twice");
+                    return ExitUsage;
+                }
+                options.dir = a.value;
             }
-            options.dir = a.value;
-        }
-    }
+            return std::nullopt;
+        });
+    if (ended)
+        return *ended;
     if (options.overwrite && options.skipExisting) {
         PrintError("--overwrite and --skip-existing exclude each other");
         return ExitUsage;
@@ -317,16 +311,9 @@ int RunExtract(const std::vector<std::string>& args) {
             return ExitUsage;
         }
     }
-    int exit = ExitOk;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const std::string& path = paths[i];
-        const int one = ExtractOne(path, options, *selection);
-        exit = GraverExit(exit, one);
-        if (i != 0)
-            HintSelector(path, one == ExitNotInstaller);
-        std::fflush(stdout);
-    }
-    return exit;
+    return ForEachInstaller(paths, [&](const std::string& path) {
+        return ExtractOne(path, options, *selection);
+    });
 }
 
 }  // namespace veltrane

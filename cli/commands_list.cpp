@@ -115,25 +115,19 @@ int ListOne(const std::string& path, bool verbose) {
 }  // namespace
 
 int RunList(const std::vector<std::string>& args) {
-    auto scanned =
-        ScanArguments(args, {{"json", 0, false}, {"verbose", 'v', false}, {"help", 'h', false}});
-    if (!scanned) {
-        PrintError(scanned.error);
-        return ExitUsage;
-    }
     bool json = false, verbose = false;
     std::vector<std::string> paths;
-    for (const Argument& a : *scanned) {
-        if (!a.isOption)
-            paths.push_back(a.value);
-        else if (a.name == "help") {
-            std::fputs(ListUsage, stdout);
-            return ExitOk;
-        } else if (a.name == "json")
-            json = true;
-        else if (a.name == "verbose")
-            verbose = true;
-    }
+    std::optional<int> ended = ScanReadingCommand(
+        args, {{"json", 0, false}, {"verbose", 'v', false}, {"help", 'h', false}}, ListUsage,
+        &paths, [&](const Argument& a) -> std::optional<int> {
+            if (a.name == "json")
+                json = true;
+            else if (a.name == "verbose")
+                verbose = true;
+            return std::nullopt;
+        });
+    if (ended)
+        return *ended;
     if (!CheckInstallerPaths(paths, "list"))
         return ExitUsage;
     int exit = ExitOk;

@@ -89,32 +89,28 @@ int TestOne(const std::string& path, bool quiet, bool verbose, bool json,
 }  // namespace
 
 int RunTest(const std::vector<std::string>& args) {
-    auto scanned = ScanArguments(args, {{"entry", 'e', true},
-                                        {"json", 0, false},
-                                        {"quiet", 'q', false},
-                                        {"verbose", 'v', false},
-                                        {"help", 'h', false}});
-    if (!scanned) {
-        PrintError(scanned.error);
-        return ExitUsage;
-    }
     bool quiet = false, verbose = false, json = false;
     std::vector<std::string> paths, selectors;
-    for (const Argument& a : *scanned) {
-        if (!a.isOption)
-            paths.push_back(a.value);
-        else if (a.name == "help") {
-            std::fputs(TestUsage, stdout);
-            return ExitOk;
-        } else if (a.name == "quiet")
-            quiet = true;
-        else if (a.name == "verbose")
-            verbose = true;
-        else if (a.name == "json")
-            json = true;
-        else if (a.name == "entry")
-            selectors.push_back(a.value);
-    }
+    std::optional<int> ended = ScanReadingCommand(
+        args,
+        {{"entry", 'e', true},
+         {"json", 0, false},
+         {"quiet", 'q', false},
+         {"verbose", 'v', false},
+         {"help", 'h', false}},
+        TestUsage, &paths, [&](const Argument& a) -> std::optional<int> {
+            if (a.name == "quiet")
+                quiet = true;
+            else if (a.name == "verbose")
+                verbose = true;
+            else if (a.name == "json")
+                json = true;
+            else if (a.name == "entry")
+                selectors.push_back(a.value);
+            return std::nullopt;
+        });
+    if (ended)
+        return *ended;
     auto selection = EntrySelection::Parse(selectors);
     if (!selection) {
         PrintError(selection.error);
@@ -122,17 +118,11 @@ int RunTest(const std::vector<std::string>& args) {
     }
     if (!CheckInstallerPaths(paths, "test"))
         return ExitUsage;
-    int exit = ExitOk;
     if (json)
         BeginJsonDocument("test");
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const std::string& path = paths[i];
-        const int one = TestOne(path, quiet, verbose, json, *selection);
-        exit = GraverExit(exit, one);
-        if (i != 0)
-            HintSelector(path, one == ExitNotInstaller);
-        std::fflush(stdout);
-    }
+    const int exit = ForEachInstaller(paths, [&](const std::string& path) {
+        return TestOne(path, quiet, verbose, json, *selection);
+    });
     if (json)
         EndJsonDocument();
     return exit;

@@ -56,6 +56,40 @@ void HintSelector(const std::string& path, bool notInstaller) {
                      Printable(path).c_str());
 }
 
+std::optional<int> ScanReadingCommand(
+    const std::vector<std::string>& args, const std::vector<OptionSpec>& specs, const char* usage,
+    std::vector<std::string>* paths, const std::function<std::optional<int>(const Argument&)>& option) {
+    auto scanned = ScanArguments(args, specs);
+    if (!scanned) {
+        PrintError(scanned.error);
+        return ExitUsage;
+    }
+    for (const Argument& a : *scanned) {
+        if (!a.isOption) {
+            paths->push_back(a.value);
+        } else if (a.name == "help") {
+            std::fputs(usage, stdout);
+            return ExitOk;
+        } else if (std::optional<int> exit = option(a)) {
+            return exit;
+        }
+    }
+    return std::nullopt;
+}
+
+int ForEachInstaller(const std::vector<std::string>& paths,
+                     const std::function<int(const std::string&)>& one) {
+    int exit = ExitOk;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const int itsExit = one(paths[i]);
+        exit = GraverExit(exit, itsExit);
+        if (i != 0)
+            HintSelector(paths[i], itsExit == ExitNotInstaller);
+        std::fflush(stdout);
+    }
+    return exit;
+}
+
 std::optional<InstallerView> OpenGivenInstaller(const std::string& path, bool verbose,
                                                 int* exitCode, FileKind* kind,
                                                 std::string* problem) {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/arguments.h"
 #include "package/installer_reader.h"
 #include "package/mapped_file.h"
 #include "pe/pe_image.h"
@@ -38,6 +40,20 @@ bool CheckInstallerPaths(const std::vector<std::string>& paths, const char* comm
 // Every argument is an installer; one after the first that names no file or
 // no installer may have been meant as an entry, which `-e` selects: says so.
 void HintSelector(const std::string& path, bool notInstaller);
+
+// Scans the arguments of a reading command: the installers go to *paths, and
+// every option, in order, to `option`, which may end the command with an
+// exit code. -h/--help prints `usage` and ends it with ExitOk; an option
+// that does not scan is reported and ends it with ExitUsage. nullopt while
+// the command goes on.
+std::optional<int> ScanReadingCommand(
+    const std::vector<std::string>& args, const std::vector<OptionSpec>& specs, const char* usage,
+    std::vector<std::string>* paths, const std::function<std::optional<int>(const Argument&)>& option);
+
+// Runs `one` on every installer in turn, with HintSelector after the first,
+// and returns the gravest of their exit codes.
+int ForEachInstaller(const std::vector<std::string>& paths,
+                     const std::function<int(const std::string&)>& one);
 
 // Opens one of the installers a reading command was given. On a failure it
 // has already told the user and returns, besides nullopt, the exit code

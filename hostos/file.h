@@ -56,8 +56,17 @@ class File {
     // Takes ownership of a descriptor or handle hostos opened.
     static File Adopt(intptr_t handle);
 
-  private:
     static constexpr intptr_t Closed = -1;
+
+  private:
+    // The system's side (file_posix.cpp, file_win32.cpp); file.cpp builds
+    // the rest on them.
+    // Writes some of `count` bytes, more than none, at *offset or (offset
+    // null) where the last write ended: how many.
+    Result<size_t> WriteSome(const void* data, size_t count, const uint64_t* offset);
+    // Makes what was written durable and gives the file its final mode.
+    Status MakeDurable();
+
     intptr_t handle_ = Closed;
     bool owned_ = true;
 };

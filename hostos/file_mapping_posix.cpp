@@ -5,26 +5,6 @@
 
 namespace veltrane {
 
-FileMapping::FileMapping(FileMapping&& other) noexcept : data_(other.data_), size_(other.size_) {
-    other.data_ = nullptr;
-    other.size_ = 0;
-}
-
-FileMapping& FileMapping::operator=(FileMapping&& other) noexcept {
-    if (this != &other) {
-        Unmap();
-        data_ = other.data_;
-        size_ = other.size_;
-        other.data_ = nullptr;
-        other.size_ = 0;
-    }
-    return *this;
-}
-
-FileMapping::~FileMapping() {
-    Unmap();
-}
-
 void FileMapping::Unmap() {
     if (data_ != nullptr)
         ::munmap(const_cast<uint8_t*>(data_), size_);

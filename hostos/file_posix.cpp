@@ -15,30 +15,6 @@ std::string LastErrorText() {
     return std::strerror(errno);
 }
 
-File::File(File&& other) noexcept : handle_(other.handle_), owned_(other.owned_) {
-    other.handle_ = Closed;
-}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        (void)Close();
-        handle_ = other.handle_;
-        owned_ = other.owned_;
-        other.handle_ = Closed;
-    }
-    return *this;
-}
-
-File::~File() {
-    (void)Close();
-}
-
-File File::Adopt(intptr_t handle) {
-    File file;
-    file.handle_ = handle;
-    return file;
-}
-
 Result<File> File::OpenForReading(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -77,34 +53,18 @@ Result<size_t> File::ReadAt(uint64_t offset, void* buffer, size_t count) const {
     }
 }
 
-Status File::WriteAt(uint64_t offset, const void* data, size_t count) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (count > 0) {
-        ssize_t n = ::pwrite(static_cast<int>(handle_), bytes, std::min<size_t>(count, 1u << 24),
-                             static_cast<off_t>(offset));
+Result<size_t> File::WriteSome(const void* data, size_t count, const uint64_t* offset) {
+    const size_t want = std::min<size_t>(count, 1u << 24);
+    for (;;) {
+        const int fd = static_cast<int>(handle_);
+        ssize_t n = offset ? ::pwrite(fd, data, want, static_cast<off_t>(*offset))
+                           : ::write(fd, data, want);
+        if (n > 0)
+            return Result<size_t>::Ok(static_cast<size_t>(n));
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return Fail(LastErrorText());
-        bytes += n;
-        count -= static_cast<size_t>(n);
-        offset += static_cast<uint64_t>(n);
+        return Fail(LastErrorText());
     }
-    return Status::Ok();
-}
-
-Status File::Write(const void* data, size_t count) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (count > 0) {
-        ssize_t n = ::write(static_cast<int>(handle_), bytes, std::min<size_t>(count, 1u << 24));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return Fail(LastErrorText());
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-    return Status::Ok();
 }
 
 Status File::Truncate(uint64_t size) {
@@ -113,16 +73,13 @@ Status File::Truncate(uint64_t size) {
     return Status::Ok();
 }
 
-Status File::Finish() {
+Status File::MakeDurable() {
     mode_t mask = ::umask(0);
     ::umask(mask);
     if (::fchmod(static_cast<int>(handle_), 0777 & ~mask) != 0 ||
-        ::fsync(static_cast<int>(handle_)) != 0) {
-        Status failed = Fail(LastErrorText());
-        (void)Close();
-        return failed;
-    }
-    return Close();
+        ::fsync(static_cast<int>(handle_)) != 0)
+        return Fail(LastErrorText());
+    return Status::Ok();
 }
 
 Status File::Close() {

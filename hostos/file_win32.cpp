@@ -45,30 +45,6 @@ std::string LastErrorText() {
     return out;
 }
 
-File::File(File&& other) noexcept : handle_(other.handle_), owned_(other.owned_) {
-    other.handle_ = Closed;
-}
-
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        (void)Close();
-        handle_ = other.handle_;
-        owned_ = other.owned_;
-        other.handle_ = Closed;
-    }
-    return *this;
-}
-
-File::~File() {
-    (void)Close();
-}
-
-File File::Adopt(intptr_t handle) {
-    File file;
-    file.handle_ = handle;
-    return file;
-}
-
 Result<File> File::OpenForReading(const std::filesystem::path& path) {
     // Others may go on writing, renaming or removing the file.
     HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ,
@@ -115,36 +91,15 @@ Result<size_t> File::ReadAt(uint64_t offset, void* buffer, size_t count) const {
     return Result<size_t>::Ok(read);
 }
 
-Status File::WriteAt(uint64_t offset, const void* data, size_t count) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (count > 0) {
-        OVERLAPPED at = At(offset);
-        DWORD written = 0;
-        const DWORD want = static_cast<DWORD>(std::min<size_t>(count, 1u << 24));
-        if (!::WriteFile(Handle(handle_), bytes, want, &written, &at))
-            return Fail(LastErrorText());
-        if (written == 0)
-            return Fail("nothing written");
-        bytes += written;
-        count -= written;
-        offset += written;
-    }
-    return Status::Ok();
-}
-
-Status File::Write(const void* data, size_t count) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    while (count > 0) {
-        DWORD written = 0;
-        const DWORD want = static_cast<DWORD>(std::min<size_t>(count, 1u << 24));
-        if (!::WriteFile(Handle(handle_), bytes, want, &written, nullptr))
-            return Fail(LastErrorText());
-        if (written == 0)
-            return Fail("nothing written");
-        bytes += written;
-        count -= written;
-    }
-    return Status::Ok();
+Result<size_t> File::WriteSome(const void* data, size_t count, const uint64_t* offset) {
+    OVERLAPPED at = At(offset ? *offset : 0);
+    DWORD written = 0;
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(count, 1u << 24));
+    if (!::WriteFile(Handle(handle_), data, want, &written, offset ? &at : nullptr))
+        return Fail(LastErrorText());
+    if (written == 0)
+        return Fail("nothing written");
+    return Result<size_t>::Ok(written);
 }
 
 Status File::Truncate(uint64_t size) {
@@ -155,14 +110,11 @@ Status File::Truncate(uint64_t size) {
     return Status::Ok();
 }
 
-Status File::Finish() {
+Status File::MakeDurable() {
     // Windows has no execute bit: a program is one by its name.
-    if (!::FlushFileBuffers(Handle(handle_))) {
-        Status failed = Fail(LastErrorText());
-        (void)Close();
-        return failed;
-    }
-    return Close();
+    if (!::FlushFileBuffers(Handle(handle_)))
+        return Fail(LastErrorText());
+    return Status::Ok();
 }
 
 Status File::Close() {

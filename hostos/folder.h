@@ -7,7 +7,7 @@
 // sharing, so the folder cannot be renamed or replaced underneath, and
 // every name is one plain component below it, never a reparse point
 // (symbolic link or junction). folder_posix.cpp and folder_win32.cpp hold
-// the two.
+// the system's side of the two, folder.cpp the rest.
 #pragma once
 
 #include <filesystem>
@@ -68,7 +68,32 @@ class Folder {
     intptr_t Native() const { return handle_; }
 
   private:
-    static constexpr intptr_t Closed = -1;
+    // The system's side (folder_posix.cpp, folder_win32.cpp); folder.cpp
+    // builds the rest on them.
+    void Close();
+    // Creates the one folder `path` (its parent exists); an existing one is
+    // success.
+    static bool MakeFolder(const std::filesystem::path& path);
+    // Creates the new file `name` in this folder for reading and writing: a
+    // scratch file is gone once closed, any other can be removed while open.
+    // File::Closed on failure, with *taken telling whether the name was
+    // taken; LastErrorText() then says why.
+    intptr_t CreateNew(const std::string& name, bool scratch, bool* taken) const;
+    // A file without a name in this folder where the system makes one,
+    // else File::Closed.
+    intptr_t CreateNameless() const;
+    // A seed for the names of temporary files, different in every process.
+    static uint32_t NameSeed();
+
+    // Creates `path` and its missing parents; on failure the deepest
+    // missing folder's own error.
+    static Status CreateFolders(const std::filesystem::path& path);
+    // Creates a new file of a name made from `stem`: its handle, and its
+    // name in *name.
+    Result<intptr_t> CreateUniquelyNamed(std::string_view stem, bool scratch,
+                                         std::string* name) const;
+
+    static constexpr intptr_t Closed = File::Closed;
     intptr_t handle_ = Closed;
     std::filesystem::path path_;
 };
@@ -101,6 +126,11 @@ class TemporaryFile {
     friend class Folder;
     TemporaryFile(const Folder& folder, std::string name, File file);
     void Remove();
+    // The system's side: removes the file by its name; renames it to `name`
+    // (false on failure, with *taken when an entry of that name exists and
+    // LastErrorText() saying why).
+    void RemoveName();
+    bool RenameTo(const std::string& name, bool replace, bool* taken);
 
     const Folder* folder_;
     std::string name_;

@@ -28,15 +28,6 @@ int RenameNoReplace(int dir, const char* from, const char* to) {
     return 0;
 }
 
-// Six letters and digits, as mkstemp puts behind a name.
-std::string UniqueSuffix() {
-    static const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 random(std::random_device{}());
-    std::string suffix(6, ' ');
-    for (char& c : suffix) c = Alphabet[random() % (sizeof Alphabet - 1)];
-    return suffix;
-}
-
 }  // namespace
 
 bool IsPlainName(std::string_view name) {
@@ -44,40 +35,24 @@ bool IsPlainName(std::string_view name) {
            name.find('\0') == std::string::npos;
 }
 
-Folder::Folder(Folder&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
-    other.handle_ = Closed;
-}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-    if (this != &other) {
-        if (handle_ != Closed)
-            ::close(static_cast<int>(handle_));
-        handle_ = other.handle_;
-        path_ = std::move(other.path_);
-        other.handle_ = Closed;
-    }
-    return *this;
-}
-
-Folder::~Folder() {
+void Folder::Close() {
     if (handle_ != Closed)
         ::close(static_cast<int>(handle_));
+    handle_ = Closed;
+}
+
+bool Folder::MakeFolder(const std::filesystem::path& path) {
+    return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+uint32_t Folder::NameSeed() {
+    return std::random_device{}();
 }
 
 Result<Folder> Folder::Open(const std::filesystem::path& path, bool create) {
     if (create) {
-        std::error_code error;
-        std::filesystem::create_directories(path, error);
-        // A failure shows when the folder is opened, with its cause: the
-        // deepest missing folder's own error is the telling one.
-        if (error && !std::filesystem::is_directory(path)) {
-            std::filesystem::path missing = path;
-            while (!missing.parent_path().empty() && missing.parent_path() != missing &&
-                   !std::filesystem::exists(missing.parent_path()))
-                missing = missing.parent_path();
-            if (::mkdir(missing.c_str(), 0777) != 0 && errno != EEXIST)
-                return Fail(LastErrorText());
-        }
+        if (Status created = CreateFolders(path); !created)
+            return Fail(created.error);
     }
     int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -120,102 +95,38 @@ EntryKind Folder::Kind(const std::string& name) const {
     return EntryKind::Other;
 }
 
-Result<TemporaryFile> Folder::CreateTemporary(std::string_view stem) const {
-    for (int attempt = 0;; ++attempt) {
-        std::string name = std::string(stem) + "-" + UniqueSuffix();
-        InterruptsHeld held;
-        int fd = ::openat(static_cast<int>(handle_), name.c_str(),
-                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return Result<TemporaryFile>::Ok(TemporaryFile(*this, name, File::Adopt(fd)));
-        if (errno != EEXIST || attempt > 100)
-            return Fail(LastErrorText());
-    }
-}
-
-Result<File> Folder::CreateScratch() const {
+intptr_t Folder::CreateNew(const std::string& name, bool scratch, bool* taken) const {
     const int dir = static_cast<int>(handle_);
+    int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      scratch ? 0600 : 0666);
+    if (fd < 0) {
+        *taken = errno == EEXIST;
+        return Closed;
+    }
+    if (scratch)
+        ::unlinkat(dir, name.c_str(), 0);
+    return fd;
+}
+
+intptr_t Folder::CreateNameless() const {
 #ifdef O_TMPFILE
-    int nameless = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    int nameless = ::openat(static_cast<int>(handle_), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (nameless >= 0)
-        return Result<File>::Ok(File::Adopt(nameless));
+        return nameless;
 #endif
-    for (int attempt = 0;; ++attempt) {
-        std::string name = ".veltrane-scratch-" + UniqueSuffix();
-        InterruptsHeld held;
-        int fd =
-            ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::unlinkat(dir, name.c_str(), 0);
-            return Result<File>::Ok(File::Adopt(fd));
-        }
-        if (errno != EEXIST || attempt > 100)
-            return Fail(LastErrorText());
-    }
+    return Closed;
 }
 
-TemporaryFile::TemporaryFile(const Folder& folder, std::string name, File file)
-    : folder_(&folder), name_(std::move(name)), file_(std::move(file)) {
-    // Called under the creator's InterruptsHeld.
-    removal_.Arm(folder, name_);
-}
-
-TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : folder_(other.folder_),
-      name_(std::move(other.name_)),
-      file_(std::move(other.file_)),
-      done_(other.done_),
-      removal_(std::move(other.removal_)) {
-    other.done_ = true;
-}
-
-TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
-    if (this != &other) {
-        Remove();
-        folder_ = other.folder_;
-        name_ = std::move(other.name_);
-        file_ = std::move(other.file_);
-        done_ = other.done_;
-        removal_.Take(other.removal_);
-        other.done_ = true;
-    }
-    return *this;
-}
-
-TemporaryFile::~TemporaryFile() {
-    Remove();
-}
-
-void TemporaryFile::Remove() {
-    if (done_)
-        return;
-    (void)file_.Close();
+void TemporaryFile::RemoveName() {
     ::unlinkat(static_cast<int>(folder_->Native()), name_.c_str(), 0);
-    removal_.Disarm();
-    done_ = true;
 }
 
-Status TemporaryFile::Commit(const std::string& name, bool replace, bool* existed) {
-    if (existed)
-        *existed = false;
-    if (Status closed = file_.Close(); !closed) {
-        Remove();
-        return closed;
-    }
+bool TemporaryFile::RenameTo(const std::string& name, bool replace, bool* taken) {
     const int dir = static_cast<int>(folder_->Native());
-    InterruptsHeld held;
     int renamed = replace ? ::renameat(dir, name_.c_str(), dir, name.c_str())
                           : RenameNoReplace(dir, name_.c_str(), name.c_str());
-    if (renamed != 0) {
-        if (errno == EEXIST && existed)
-            *existed = true;
-        Status failed = Fail(errno == EEXIST ? std::string("exists") : LastErrorText());
-        Remove();
-        return failed;
-    }
-    removal_.Disarm();
-    done_ = true;
-    return Status::Ok();
+    *taken = renamed != 0 && errno == EEXIST;
+    return renamed == 0;
 }
 
 }  // namespace veltrane

@@ -15,14 +15,6 @@
 namespace veltrane {
 namespace {
 
-std::string UniqueSuffix() {
-    static const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 random(std::random_device{}() ^ ::GetCurrentProcessId());
-    std::string suffix(6, ' ');
-    for (char& c : suffix) c = Alphabet[random() % (sizeof Alphabet - 1)];
-    return suffix;
-}
-
 // Opens a folder for holding: readable, not deletable or renamable by
 // others meanwhile; with `noFollow` a reparse point is opened itself.
 HANDLE OpenFolderHandle(const std::filesystem::path& path, bool noFollow) {
@@ -66,41 +58,26 @@ bool IsPlainName(std::string_view name) {
     return !IsDeviceName(name);
 }
 
-Folder::Folder(Folder&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
-    other.handle_ = Closed;
-}
-
-Folder& Folder::operator=(Folder&& other) noexcept {
-    if (this != &other) {
-        if (handle_ != Closed)
-            ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-        handle_ = other.handle_;
-        path_ = std::move(other.path_);
-        other.handle_ = Closed;
-    }
-    return *this;
-}
-
-Folder::~Folder() {
+void Folder::Close() {
     if (handle_ != Closed)
         ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    handle_ = Closed;
+}
+
+bool Folder::MakeFolder(const std::filesystem::path& path) {
+    return ::CreateDirectoryW(Win32Path(path).c_str(), nullptr) ||
+           ::GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+uint32_t Folder::NameSeed() {
+    return std::random_device{}() ^ ::GetCurrentProcessId();
 }
 
 Result<Folder> Folder::Open(const std::filesystem::path& path, bool create) {
     const std::filesystem::path where = path.empty() ? std::filesystem::path(".") : path;
     if (create) {
-        std::error_code error;
-        std::filesystem::create_directories(where, error);
-        if (error && !std::filesystem::is_directory(where)) {
-            // The deepest missing folder's own failure names the cause.
-            std::filesystem::path missing = where;
-            while (!missing.parent_path().empty() && missing.parent_path() != missing &&
-                   !std::filesystem::exists(missing.parent_path()))
-                missing = missing.parent_path();
-            if (!::CreateDirectoryW(Win32Path(missing).c_str(), nullptr) &&
-                ::GetLastError() != ERROR_ALREADY_EXISTS)
-                return Fail(LastErrorText());
-        }
+        if (Status created = CreateFolders(where); !created)
+            return Fail(created.error);
     }
     HANDLE handle = OpenFolderHandle(where, false);
     if (handle == INVALID_HANDLE_VALUE)
@@ -156,104 +133,39 @@ EntryKind Folder::Kind(const std::string& name) const {
     return EntryKind::File;
 }
 
-Result<TemporaryFile> Folder::CreateTemporary(std::string_view stem) const {
-    for (int attempt = 0;; ++attempt) {
-        std::string name = std::string(stem) + "-" + UniqueSuffix();
-        InterruptsHeld held;
-        // Delete sharing, so that the interrupt handler can remove it while
-        // it is open.
-        HANDLE handle = ::CreateFileW(Win32Path(path_ / PathFromUtf8(name)).c_str(),
-                                      GENERIC_READ | GENERIC_WRITE | DELETE,
-                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE)
-            return Result<TemporaryFile>::Ok(
-                TemporaryFile(*this, name, File::Adopt(reinterpret_cast<intptr_t>(handle))));
+intptr_t Folder::CreateNew(const std::string& name, bool scratch, bool* taken) const {
+    // A temporary file is shared for deletion, so that the interrupt handler
+    // can remove it while it is open.
+    HANDLE handle = ::CreateFileW(
+        Win32Path(path_ / PathFromUtf8(name)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+        scratch ? FILE_SHARE_DELETE : FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+        scratch ? FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE : FILE_ATTRIBUTE_NORMAL,
+        nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
-        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt > 100)
-            return Fail(LastErrorText());
+        *taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        return Closed;
     }
+    return reinterpret_cast<intptr_t>(handle);
 }
 
-Result<File> Folder::CreateScratch() const {
-    for (int attempt = 0;; ++attempt) {
-        std::string name = ".veltrane-scratch-" + UniqueSuffix();
-        HANDLE handle = ::CreateFileW(
-            Win32Path(path_ / PathFromUtf8(name)).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-            FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (handle != INVALID_HANDLE_VALUE)
-            return Result<File>::Ok(File::Adopt(reinterpret_cast<intptr_t>(handle)));
-        const DWORD error = ::GetLastError();
-        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt > 100)
-            return Fail(LastErrorText());
-    }
+intptr_t Folder::CreateNameless() const {
+    return Closed;
 }
 
-TemporaryFile::TemporaryFile(const Folder& folder, std::string name, File file)
-    : folder_(&folder), name_(std::move(name)), file_(std::move(file)) {
-    // Called under the creator's InterruptsHeld.
-    removal_.Arm(folder, name_);
-}
-
-TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : folder_(other.folder_),
-      name_(std::move(other.name_)),
-      file_(std::move(other.file_)),
-      done_(other.done_),
-      removal_(std::move(other.removal_)) {
-    other.done_ = true;
-}
-
-TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
-    if (this != &other) {
-        Remove();
-        folder_ = other.folder_;
-        name_ = std::move(other.name_);
-        file_ = std::move(other.file_);
-        done_ = other.done_;
-        removal_.Take(other.removal_);
-        other.done_ = true;
-    }
-    return *this;
-}
-
-TemporaryFile::~TemporaryFile() {
-    Remove();
-}
-
-void TemporaryFile::Remove() {
-    if (done_)
-        return;
-    (void)file_.Close();
+void TemporaryFile::RemoveName() {
     ::DeleteFileW(Win32Path(Path()).c_str());
-    removal_.Disarm();
-    done_ = true;
 }
 
-Status TemporaryFile::Commit(const std::string& name, bool replace, bool* existed) {
-    if (existed)
-        *existed = false;
-    if (Status closed = file_.Close(); !closed) {
-        Remove();
-        return closed;
-    }
+bool TemporaryFile::RenameTo(const std::string& name, bool replace, bool* taken) {
     const std::wstring from = Win32Path(Path());
     const std::wstring to = Win32Path(folder_->Path() / PathFromUtf8(name));
-    InterruptsHeld held;
-    if (!::MoveFileExW(from.c_str(), to.c_str(),
-                       MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0))) {
-        const DWORD error = ::GetLastError();
-        const bool taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
-        if (taken && existed)
-            *existed = true;
-        Status failed = Fail(taken ? std::string("exists") : LastErrorText());
-        Remove();
-        return failed;
-    }
-    removal_.Disarm();
-    done_ = true;
-    return Status::Ok();
+    if (::MoveFileExW(from.c_str(), to.c_str(),
+                      MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0)))
+        return true;
+    const DWORD error = ::GetLastError();
+    *taken = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS;
+    return false;
 }
 
 }  // namespace veltrane

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "hostos/armed_files.h"
 #include "hostos/folder.h"
 
 namespace veltrane {
@@ -15,23 +16,16 @@ namespace {
 
 constexpr int Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-// A fixed table, so the handler touches no heap: a slot's name is written
-// before `armed` is set and read only while it is.
-struct Slot {
-    std::atomic<bool> used{false};
-    std::atomic<bool> armed{false};
+struct Target {
     int folderFd = AT_FDCWD;
     char name[4096] = {};
 };
-constexpr int SlotCount = 16;
-Slot slots[SlotCount];
+ArmedFiles<Target> armedFiles;
 
 std::atomic<bool> installed{false};
 
 void OnInterrupt(int signal) {
-    for (Slot& slot : slots)
-        if (slot.armed.load())
-            ::unlinkat(slot.folderFd, slot.name, 0);
+    armedFiles.ForEachArmed([](const Target& target) { ::unlinkat(target.folderFd, target.name, 0); });
     // Die of the same signal: with the default action restored, the raised
     // signal waits (it is blocked in here) and ends the process as soon as
     // the handler returns.
@@ -86,28 +80,18 @@ InterruptsHeld::~InterruptsHeld() {
 bool RemoveOnInterrupt::Arm(const Folder& folder, const std::string& name) {
     const int folderFd = static_cast<int>(folder.Native());
     Disarm();
-    if (name.size() >= sizeof slots[0].name)
+    if (name.size() >= sizeof Target::name)
         return false;
     InstallHandlers();
-    for (int i = 0; i < SlotCount; ++i) {
-        bool expected = false;
-        if (!slots[i].used.compare_exchange_strong(expected, true))
-            continue;
-        slots[i].folderFd = folderFd;
-        std::memcpy(slots[i].name, name.c_str(), name.size() + 1);
-        slots[i].armed.store(true);
-        slot_ = i;
-        return true;
-    }
-    return false;
+    slot_ = armedFiles.Arm([&](Target& target) {
+        target.folderFd = folderFd;
+        std::memcpy(target.name, name.c_str(), name.size() + 1);
+    });
+    return slot_ >= 0;
 }
 
 void RemoveOnInterrupt::Disarm() {
-    if (slot_ < 0)
-        return;
-    slots[slot_].armed.store(false);
-    slots[slot_].used.store(false);
-    slot_ = -1;
+    armedFiles.Disarm(slot_);
 }
 
 }  // namespace veltrane

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "hostos/armed_files.h"
 #include "hostos/file_names.h"
 #include "hostos/folder.h"
 #include "hostos/long_path_win32.h"
@@ -18,13 +19,10 @@
 namespace veltrane {
 namespace {
 
-struct Slot {
-    std::atomic<bool> used{false};
-    std::atomic<bool> armed{false};
+struct Target {
     wchar_t path[4096] = {};
 };
-constexpr int SlotCount = 16;
-Slot slots[SlotCount];
+ArmedFiles<Target> armedFiles;
 
 // The hold: recursive within a thread, as holds may nest.
 struct Hold {
@@ -51,9 +49,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     }
     // Never left: the process ends with this lock held.
     ::EnterCriticalSection(&TheHold().section);
-    for (Slot& slot : slots)
-        if (slot.armed.load())
-            ::DeleteFileW(slot.path);
+    armedFiles.ForEachArmed([](const Target& target) { ::DeleteFileW(target.path); });
     return FALSE;
 }
 
@@ -77,27 +73,17 @@ InterruptsHeld::~InterruptsHeld() {
 bool RemoveOnInterrupt::Arm(const Folder& folder, const std::string& name) {
     Disarm();
     const std::wstring path = Win32Path(folder.Path() / PathFromUtf8(name));
-    if (path.size() >= sizeof slots[0].path / sizeof(wchar_t))
+    if (path.size() >= sizeof Target::path / sizeof(wchar_t))
         return false;
     InstallHandler();
-    for (int i = 0; i < SlotCount; ++i) {
-        bool expected = false;
-        if (!slots[i].used.compare_exchange_strong(expected, true))
-            continue;
-        std::memcpy(slots[i].path, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-        slots[i].armed.store(true);
-        slot_ = i;
-        return true;
-    }
-    return false;
+    slot_ = armedFiles.Arm([&](Target& target) {
+        std::memcpy(target.path, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
+    });
+    return slot_ >= 0;
 }
 
 void RemoveOnInterrupt::Disarm() {
-    if (slot_ < 0)
-        return;
-    slots[slot_].armed.store(false);
-    slots[slot_].used.store(false);
-    slot_ = -1;
+    armedFiles.Disarm(slot_);
 }
 
 }  // namespace veltrane
