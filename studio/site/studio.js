@@ -356,6 +356,12 @@ const builders = {
   end() {
     for (const core of this.cores.splice(0)) core.terminate();
   },
+
+  // Starts them before the first build, while the form is filled in:
+  // starting a worker and compiling its code takes longer than many builds.
+  warm() {
+    this.take(Math.max(1, navigator.hardwareConcurrency || 1));
+  },
 };
 
 // Builds the installer of `request` in the builders: the worker's answer
@@ -745,6 +751,7 @@ function renderBuild() {
 let planSerial = 0;
 async function refreshPlan() {
   saveSettings();
+  if (!state.building && files().length) builders.warm();
   const serial = ++planSerial;
   document.body.dataset.planAsked = String(serial);
   if (state.mode === 'pictures') {
