@@ -6,8 +6,8 @@
 // machine has one core, so it packs in one worker) and with their defaults
 // (one job, one worker per core). The runs take turns, so that both sides
 // share whatever else the machine is doing; each page builds once before it
-// is timed (its workers start then, as they do while the user fills in the
-// form). Each run is timed twice: by the clock, and by the CPU time of the
+// is timed (its workers start while the form is filled in; the first build
+// is shown apart). Each run is timed twice: by the clock, and by the CPU time of the
 // processes doing the work (the tool's process; every process of the
 // browser), which a busy machine does not inflate. Prints the median and
 // the best of the runs and checks that every side made the same bytes.
