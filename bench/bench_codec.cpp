@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,39 @@ int Report(const std::string& message) {
     return 1;
 }
 
+// Compresses the file `in` with `compress` into the file `out`.
+int CompressFile(const char* in, const char* out,
+                 const std::function<std::vector<uint8_t>(const std::vector<uint8_t>&)>& compress) {
+    std::vector<uint8_t> input;
+    if (!ReadFile(in, input)) {
+        return Report(std::string(in) + ": cannot read");
+    }
+    const std::vector<uint8_t> packed = compress(input);
+    std::ofstream written(out, std::ios::binary);
+    written.write(reinterpret_cast<const char*>(packed.data()),
+                  static_cast<std::streamsize>(packed.size()));
+    return written ? 0 : Report(std::string(out) + ": cannot write");
+}
+
+// Expands the compressed entry in the file `in` to `length` bytes with
+// `expand` into the file `out`.
+int ExpandFile(const char* in, const char* out, const char* length,
+               const std::function<ExpandResult(const std::vector<uint8_t>& packed, ByteSink sink,
+                                                uint32_t length)>& expand) {
+    std::vector<uint8_t> packed;
+    if (!ReadFile(in, packed)) {
+        return Report(std::string(in) + ": cannot read");
+    }
+    FILE* written = std::fopen(out, "wb");
+    if (written == nullptr) {
+        return Report(std::string(out) + ": cannot write");
+    }
+    const ExpandResult result = expand(packed, ByteSink{WriteToFile, written},
+                                       static_cast<uint32_t>(std::strtoul(length, nullptr, 10)));
+    std::fclose(written);
+    return result.status == ExpandOk ? 0 : Report("expansion failed");
+}
+
 }  // namespace
 }  // namespace veltrane
 
@@ -59,62 +93,35 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == "compress" && argc == 5) {
-        std::vector<uint8_t> input;
-        if (!ReadFile(argv[3], input)) {
-            return Report(std::string(argv[3]) + ": cannot read");
-        }
-        const std::vector<uint8_t> packed = CompressEntry(input, std::atoi(argv[2]));
-        std::ofstream out(argv[4], std::ios::binary);
-        out.write(reinterpret_cast<const char*>(packed.data()),
-                  static_cast<std::streamsize>(packed.size()));
-        return out ? 0 : Report(std::string(argv[4]) + ": cannot write");
+        const int level = std::atoi(argv[2]);
+        return CompressFile(argv[3], argv[4], [level](const std::vector<uint8_t>& input) {
+            return CompressEntry(input, level);
+        });
     }
     if (command == "longest" && argc == 4) {
-        std::vector<uint8_t> input;
-        if (!ReadFile(argv[2], input)) {
-            return Report(std::string(argv[2]) + ": cannot read");
-        }
-        const std::vector<uint8_t> packed = CompressLongestMatches(input);
-        std::ofstream out(argv[3], std::ios::binary);
-        out.write(reinterpret_cast<const char*>(packed.data()),
-                  static_cast<std::streamsize>(packed.size()));
-        return out ? 0 : Report(std::string(argv[3]) + ": cannot write");
+        return CompressFile(argv[2], argv[3], [](const std::vector<uint8_t>& input) {
+            return CompressLongestMatches(input);
+        });
     }
     if (command == "expand" && argc == 5) {
-        std::vector<uint8_t> packed;
-        if (!ReadFile(argv[2], packed)) {
-            return Report(std::string(argv[2]) + ": cannot read");
-        }
-        FILE* out = std::fopen(argv[3], "wb");
-        if (out == nullptr) {
-            return Report(std::string(argv[3]) + ": cannot write");
-        }
-        auto state = std::make_unique<ExpandState>();
-        MemoryReader reader{packed.data(), static_cast<uint32_t>(packed.size()), 0};
-        const ExpandResult result =
-            ExpandStream(*state, MemorySource(reader), ByteSink{WriteToFile, out},
-                         static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)),
-                         static_cast<uint32_t>(packed.size()));
-        std::fclose(out);
-        return result.status == ExpandOk ? 0 : Report("expansion failed");
+        return ExpandFile(argv[2], argv[3], argv[4],
+                          [](const std::vector<uint8_t>& packed, ByteSink sink, uint32_t length) {
+                              auto state = std::make_unique<ExpandState>();
+                              MemoryReader reader{packed.data(),
+                                                  static_cast<uint32_t>(packed.size()), 0};
+                              return ExpandStream(*state, MemorySource(reader), sink, length,
+                                                  static_cast<uint32_t>(packed.size()));
+                          });
     }
     if (command == "expand-fast" && argc == 5) {
-        std::vector<uint8_t> packed;
-        if (!ReadFile(argv[2], packed)) {
-            return Report(std::string(argv[2]) + ": cannot read");
-        }
-        FILE* out = std::fopen(argv[3], "wb");
-        if (out == nullptr) {
-            return Report(std::string(argv[3]) + ": cannot write");
-        }
-        auto state = std::make_unique<FastDecoderState>();
-        ResetFastDecoder(*state);
-        const ExpandResult result =
-            FastExpandStream(*state, packed.data(), static_cast<uint32_t>(packed.size()),
-                             ByteSink{WriteToFile, out},
-                             static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)));
-        std::fclose(out);
-        return result.status == ExpandOk ? 0 : Report("expansion failed");
+        return ExpandFile(argv[2], argv[3], argv[4],
+                          [](const std::vector<uint8_t>& packed, ByteSink sink, uint32_t length) {
+                              auto state = std::make_unique<FastDecoderState>();
+                              ResetFastDecoder(*state);
+                              return FastExpandStream(*state, packed.data(),
+                                                      static_cast<uint32_t>(packed.size()), sink,
+                                                      length);
+                          });
     }
     std::fprintf(stderr,
                  "usage: bench_codec compress LEVEL IN OUT | longest IN OUT | expand[-fast] IN OUT "

@@ -141,6 +141,17 @@ def corpus_files(corpus):
     return [(n, os.path.join(corpus, n), sources.get(n, "")) for n in names]
 
 
+def print_speed_table(title, files, columns, times):
+    """A table of MB/s: a row per file and the total, a column per tool (times[column][file])."""
+    print(title)
+    print(f"  {'file':26}" + "".join(f"{c:>11}" for c in columns))
+    for name, path, _ in files:
+        size = os.path.getsize(path)
+        print(f"  {name:26}" + "".join(f"{mbps(size, times[c][name]):>11.1f}" for c in columns))
+    total_in = sum(os.path.getsize(p) for _, p, _ in files)
+    print(f"  {'total':26}" + "".join(f"{mbps(total_in, sum(times[c].values())):>11.1f}" for c in columns))
+
+
 def report(args, codec, veltrane, stub, corpus, work):
     levels = [1, int(subprocess.check_output([codec, "default-level"]).decode())] if args.quick else list(range(1, 10))
     if args.quick:
@@ -211,19 +222,10 @@ def report(args, codec, veltrane, stub, corpus, work):
     print(f"  {'total':26}" + "".join(f"{sum(sizes[c].values()):>11}" for c in columns))
     print(f"  {'ratio':26}" + "".join(f"{sum(sizes[c].values()) / total_in:>11.3f}" for c in columns))
 
-    print("\ncompression speed, MB/s of input (processes, CPU time, medians):")
-    print(f"  {'file':26}" + "".join(f"{c:>11}" for c in columns))
-    for name, path, _ in files:
-        size = os.path.getsize(path)
-        print(f"  {name:26}" + "".join(f"{mbps(size, ctime[c][name]):>11.1f}" for c in columns))
-    print(f"  {'total':26}" + "".join(f"{mbps(total_in, sum(ctime[c].values())):>11.1f}" for c in columns))
-
-    print("\nexpansion speed, MB/s of output (veltrane: the stub's decoder; processes, CPU time, medians):")
-    print(f"  {'file':26}" + "".join(f"{c:>11}" for c in columns))
-    for name, path, _ in files:
-        size = os.path.getsize(path)
-        print(f"  {name:26}" + "".join(f"{mbps(size, dtime[c][name]):>11.1f}" for c in columns))
-    print(f"  {'total':26}" + "".join(f"{mbps(total_in, sum(dtime[c].values())):>11.1f}" for c in columns))
+    print_speed_table("\ncompression speed, MB/s of input (processes, CPU time, medians):",
+                      files, columns, ctime)
+    print_speed_table("\nexpansion speed, MB/s of output (veltrane: the stub's decoder; processes, CPU time,"
+                      " medians):", files, columns, dtime)
 
     base = args.baseline_name
     targets = []  # (holds: True, False or None when not checked, what)

@@ -86,9 +86,26 @@ ExpandStatus Run(HuffmanModel& model, uint8_t* buffer, Cursor& cursor, uint32_t 
             // within one move. 32 bytes cover the longest copy.
             memcpy(to, from, 16);
             memcpy(to + 16, from + 16, 16);
+        } else if (distance >= 7) {
+            // 8 bytes from at least 8 bytes behind at a time.
+            for (uint32_t i = 0; i < length; i += 8) {
+                memcpy(to + i, from + i, 8);
+            }
+        } else if (distance == 0) {
+            memset(to, *from, length);
         } else {
-            for (uint32_t i = 0; i < length; ++i) {
+            // A copy that repeats the last distance + 1 bytes: the first
+            // `step` bytes one at a time (the smallest whole number of
+            // periods of at least 8 bytes), then 8 bytes at a time from one
+            // step behind, which the copy has already written.
+            const uint32_t period = distance + 1;
+            const uint32_t step = (8 + distance) / period * period;
+            const uint32_t head = length < step ? length : step;
+            for (uint32_t i = 0; i < head; ++i) {
                 to[i] = from[i];
+            }
+            for (uint32_t i = step; i < length; i += 8) {
+                memcpy(to + i, to + i - step, 8);
             }
         }
         out += length;

@@ -10,8 +10,11 @@
 //     it);
 //   - the output is a linear buffer whose last 4096 bytes are the window, so
 //     a copy reads behind its own position without wrapping, 16 bytes at a
-//     time where the distance allows; the buffer goes to the sink a chunk
-//     at a time and its last 4096 bytes move to the front.
+//     time where the distance allows, 8 where it allows that, a copy of
+//     distance 0 as a fill and a shorter period a whole number of periods
+//     at a time (24-bit pictures repeat their pixels at distance 2); the
+//     buffer goes to the sink a chunk at a time and its last 4096 bytes
+//     move to the front.
 // Used by the authoring tool; the installer keeps the small ExpandStream.
 #pragma once
 

@@ -40,9 +40,8 @@ class TreeReader {
         if (depth > MaxResourceDepth)
             return Fail("resource directories nest deeper than " +
                         std::to_string(MaxResourceDepth) + " levels at " + HexOffset(offset));
-        if (!Covers(offset, ResourceDirectorySize))
-            return Fail("resource directory at " + HexOffset(offset) +
-                        " lies outside the resource section");
+        if (!CoversStructure(offset, ResourceDirectorySize, "resource directory"))
+            return false;
         node.isDirectory = true;
         node.characteristics = *ReadLe32(section_, offset);
         node.timeDateStamp = *ReadLe32(section_, offset + 4);
@@ -91,6 +90,15 @@ class TreeReader {
         return true;
     }
 
+    // Covers, failing with "`what` at OFFSET lies outside the resource
+    // section" when the structure does not lie inside.
+    bool CoversStructure(std::uint32_t offset, std::uint64_t count, const char* what) {
+        if (Covers(offset, count))
+            return true;
+        return Fail(what + std::string(" at ") + HexOffset(offset) +
+                    " lies outside the resource section");
+    }
+
     bool ReadName(std::uint32_t field, ResourceName& name) {
         if ((field & ResourceSubdirectoryBit) == 0) {
             name.isString = false;
@@ -98,9 +106,8 @@ class TreeReader {
             return true;
         }
         const std::uint32_t offset = field & ~ResourceSubdirectoryBit;
-        if (!Covers(offset, 2))
-            return Fail("resource name string at " + HexOffset(offset) +
-                        " lies outside the resource section");
+        if (!CoversStructure(offset, 2, "resource name string"))
+            return false;
         const std::uint16_t length = *ReadLe16(section_, offset);
         if (!Covers(offset + 2u, 2u * length))
             return Fail("resource name string at " + HexOffset(offset) +
@@ -112,9 +119,8 @@ class TreeReader {
     }
 
     bool ReadDataEntry(std::uint32_t offset, ResourceNode& node) {
-        if (!Covers(offset, ResourceDataEntrySize))
-            return Fail("resource data entry at " + HexOffset(offset) +
-                        " lies outside the resource section");
+        if (!CoversStructure(offset, ResourceDataEntrySize, "resource data entry"))
+            return false;
         node.isDirectory = false;
         node.dataRva = *ReadLe32(section_, offset);
         node.dataSize = *ReadLe32(section_, offset + 4);

@@ -14,16 +14,7 @@ namespace {
 
 using stubtest::SimTest;
 
-// A name the stub built, or a refusal (null) that left a terminated path.
-void ExpectNamed(int fits, const char* buffer, const char* expected) {
-    if (expected == nullptr) {
-        EXPECT_EQ(fits, 0);
-        EXPECT_LE(std::strlen(buffer), 259u);
-    } else {
-        EXPECT_EQ(fits, 1);
-        EXPECT_STREQ(buffer, expected);
-    }
-}
+using naming::ExpectNamed;
 
 class TargetNamesTest : public SimTest {
   protected:

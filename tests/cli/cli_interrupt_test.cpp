@@ -39,18 +39,13 @@ bool StartHeld(const std::filesystem::path& cwd, const std::vector<std::string>&
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    std::vector<std::string> argv = {VELTRANE_TOOL};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& a : argv) pointers.push_back(a.data());
-    pointers.push_back(nullptr);
+    std::vector<std::string> argv = ToolCommand(args);
+    std::vector<char*> pointers = NullEnded(argv);
     std::vector<std::string> env = {std::string("LD_PRELOAD=") + VELTRANE_BLOCK_PRELOAD};
     for (char** e = environ; *e != nullptr; ++e)
         if (std::string(*e).rfind("LD_PRELOAD=", 0) != 0)
             env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = NullEnded(env);
     int spawned = posix_spawn(pid, VELTRANE_TOOL, &actions, nullptr, pointers.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(ready[1]);

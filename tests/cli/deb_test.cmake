@@ -1,6 +1,7 @@
 # The Debian package: cpack makes it from the build, it is unpacked into a
 # scratch root, and the veltrane there packs with the packaged stub and tests
 # the result. Run by ctest with -DBUILD_DIR, -DROOT, -DSAVER.
+include("${CMAKE_CURRENT_LIST_DIR}/installed_layout.cmake")
 file(REMOVE_RECURSE "${ROOT}")
 file(MAKE_DIRECTORY "${ROOT}")
 execute_process(COMMAND cpack -G DEB -B "${ROOT}/package" WORKING_DIRECTORY "${BUILD_DIR}"
@@ -18,22 +19,6 @@ execute_process(COMMAND dpkg-deb -f ${debs} Package Architecture OUTPUT_VARIABLE
 if(NOT result EQUAL 0 OR NOT fields MATCHES "Package: veltrane")
   message(FATAL_ERROR "the package does not unpack: ${fields}")
 endif()
-foreach(file usr/bin/veltrane usr/share/veltrane/veltrane-stub.exe usr/share/veltrane/veltrane-slideshow.scr
-             usr/share/man/man1/veltrane.1
-             usr/share/bash-completion/completions/veltrane)
-  if(NOT EXISTS "${ROOT}/root/${file}")
-    message(FATAL_ERROR "not in the package: ${file}")
-  endif()
-endforeach()
-execute_process(COMMAND "${ROOT}/root/usr/bin/veltrane" pack -q -o "${ROOT}/Sea.World.exe"
-                        --name "Meereswelt" "${SAVER}"
-                RESULT_VARIABLE result ERROR_VARIABLE error)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "the packaged veltrane could not pack with its stub: ${error}")
-endif()
-execute_process(COMMAND "${ROOT}/root/usr/bin/veltrane" test -q "${ROOT}/Sea.World.exe"
-                RESULT_VARIABLE result ERROR_VARIABLE error)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "the packaged veltrane's installer does not test: ${error}")
-endif()
+check_installed_layout("${ROOT}/root/usr" packaged "not in the package" "${ROOT}/Sea.World.exe"
+                       "${SAVER}")
 file(REMOVE_RECURSE "${ROOT}")

@@ -1,28 +1,13 @@
 # The installed layout: `cmake --install` into a scratch prefix, then the
 # installed veltrane packs with the installed stub (no --stub) and tests
 # the result. Run by ctest with -DBUILD_DIR, -DPREFIX, -DSAVER and -DDATA.
+include("${CMAKE_CURRENT_LIST_DIR}/installed_layout.cmake")
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${result}")
 endif()
-foreach(file bin/veltrane share/veltrane/veltrane-stub.exe share/veltrane/veltrane-slideshow.scr
-             share/man/man1/veltrane.1
-             share/bash-completion/completions/veltrane)
-  if(NOT EXISTS "${PREFIX}/${file}")
-    message(FATAL_ERROR "not installed: ${file}")
-  endif()
-endforeach()
-execute_process(COMMAND "${PREFIX}/bin/veltrane" pack -q -o "${PREFIX}/Sea.World.exe"
-                        --name "Meereswelt" "${SAVER}" "${DATA}"
-                RESULT_VARIABLE result ERROR_VARIABLE error)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "the installed veltrane could not pack with its stub: ${error}")
-endif()
-execute_process(COMMAND "${PREFIX}/bin/veltrane" test -q "${PREFIX}/Sea.World.exe"
-                RESULT_VARIABLE result ERROR_VARIABLE error)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "the installed veltrane's installer does not test: ${error}")
-endif()
+check_installed_layout("${PREFIX}" installed "not installed" "${PREFIX}/Sea.World.exe" "${SAVER}"
+                       "${DATA}")
 file(REMOVE_RECURSE "${PREFIX}")

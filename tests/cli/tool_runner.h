@@ -23,6 +23,22 @@ struct ToolRun {
     std::string err;
 };
 
+// veltrane's command line: the tool, then `args`.
+inline std::vector<std::string> ToolCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> command = {VELTRANE_TOOL};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
+// The null-ended list of pointers into `strings` that posix_spawn takes for
+// argv and envp.
+inline std::vector<char*> NullEnded(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings) pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // Runs veltrane with `args` in the folder `cwd`, stdin empty, stdout and
 // stderr captured (neither is a terminal, so no progress is shown).
 inline ToolRun RunTool(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
@@ -36,11 +52,8 @@ inline ToolRun RunTool(const std::vector<std::string>& args, const std::filesyst
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    std::vector<std::string> argv = {VELTRANE_TOOL};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& a : argv) pointers.push_back(a.data());
-    pointers.push_back(nullptr);
+    std::vector<std::string> argv = ToolCommand(args);
+    std::vector<char*> pointers = NullEnded(argv);
     ToolRun run;
     pid_t pid = 0;
     if (posix_spawn(&pid, VELTRANE_TOOL, &actions, nullptr, pointers.data(), environ) == 0) {

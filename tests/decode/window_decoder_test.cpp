@@ -271,6 +271,35 @@ TEST(WindowDecoderTest, CopiesWrapAtTheEndOfTheWindow) {
     EXPECT_EQ(state->window.windowPos, (4066u + expected.size()) % 4096u);
 }
 
+TEST(WindowDecoderTest, EveryShortPeriodRepeatsAtEveryLength) {
+    // The fast decoder copies by period: distance 0 as a fill, 1 ... 6 a
+    // whole number of periods at a time, 7 ... 14 eight bytes at a time.
+    const std::string source = "0123456789abcdefghij";
+    for (Engine engine : Engines) {
+        for (int distance = 0; distance <= 16; ++distance) {
+            const std::string prefix = source.substr(0, static_cast<size_t>(distance) + 1);
+            for (int length = MinCopyLength; length <= MaxCopyLength; ++length) {
+                std::string expected = prefix;
+                for (int i = 0; i < length; ++i) {
+                    expected += expected[expected.size() - prefix.size()];
+                }
+                // A literal after the copy shows that nothing the copy
+                // wrote past its end stays in the output.
+                expected += '!';
+                Expansion e = ExpandWith(engine,
+                                         StreamBuilder()
+                                             .Text(prefix.c_str())
+                                             .Copy(length, distance)
+                                             .Text("!")
+                                             .Bytes(),
+                                         static_cast<uint32_t>(expected.size()));
+                EXPECT_EQ(e.output, Text(expected))
+                    << Name(engine) << " " << length << "@" << distance;
+            }
+        }
+    }
+}
+
 TEST(WindowDecoderTest, LongRandomStreamsMatchTheReference) {
     // Far past several window wraps and model rebuilds.
     const uint32_t seeds[] = {1, 2, 3};

@@ -4,8 +4,10 @@
 // names.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <stdint.h>
 
+#include <cstring>
 #include <string>
 
 namespace naming {
@@ -96,5 +98,17 @@ inline const NumberedCase NumberedCases[] = {
 
 inline const char NumberedModulePath[] = "C:\\Inst\\setup.exe";
 inline const char NumberedFolder[] = "C:\\WINDOWS\\PELLIVAR\\VELTRANE\\setup\\";
+
+// Checks a rule's result: the expected text, or a refusal (null) that left
+// the buffer terminated within its 260 bytes.
+inline void ExpectNamed(int fits, const char* buffer, const char* expected) {
+    if (expected == nullptr) {
+        EXPECT_EQ(fits, 0);
+        EXPECT_LE(std::strlen(buffer), 259u);
+    } else {
+        EXPECT_EQ(fits, 1);
+        EXPECT_STREQ(buffer, expected);
+    }
+}
 
 }  // namespace naming

@@ -17,17 +17,7 @@ void NoteLevel(const char* path) {
     levelsReached.push_back(path);
 }
 
-// Checks a rule's result: the expected text, or a refusal (null) that left
-// the buffer terminated within its 260 bytes.
-void ExpectNamed(int fits, const char* buffer, const char* expected) {
-    if (expected == nullptr) {
-        EXPECT_EQ(fits, 0);
-        EXPECT_LE(std::strlen(buffer), 259u);
-    } else {
-        EXPECT_EQ(fits, 1);
-        EXPECT_STREQ(buffer, expected);
-    }
-}
+using naming::ExpectNamed;
 
 TEST(NamingRules, NamesFollowTheInstallersPath) {
     for (const naming::InstallerCase& c : naming::InstallerCases) {
