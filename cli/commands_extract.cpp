@@ -260,7 +260,7 @@ int RunExtract(const std::vector<std::string>& args) {
          {"quiet", 'q', false},
          {"verbose", 'v', false},
          {"help", 'h', false}},
-        ExtractUsage, &paths, [&](const Argument& a) -> std::optional<int> {
+        "extract", ExtractUsage, &paths, [&](const Argument& a) -> std::optional<int> {
             if (a.name == "quiet")
                 options.quiet = true;
             else if (a.name == "overwrite")
@@ -276,40 +276,32 @@ int RunExtract(const std::vector<std::string>& args) {
             else if (a.name == "entry")
                 selectors.push_back(a.value);
             else if (a.name == "dir") {
-                if (options.dir) {
-                    PrintError("option --dir given twice");
-                    return ExitUsage;
-                }
+                if (options.dir)
+                    return PrintUsageError("extract", "option --dir given twice");
                 options.dir = a.value;
             }
             return std::nullopt;
         });
     if (ended)
         return *ended;
-    if (options.overwrite && options.skipExisting) {
-        PrintError("--overwrite and --skip-existing exclude each other");
-        return ExitUsage;
-    }
+    if (options.overwrite && options.skipExisting)
+        return PrintUsageError("extract", "--overwrite and --skip-existing exclude each other");
     auto selection = EntrySelection::Parse(selectors);
-    if (!selection) {
-        PrintError(selection.error);
-        return ExitUsage;
-    }
+    if (!selection)
+        return PrintUsageError("extract", selection.error);
     if (!CheckInstallerPaths(paths, "extract"))
         return ExitUsage;
     if (options.toStdout) {
-        if (paths.size() != 1 || options.dir || options.overwrite || options.skipExisting) {
-            PrintError(paths.size() != 1
-                           ? "--stdout writes one entry of one installer"
-                           : "--stdout writes no files; --dir, --overwrite and --skip-existing "
-                             "do not go with it");
-            return ExitUsage;
-        }
-        if (StdoutIsTerminal()) {
-            PrintError("standard output is a terminal; --stdout writes an entry's raw bytes, so "
-                       "redirect it to a file or a pipe");
-            return ExitUsage;
-        }
+        if (paths.size() != 1 || options.dir || options.overwrite || options.skipExisting)
+            return PrintUsageError(
+                "extract", paths.size() != 1
+                               ? "--stdout writes one entry of one installer"
+                               : "--stdout writes no files; --dir, --overwrite and "
+                                 "--skip-existing do not go with it");
+        if (StdoutIsTerminal())
+            return PrintUsageError("extract",
+                                   "standard output is a terminal; --stdout writes an entry's raw "
+                                   "bytes, so redirect it to a file or a pipe");
     }
     return ForEachInstaller(paths, [&](const std::string& path) {
         return ExtractOne(path, options, *selection);

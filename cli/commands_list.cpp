@@ -118,7 +118,7 @@ int RunList(const std::vector<std::string>& args) {
     bool json = false, verbose = false;
     std::vector<std::string> paths;
     std::optional<int> ended = ScanReadingCommand(
-        args, {{"json", 0, false}, {"verbose", 'v', false}, {"help", 'h', false}}, ListUsage,
+        args, {{"json", 0, false}, {"verbose", 'v', false}, {"help", 'h', false}}, "list", ListUsage,
         &paths, [&](const Argument& a) -> std::optional<int> {
             if (a.name == "json")
                 json = true;

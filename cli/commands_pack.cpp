@@ -71,9 +71,7 @@ const char* const PackUsage =
 namespace {
 
 int Usage(const std::string& message) {
-    PrintError(message);
-    std::fputs("Try 'veltrane pack --help'.\n", stderr);
-    return ExitUsage;
+    return PrintUsageError("pack", message);
 }
 
 }  // namespace
@@ -149,10 +147,8 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
     ProjectFile settings;
     if (project) {
         auto read = ReadProjectFile(PathFromUtf8(*project));
-        if (!read) {
-            PrintError(read.error);
-            return ExitUsage;
-        }
+        if (!read)
+            return Usage(read.error);  // pack --help describes the project file
         settings = std::move(*read);
     }
 

@@ -98,7 +98,7 @@ int RunTest(const std::vector<std::string>& args) {
          {"quiet", 'q', false},
          {"verbose", 'v', false},
          {"help", 'h', false}},
-        TestUsage, &paths, [&](const Argument& a) -> std::optional<int> {
+        "test", TestUsage, &paths, [&](const Argument& a) -> std::optional<int> {
             if (a.name == "quiet")
                 quiet = true;
             else if (a.name == "verbose")
@@ -112,10 +112,8 @@ int RunTest(const std::vector<std::string>& args) {
     if (ended)
         return *ended;
     auto selection = EntrySelection::Parse(selectors);
-    if (!selection) {
-        PrintError(selection.error);
-        return ExitUsage;
-    }
+    if (!selection)
+        return PrintUsageError("test", selection.error);
     if (!CheckInstallerPaths(paths, "test"))
         return ExitUsage;
     if (json)

@@ -13,6 +13,13 @@ void PrintError(std::string_view message) {
     std::fprintf(stderr, "veltrane: %s\n", text.c_str());
 }
 
+int PrintUsageError(std::string_view command, std::string_view message) {
+    PrintError(message);
+    std::fprintf(stderr, "Try 'veltrane %.*s --help'.\n", static_cast<int>(command.size()),
+                 command.data());
+    return ExitUsage;
+}
+
 void PrintWarning(std::string_view message) {
     std::string text = Printable(message);
     std::fprintf(stderr, "veltrane: warning: %s\n", text.c_str());

@@ -28,6 +28,9 @@ bool StdoutIsTerminal();
 // Prints "veltrane: MESSAGE" to stderr, through Printable: messages name
 // entries and files from installers.
 void PrintError(std::string_view message);
+// Prints a usage error and where the command's options are explained;
+// returns ExitUsage.
+int PrintUsageError(std::string_view command, std::string_view message);
 // Prints "veltrane: warning: MESSAGE" to stderr, through Printable.
 void PrintWarning(std::string_view message);
 

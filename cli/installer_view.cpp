@@ -43,8 +43,7 @@ Result<InstallerView> OpenInstaller(const std::string& path, bool verbose, FileK
 bool CheckInstallerPaths(const std::vector<std::string>& paths, const char* command) {
     if (!paths.empty())
         return true;
-    PrintError("no installer given");
-    std::fprintf(stderr, "Try 'veltrane %s --help'.\n", command);
+    PrintUsageError(command, "no installer given");
     return false;
 }
 
@@ -57,13 +56,12 @@ void HintSelector(const std::string& path, bool notInstaller) {
 }
 
 std::optional<int> ScanReadingCommand(
-    const std::vector<std::string>& args, const std::vector<OptionSpec>& specs, const char* usage,
-    std::vector<std::string>* paths, const std::function<std::optional<int>(const Argument&)>& option) {
+    const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+    const char* command, const char* usage, std::vector<std::string>* paths,
+    const std::function<std::optional<int>(const Argument&)>& option) {
     auto scanned = ScanArguments(args, specs);
-    if (!scanned) {
-        PrintError(scanned.error);
-        return ExitUsage;
-    }
+    if (!scanned)
+        return PrintUsageError(command, scanned.error);
     for (const Argument& a : *scanned) {
         if (!a.isOption) {
             paths->push_back(a.value);

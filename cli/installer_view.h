@@ -44,11 +44,12 @@ void HintSelector(const std::string& path, bool notInstaller);
 // Scans the arguments of a reading command: the installers go to *paths, and
 // every option, in order, to `option`, which may end the command with an
 // exit code. -h/--help prints `usage` and ends it with ExitOk; an option
-// that does not scan is reported and ends it with ExitUsage. nullopt while
-// the command goes on.
+// that does not scan is reported (with PrintUsageError for `command`) and
+// ends it with ExitUsage. nullopt while the command goes on.
 std::optional<int> ScanReadingCommand(
-    const std::vector<std::string>& args, const std::vector<OptionSpec>& specs, const char* usage,
-    std::vector<std::string>* paths, const std::function<std::optional<int>(const Argument&)>& option);
+    const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+    const char* command, const char* usage, std::vector<std::string>* paths,
+    const std::function<std::optional<int>(const Argument&)>& option);
 
 // Runs `one` on every installer in turn, with HintSelector after the first,
 // and returns the gravest of their exit codes.

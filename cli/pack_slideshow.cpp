@@ -25,9 +25,7 @@ namespace fs = std::filesystem;
 const char* const kSaverFileName = "veltrane-slideshow.scr";
 
 int Usage(const std::string& message) {
-    PrintError(message);
-    std::fputs("Try 'veltrane pack --help'.\n", stderr);
-    return ExitUsage;
+    return PrintUsageError("pack", message);
 }
 
 // The slide-show saver beside the tool (a build tree), or where an installed
@@ -84,7 +82,8 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
         {"compressed", 0, false}, {"quiet", 'q', false},   {"help", 'h', false},
         {"slideshow", 0, false},  {"saver", 0, true},      {"seconds", 0, true},
         {"order", 0, true},       {"fit", 0, true},        {"background", 0, true},
-        {"transition", 0, true},  {"caption", 0, true}};
+        {"transition", 0, true},  {"caption", 0, true},    {"jobs", 'j', true},
+        {"force", 0, false},      {"dry-run", 'n', false}};
     auto scanned = ScanArguments(args, specs);
     if (!scanned)
         return Usage(scanned.error);

@@ -106,7 +106,7 @@ if(NOT VELTRANE_STUBFINISH)
   ExternalProject_Add(stubfinish_host
     SOURCE_DIR "${CMAKE_SOURCE_DIR}/pe"
     BINARY_DIR "${_stubfinish_dir}"
-    CMAKE_GENERATOR Ninja
+    CMAKE_GENERATOR "${CMAKE_GENERATOR}"
     CMAKE_ARGS
       -DCMAKE_BUILD_TYPE=Release
       -DCMAKE_TOOLCHAIN_FILE=

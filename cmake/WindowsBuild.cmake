@@ -13,7 +13,7 @@ include(ExternalProject)
 ExternalProject_Add(windows
   SOURCE_DIR "${CMAKE_SOURCE_DIR}"
   BINARY_DIR "${CMAKE_BINARY_DIR}/windows"
-  CMAKE_GENERATOR Ninja
+  CMAKE_GENERATOR "${CMAKE_GENERATOR}"
   CMAKE_ARGS
     -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-i686.cmake
     -DCMAKE_BUILD_TYPE=MinSizeRel
@@ -39,7 +39,7 @@ if(VELTRANE_WINDOWS_TOOL)
   ExternalProject_Add(windows_tool
     SOURCE_DIR "${CMAKE_SOURCE_DIR}"
     BINARY_DIR "${CMAKE_BINARY_DIR}/windows-tool"
-    CMAKE_GENERATOR Ninja
+    CMAKE_GENERATOR "${CMAKE_GENERATOR}"
     CMAKE_ARGS
       -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-i686-tool.cmake
       -DCMAKE_BUILD_TYPE=Release

@@ -1,6 +1,7 @@
 // Open files as the tool uses them: read at an offset, written at an offset,
 // cut, finished. One class over a file descriptor (POSIX) or a file handle
-// (Windows); file_posix.cpp and file_win32.cpp hold the two. Every failure
+// (Windows); file_posix.cpp and file_win32.cpp hold the system calls of the
+// two, file.cpp what they share. Every failure
 // comes back as a Status or Result whose message is the system's own text
 // for the cause ("Permission denied"); callers put the file's name before it.
 #pragma once
@@ -55,7 +56,7 @@ class File {
     intptr_t Native() const { return handle_; }
     // Takes ownership of a descriptor or handle hostos opened.
     static File Adopt(intptr_t handle);
-
+    // The handle of no file.
     static constexpr intptr_t Closed = -1;
 
   private:

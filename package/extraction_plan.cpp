@@ -67,6 +67,12 @@ std::optional<std::string> WindowsNameProblem(std::string_view name) {
         return "a name of dots only";
     if (name.back() == '.' || name.back() == ' ')
         return "a name ending in a dot or a space";
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) < 0x20)
+            return "a control character";
+        if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
+            return std::string("the character '") + c + "', which Windows does not allow in names";
+    }
     // Device names are reserved whatever extension follows them.
     std::string stem = UpperAscii(name.substr(0, name.find('.')));
     while (!stem.empty() && stem.back() == ' ') stem.pop_back();

@@ -77,7 +77,9 @@ ExtractionPlan PlanExtraction(std::string_view modulePath, const InstallerCatalo
 
 // Why Windows could not hold a file or folder of this name, or nullopt when
 // it can: a reserved device name (CON, NUL, COM1, ... with any extension),
-// a name that ends in a dot or a space, "." or "..", or an empty name.
+// a name that ends in a dot or a space, "." or "..", an empty name, or one
+// with a character Windows does not allow in names (< > : " / \ | ? * and
+// the control characters).
 std::optional<std::string> WindowsNameProblem(std::string_view name);
 
 // The name as Windows compares it for equality of files (ASCII letters

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test: installs what is missing, builds the host and Windows
-# builds, then runs the unit tests and the end-to-end tests under Wine.
+# builds (the stub, and veltrane.exe), then runs the unit tests and the
+# end-to-end tests under Wine.
 #   scripts/test.sh            everyday build (preset host)
 #   PRESET=ci scripts/test.sh  warnings as errors
 # Extra arguments go to ctest (for example -L e2e, or -LE e2e).
@@ -10,6 +11,7 @@ cd "$root"
 preset=${PRESET:-host}
 
 bash scripts/setup.sh
-cmake --preset "$preset" >/dev/null
+# Every test includes veltrane.exe's, under Wine (label windows).
+cmake --preset "$preset" -DVELTRANE_WINDOWS_TOOL=ON >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)"
 ctest --preset "$preset" -j "$(nproc)" "$@"

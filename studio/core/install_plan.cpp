@@ -81,15 +81,18 @@ void CheckInstallerName(const std::string& name, const std::string& modulePath,
     }
     if (!Utf8ToWindows1252(name))
         warnings.push_back({"installerNameNotWindows1252", -1, name});
+    bool badCharacter = false;
     for (char c : name)
         if (static_cast<unsigned char>(c) < 0x20 || std::string_view("\\/:*?\"<>|").find(c) !=
                                                            std::string_view::npos) {
             warnings.push_back({"installerNameCharacter", -1, std::string(1, c)});
+            badCharacter = true;
             break;
         }
-    // The name itself, and the two names the installer makes of it.
+    // The name itself, and the two names the installer makes of it (which
+    // hold the same forbidden character, said once above).
     for (const std::string& made : {name, SaverFileName(modulePath), FolderBase(modulePath)})
-        if (WindowsNameProblem(made)) {
+        if (!badCharacter && WindowsNameProblem(made)) {
             warnings.push_back({"installerNameReserved", -1, made});
             break;
         }

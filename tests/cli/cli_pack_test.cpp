@@ -75,6 +75,12 @@ TEST_F(ToolTest, UsageErrors) {
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "x.exe"));
+        // A command's usage error says where its options are explained.
+        const std::string& command = c.args.empty() ? "" : c.args[0];
+        if (command == "pack" || command == "list" || command == "test" || command == "extract") {
+            EXPECT_NE(run.err.find("Try 'veltrane " + command + " --help'."), std::string::npos)
+                << run.err;
+        }
     }
 }
 
@@ -227,6 +233,8 @@ const PackCheck PackChecks[] = {
      "has no dot, so the file is installed as FILE0000BMP", false},
     {"a reserved installer name", {"sea.scr", "sea.dat"}, "con.exe",
      "which Windows cannot create (the reserved device name CON)", true},
+    {"a character Windows forbids in the installer name", {"sea.scr", "sea.dat"}, "Sea:World.exe",
+     "SEA:WORLD.SCR, which Windows cannot create (the character ':'", true},
     {"a name that is not Windows-1252", {"sea.scr"}, "\xCE\x98\xCE\xAC.exe",
      "which Windows-1252 cannot represent", true},
     {"a target path past 259 characters", {"sea.scr", "sea.dat"},

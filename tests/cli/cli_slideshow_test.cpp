@@ -102,6 +102,38 @@ TEST_F(SlideShowTest, ListShowsNoSlideShowForOtherInstallers) {
     EXPECT_TRUE(FirstInstaller(run.out)["slideshow"].is_null()) << run.out;
 }
 
+// --jobs, --dry-run and --force mean for a slide show what they mean for
+// any installer.
+TEST_F(SlideShowTest, TakesPacksOwnOptions) {
+    ToolRun run = Tool(Pack({"--jobs", "1", "beach.png", "sea.jpeg"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<uint8_t> oneJob = ReadBytes(dir / "Urlaub.exe");
+    run = Tool(Pack({"-j", "2", "beach.png", "sea.jpeg"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(dir / "Urlaub.exe"), oneJob);
+    std::filesystem::remove(dir / "Urlaub.exe");
+
+    std::vector<std::string> dryRun = Pack({"--dry-run", "beach.png", "sea.jpeg"});
+    dryRun.erase(dryRun.begin() + 1);  // without -q, to see what it shows
+    run = Tool(dryRun);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Urlaub\\FILE0001.JPG"), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(dir / "Urlaub.exe"));
+
+    // A saver that is no Windows program: refused, packed with --force.
+    testfiles::WriteText(dir / "plain.scr", "no program");
+    std::vector<std::string> plain = Pack({"beach.png"});
+    plain[10] = "plain.scr";
+    run = Tool(plain);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find("not a Windows program"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "Urlaub.exe"));
+    plain.push_back("--force");
+    run = Tool(plain);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "Urlaub.exe"));
+}
+
 TEST_F(SlideShowTest, RefusesBadOptionsAndInputs) {
     testfiles::WriteText(dir / "notes.txt", "not a picture");
     struct Case {

@@ -114,6 +114,18 @@ TEST(ExtractionPlan, NamesWindowsCannotHold) {
         {"..", true},
         {"", true},
         {".SCR", false},
+        {"A:B.SCR", true},
+        {"FILE0009.B?P", true},
+        {"FILE0009.*", true},
+        {"a<b", true},
+        {"a>b", true},
+        {"a\"b", true},
+        {"a|b", true},
+        {"a\\b", true},
+        {"a/b", true},
+        {"a\tb", true},
+        {"Gr\xF6\xDF" "e.SCR", false},
+        {"a;b,c=d+[e]", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
