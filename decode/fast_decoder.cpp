@@ -18,6 +18,49 @@ inline uint64_t LoadBigEndian64(const uint8_t* p) {
 // at the furthest bit a failing symbol can reach.
 constexpr uint32_t TailBytes = 32;
 
+// The two slots of a below entry that start with child n1 (one half).
+inline uint32_t WaysThrough(const uint16_t* child, uint32_t n1) {
+    const uint32_t e = child[n1];
+    if (e >= static_cast<uint32_t>(NodeCount)) {
+        return n1 | n1 << 16;
+    }
+    return (e | TwoBitsTaken) | ((e + 1) | TwoBitsTaken) << 16;
+}
+
+inline uint64_t WaysBelow(const uint16_t* child, uint32_t n) {
+    return WaysThrough(child, child[n]) | uint64_t{WaysThrough(child, child[n] + 1u)} << 32;
+}
+
+// Keeps FastDecoderState::below current. An entry depends only on the node's
+// children and grandchildren: when the subtrees at x and y change places,
+// their entries go with them, and in the parents of x and y only the half
+// that leads through x or y changes.
+struct BelowWatch {
+    uint64_t* below;
+    VELTRANE_FORCE_INLINE void Exchanged(const HuffmanModel& model, uint32_t x, uint32_t y) const {
+        const uint64_t atX = below[x];
+        below[x] = below[y];
+        below[y] = atX;
+        Through(model, x);
+        Through(model, y);
+    }
+    VELTRANE_FORCE_INLINE void Through(const HuffmanModel& model, uint32_t n1) const {
+        const uint32_t p = model.nodeParent[n1];
+        const uint32_t half = n1 - model.nodeChild[p];
+        uint64_t entry = below[p];
+        entry &= ~(uint64_t{0xFFFFFFFF} << (32 * half));
+        entry |= uint64_t{WaysThrough(model.nodeChild, n1)} << (32 * half);
+        below[p] = entry;
+    }
+    void Rebuilt(const HuffmanModel& model) const {
+        for (uint32_t n = 0; n < static_cast<uint32_t>(NodeCount); ++n) {
+            if (model.nodeChild[n] < static_cast<uint32_t>(NodeCount)) {
+                below[n] = WaysBelow(model.nodeChild, n);
+            }
+        }
+    }
+};
+
 // The decoding loop's state between two runs.
 struct Cursor {
     uint64_t bitPos;    // bits of the stream taken
@@ -31,30 +74,44 @@ struct Cursor {
 // 0. The tail run, over a zero-padded copy of the last bytes, checks each
 // symbol against the stored length instead.
 template <bool Tail>
-ExpandStatus Run(HuffmanModel& model, uint8_t* buffer, Cursor& cursor, uint32_t stop,
-                 const uint8_t* source, uint64_t sourceFirst, uint64_t bitStop,
+ExpandStatus Run(HuffmanModel& model, uint64_t* below, uint8_t* buffer, Cursor& cursor,
+                 uint32_t stop, const uint8_t* source, uint64_t sourceFirst, uint64_t bitStop,
                  uint64_t storedBits) {
     const uint16_t* child = model.nodeChild;
+    const BelowWatch watch{below};
     uint64_t bitPos = cursor.bitPos;
     uint32_t out = cursor.out;
     const uint64_t entryEnd = cursor.entryEnd;
     ExpandStatus status = ExpandOk;
     while (out < stop && (Tail || bitPos < bitStop)) {
-        uint64_t bits = LoadBigEndian64(source + ((bitPos >> 3) - sourceFirst)) << (bitPos & 7);
+        const uint64_t word = LoadBigEndian64(source + ((bitPos >> 3) - sourceFirst))
+                              << (bitPos & 7);
+        uint64_t bits = word;
         uint16_t path[MaxPathNodes];
         int depth = 0;
         uint32_t node = RootNode;
         uint32_t e;
+        // Two levels a step; a step that meets a leaf after one bit ends
+        // on it, and the next step finds it a leaf. The path is the one a
+        // level a step would record, and its depth - 1 the bits taken; bits
+        // moves on by two a step whatever the step took, so that the next
+        // step's slot does not wait for this one's way.
         for (;;) {
             path[depth++] = static_cast<uint16_t>(node);
             e = child[node];
             if (e >= static_cast<uint32_t>(NodeCount)) {
                 break;
             }
-            node = e + static_cast<uint32_t>(bits >> 63);
-            bits <<= 1;
+            // 16 times the slot, the next two bits.
+            const uint32_t way =
+                static_cast<uint32_t>(below[node] >> ((bits >> 58) & 0x30)) & 0xFFFF;
+            path[depth] = static_cast<uint16_t>(e + static_cast<uint32_t>(bits >> 63));
+            depth += static_cast<int>(way / TwoBitsTaken);
+            bits <<= 2;
+            node = way & (TwoBitsTaken - 1);
         }
         uint32_t taken = static_cast<uint32_t>(depth - 1);
+        bits = word << taken;
         uint32_t symbol = e - NodeCount;
         uint32_t distance = 0;
         if (symbol >= static_cast<uint32_t>(LiteralCount)) {
@@ -69,7 +126,7 @@ ExpandStatus Run(HuffmanModel& model, uint8_t* buffer, Cursor& cursor, uint32_t 
             break;
         }
         bitPos += taken;
-        BumpWeightAlongPath<WideWeightScan>(model, static_cast<int>(symbol), path, depth);
+        BumpWeightAlongPath<WideWeightScan>(model, static_cast<int>(symbol), path, depth, watch);
         if (symbol < static_cast<uint32_t>(LiteralCount)) {
             buffer[out++] = static_cast<uint8_t>(symbol);
             continue;
@@ -121,14 +178,14 @@ void ResetFastDecoder(FastDecoderState& state) {
     memset(state.carried, 0, sizeof state.carried);
 }
 
-ExpandResult FastExpandStream(FastDecoderState& state, const uint8_t* stored,
-                              uint32_t storedLength, const ByteSink& sink,
-                              uint32_t expandedLength) {
+ExpandResult FastExpandStream(FastDecoderState& state, const uint8_t* stored, uint32_t storedLength,
+                              const ByteSink& sink, uint32_t expandedLength) {
     ExpandResult result = {ExpandOk, 0};
     if (expandedLength == 0) {
         return result;
     }
     ResetTree(state.model);
+    BelowWatch{state.below}.Rebuilt(state.model);
     uint8_t* buffer = state.buffer;
     // The window as a linear history: ring positions 4066 ... 4095 (what the
     // last entry left), then 0 ... 4065 (spaces); the first byte produced
@@ -152,8 +209,8 @@ ExpandResult FastExpandStream(FastDecoderState& state, const uint8_t* stored,
             cursor.entryEnd < WindowSize + FastDecodeChunk ? cursor.entryEnd
                                                            : WindowSize + FastDecodeChunk);
         if (cursor.bitPos < bitStop) {
-            status = Run<false>(state.model, buffer, cursor, chunkEnd, stored, 0, bitStop,
-                                storedBits);
+            status = Run<false>(state.model, state.below, buffer, cursor, chunkEnd, stored, 0,
+                                bitStop, storedBits);
         }
         if (status == ExpandOk && cursor.out < chunkEnd) {
             if (!tailReady) {
@@ -164,8 +221,8 @@ ExpandResult FastExpandStream(FastDecoderState& state, const uint8_t* stored,
                 }
                 tailReady = true;
             }
-            status = Run<true>(state.model, buffer, cursor, chunkEnd, tail, tailFirst, 0,
-                               storedBits);
+            status = Run<true>(state.model, state.below, buffer, cursor, chunkEnd, tail, tailFirst,
+                               0, storedBits);
         }
         const uint32_t made = cursor.out - WindowSize;
         if (status != ExpandOk) {
@@ -173,7 +230,8 @@ ExpandResult FastExpandStream(FastDecoderState& state, const uint8_t* stored,
             break;
         }
         if (made != 0) {
-            int32_t wrote = sink.write(sink.context, buffer + WindowSize, static_cast<int32_t>(made));
+            int32_t wrote =
+                sink.write(sink.context, buffer + WindowSize, static_cast<int32_t>(made));
             if (wrote != static_cast<int32_t>(made)) {
                 status = ExpandWriteFailed;
                 decoded += made;

@@ -5,6 +5,9 @@
 //     bit first, loaded once per symbol without a branch (one load holds at
 //     least 57 bits: a symbol's code and its distance take at most 35); the
 //     last few stored bytes are read from a copy padded with zero bytes;
+//   - the walk down the tree takes two levels a step through an index of
+//     the ways down two levels from every internal node (`below`), kept
+//     current through every exchange and rebuild of the model;
 //   - the model is raised along the path the walk recorded, and the scan of
 //     an exchange looks at 8 weights at a time (SSE2, where the target has
 //     it);
@@ -32,8 +35,17 @@ constexpr uint32_t FastDecodeSlack = 32;
 // Window positions that an entry leaves to the next (4066 ... 4095).
 constexpr int WindowCarried = WindowSize - WindowFill;
 
+// An entry of FastDecoderState::below: for internal node n and the next two
+// bits b0 b1, slot 2 * b0 + b1 (16 bits each, slot 0 lowest) tells where
+// the walk goes. Node n1 = child[n] + b0; when n1 is internal, the slot is
+// child[n1] + b1 with TwoBitsTaken set, else n1 itself (a leaf after one
+// bit). Only an internal node's entry is kept.
+constexpr uint32_t TwoBitsTaken = 0x8000;
+
 struct FastDecoderState {
     HuffmanModel model;
+    // The ways down two levels from each internal node (see TwoBitsTaken).
+    uint64_t below[NodeCount];
     // Window positions 4066 ... 4095 as the last entry left them (0 before
     // the first), the bytes a damaged stream may read before writing them.
     uint8_t carried[WindowCarried];
@@ -47,9 +59,8 @@ struct FastDecoderState {
 // ExpandReadFailed: the data is in memory). The sink receives the bytes in
 // chunks of up to FastDecodeChunk bytes; on a failure it holds the chunks
 // written before it. `produced` counts the bytes the sink took.
-ExpandResult FastExpandStream(FastDecoderState& state, const uint8_t* stored,
-                              uint32_t storedLength, const ByteSink& sink,
-                              uint32_t expandedLength);
+ExpandResult FastExpandStream(FastDecoderState& state, const uint8_t* stored, uint32_t storedLength,
+                              const ByteSink& sink, uint32_t expandedLength);
 
 // Clears what one entry leaves to the next, as for a fresh installer run.
 void ResetFastDecoder(FastDecoderState& state);

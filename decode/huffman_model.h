@@ -59,12 +59,21 @@ struct WeightScan {
     }
 };
 
+// Told of every change to the tree's shape, for an index that a decoder
+// keeps beside the tree: Exchanged(model, x, y) after the subtrees at x and
+// y changed places, Rebuilt(model) after a rebuild (and the raise that
+// follows it). The stub keeps no such index: its watch does nothing.
+struct NoShapeWatch {
+    VELTRANE_FORCE_INLINE void Exchanged(const HuffmanModel&, uint32_t, uint32_t) const {}
+    VELTRANE_FORCE_INLINE void Rebuilt(const HuffmanModel&) const {}
+};
+
 // Moves node x, just raised to weight k above its successor, behind the
 // last node lighter than k (nodes x+1 ... y all weigh k-1): the subtrees at
 // x and y change places, both positions keep their parents. Returns y.
-template <typename Scan = WeightScan>
-VELTRANE_FORCE_INLINE uint32_t ExchangeWithLastLighter(HuffmanModel& model, uint32_t x,
-                                                       uint16_t k) {
+template <typename Scan = WeightScan, typename Watch = NoShapeWatch>
+VELTRANE_FORCE_INLINE uint32_t ExchangeWithLastLighter(HuffmanModel& model, uint32_t x, uint16_t k,
+                                                       const Watch& watch = Watch{}) {
     uint16_t* weight = model.nodeWeight;
     uint16_t* child = model.nodeChild;
     uint16_t* parent = model.nodeParent;
@@ -85,18 +94,20 @@ VELTRANE_FORCE_INLINE uint32_t ExchangeWithLastLighter(HuffmanModel& model, uint
         parent[j + 1] = static_cast<uint16_t>(x);
     }
     child[x] = static_cast<uint16_t>(j);
+    watch.Exchanged(model, x, y);
     return y;
 }
 
 // Raises node x and every node above it by one, keeping the weights in
 // order. The root's parent entry is 0, which ends the walk.
-template <typename Scan = WeightScan>
-VELTRANE_FORCE_INLINE void RaiseFrom(HuffmanModel& model, uint32_t x) {
+template <typename Scan = WeightScan, typename Watch = NoShapeWatch>
+VELTRANE_FORCE_INLINE void RaiseFrom(HuffmanModel& model, uint32_t x,
+                                     const Watch& watch = Watch{}) {
     do {
         uint16_t k = static_cast<uint16_t>(model.nodeWeight[x] + 1);
         model.nodeWeight[x] = k;
         if (k > model.nodeWeight[x + 1]) {
-            x = ExchangeWithLastLighter<Scan>(model, x, k);
+            x = ExchangeWithLastLighter<Scan>(model, x, k, watch);
         }
         x = model.nodeParent[x];
     } while (x != 0);
@@ -126,11 +137,13 @@ constexpr int MaxPathNodes = MaxCodeBits + 1;
 // path[0] is the root, path[depth-1] the node holding the symbol's leaf.
 // Until an exchange moves a subtree the parents are taken from the path
 // rather than the tree, so the levels do not wait on each other's loads.
-template <typename Scan = WeightScan>
+template <typename Scan = WeightScan, typename Watch = NoShapeWatch>
 VELTRANE_FORCE_INLINE void BumpWeightAlongPath(HuffmanModel& model, int symbol,
-                                               const uint16_t* path, int depth) {
+                                               const uint16_t* path, int depth,
+                                               const Watch& watch = Watch{}) {
     if (model.nodeWeight[RootNode] == RebuildWeight) {
         RebuildAndBump(model, symbol);
+        watch.Rebuilt(model);
         return;
     }
     for (int level = depth - 1; level >= 0; --level) {
@@ -139,7 +152,7 @@ VELTRANE_FORCE_INLINE void BumpWeightAlongPath(HuffmanModel& model, int symbol,
             // The first node that must move: from here on the tree changes,
             // so RaiseFrom raises it, exchanges it and walks on by parents.
             // (One inlined exchange instead of two.)
-            RaiseFrom<Scan>(model, x);
+            RaiseFrom<Scan>(model, x, watch);
             return;
         }
         ++model.nodeWeight[x];

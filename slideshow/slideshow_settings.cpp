@@ -70,6 +70,38 @@ std::string CleanCaption(std::string_view text) {
     return std::string(Trim(line));
 }
 
+// The words of a setting's values, the default first: a value the list
+// lacks is written as the default.
+template <typename T>
+struct Word {
+    T value;
+    const char* text;
+};
+constexpr Word<SlideOrder> OrderWords[] = {{SlideOrder::Packed, "packed"},
+                                           {SlideOrder::Shuffled, "shuffled"}};
+constexpr Word<SlideFit> FitWords[] = {
+    {SlideFit::Fit, "fit"}, {SlideFit::Fill, "fill"}, {SlideFit::Centre, "centre"}};
+constexpr Word<SlideTransition> TransitionWords[] = {{SlideTransition::Fade, "fade"},
+                                                     {SlideTransition::Cut, "cut"}};
+
+template <typename T, size_t N>
+const char* NameOf(const Word<T> (&words)[N], T value) {
+    for (const Word<T>& word : words)
+        if (word.value == value)
+            return word.text;
+    return words[0].text;
+}
+
+template <typename T, size_t N>
+bool ParseWord(const Word<T> (&words)[N], std::string_view text, T* value) {
+    for (const Word<T>& word : words)
+        if (text == word.text) {
+            *value = word.value;
+            return true;
+        }
+    return false;
+}
+
 std::string LineProblem(size_t line, const std::string& what) {
     return "line " + std::to_string(line) + ": " + what;
 }
@@ -77,55 +109,27 @@ std::string LineProblem(size_t line, const std::string& what) {
 }  // namespace
 
 const char* SlideOrderName(SlideOrder order) {
-    return order == SlideOrder::Shuffled ? "shuffled" : "packed";
+    return NameOf(OrderWords, order);
 }
 
 const char* SlideFitName(SlideFit fit) {
-    switch (fit) {
-        case SlideFit::Fill:
-            return "fill";
-        case SlideFit::Centre:
-            return "centre";
-        case SlideFit::Fit:
-            break;
-    }
-    return "fit";
+    return NameOf(FitWords, fit);
 }
 
 const char* SlideTransitionName(SlideTransition transition) {
-    return transition == SlideTransition::Cut ? "cut" : "fade";
+    return NameOf(TransitionWords, transition);
 }
 
 bool ParseSlideOrder(std::string_view text, SlideOrder* order) {
-    if (text == "packed")
-        *order = SlideOrder::Packed;
-    else if (text == "shuffled")
-        *order = SlideOrder::Shuffled;
-    else
-        return false;
-    return true;
+    return ParseWord(OrderWords, text, order);
 }
 
 bool ParseSlideFit(std::string_view text, SlideFit* fit) {
-    if (text == "fit")
-        *fit = SlideFit::Fit;
-    else if (text == "fill")
-        *fit = SlideFit::Fill;
-    else if (text == "centre")
-        *fit = SlideFit::Centre;
-    else
-        return false;
-    return true;
+    return ParseWord(FitWords, text, fit);
 }
 
 bool ParseSlideTransition(std::string_view text, SlideTransition* transition) {
-    if (text == "fade")
-        *transition = SlideTransition::Fade;
-    else if (text == "cut")
-        *transition = SlideTransition::Cut;
-    else
-        return false;
-    return true;
+    return ParseWord(TransitionWords, text, transition);
 }
 
 bool LooksLikeSlideShowSettings(std::string_view bytes) {

@@ -1,6 +1,8 @@
-# The Debian package: cpack makes it from the build, it is unpacked into a
-# scratch root, and the veltrane there packs with the packaged stub and tests
-# the result. Run by ctest with -DBUILD_DIR, -DROOT, -DSAVER.
+# The Debian package: cpack makes it from the build, dpkg installs it into a
+# scratch root (a dpkg database of its own, where libc6 and libstdc++6 are
+# not recorded, hence --force-depends), the veltrane there packs with the
+# packaged stub and tests the result, and dpkg removes it without a trace.
+# Run by ctest with -DBUILD_DIR, -DROOT, -DSAVER.
 include("${CMAKE_CURRENT_LIST_DIR}/installed_layout.cmake")
 file(REMOVE_RECURSE "${ROOT}")
 file(MAKE_DIRECTORY "${ROOT}")
@@ -14,11 +16,25 @@ list(LENGTH debs count)
 if(NOT count EQUAL 1)
   message(FATAL_ERROR "expected one veltrane_*.deb, found: ${debs}")
 endif()
-execute_process(COMMAND dpkg-deb -x ${debs} "${ROOT}/root" RESULT_VARIABLE result)
 execute_process(COMMAND dpkg-deb -f ${debs} Package Architecture OUTPUT_VARIABLE fields)
-if(NOT result EQUAL 0 OR NOT fields MATCHES "Package: veltrane")
-  message(FATAL_ERROR "the package does not unpack: ${fields}")
+if(NOT fields MATCHES "Package: veltrane")
+  message(FATAL_ERROR "the package's control fields are not veltrane's: ${fields}")
+endif()
+set(dpkg_db "${ROOT}/root/var/lib/dpkg")
+file(MAKE_DIRECTORY "${dpkg_db}/info" "${dpkg_db}/updates")
+file(WRITE "${dpkg_db}/status" "")
+set(dpkg dpkg "--root=${ROOT}/root" --force-not-root --log=/dev/null)
+execute_process(COMMAND ${dpkg} --force-depends -i ${debs}
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "dpkg could not install the package: ${output}")
 endif()
 check_installed_layout("${ROOT}/root/usr" packaged "not in the package" "${ROOT}/Sea.World.exe"
                        "${SAVER}")
+execute_process(COMMAND ${dpkg} -r veltrane
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+file(GLOB_RECURSE left "${ROOT}/root/usr/*")
+if(NOT result EQUAL 0 OR left)
+  message(FATAL_ERROR "dpkg did not remove the package cleanly: ${output} ${left}")
+endif()
 file(REMOVE_RECURSE "${ROOT}")

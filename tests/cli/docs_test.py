@@ -3,8 +3,9 @@
 says: every command and every option that `veltrane --help` and
 `veltrane COMMAND --help` print is described in the command's section of the
 manual page and offered by the completion for that command (which offers
-nothing else), every exit status and project-file key is in the manual, and
-the completion offers the words the option accepts.
+nothing else), every exit status and project-file key is in the manual, its
+header names the tool's version, and the completion offers the words the
+option accepts.
 
     docs_test.py VELTRANE MANUAL_PAGE COMPLETION
 """
@@ -143,6 +144,13 @@ if len(keys) < 5:
 for key in keys:
     if not re.search(rf"^\.B {re.escape(key)}$", section("PROJECT FILES"), re.M):
         fail(f"the manual page's PROJECT FILES does not describe the key {key}")
+
+# The manual page's header names the version the tool reports.
+_, version, _ = run("--version")
+title = re.search(r'^\.TH \S+ 1 "[^"]*" "([^"]*)"', manual, re.M)
+if not title or title.group(1) != version.strip():
+    fail(f"the manual page's header names {title.group(1) if title else 'no version'}, "
+         f"the tool says {version.strip()}")
 
 # Values: the words offered are the words the tool takes.
 value_cases = [
