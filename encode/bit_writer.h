@@ -4,6 +4,8 @@
 // memory.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -19,6 +21,28 @@ class CompressedSink {
 
   protected:
     ~CompressedSink() = default;
+};
+
+// Takes a stream into memory. A later write from offset 0 starts it anew
+// (the compressor's last word may be written over an earlier one): Take
+// hands out the stream of the length the compressor returned.
+class MemorySink final : public CompressedSink {
+  public:
+    bool Write(uint64_t offset, std::span<const uint8_t> bytes) override {
+        if (bytes_.size() < offset + bytes.size()) {
+            bytes_.resize(offset + bytes.size());
+        }
+        std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<ptrdiff_t>(offset));
+        return true;
+    }
+
+    std::vector<uint8_t> Take(uint64_t length) {
+        bytes_.resize(length);
+        return std::move(bytes_);
+    }
+
+  private:
+    std::vector<uint8_t> bytes_;
 };
 
 class BitWriter {

@@ -2,7 +2,6 @@
 #include "encode/compressor.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "encode/history.h"
 #include "encode/parsers.h"
@@ -100,25 +99,6 @@ class PassProgress {
     uint64_t done_ = 0;
 };
 
-class VectorSink final : public CompressedSink {
-  public:
-    bool Write(uint64_t offset, std::span<const uint8_t> bytes) override {
-        if (bytes_.size() < offset + bytes.size()) {
-            bytes_.resize(offset + bytes.size());
-        }
-        std::memcpy(bytes_.data() + offset, bytes.data(), bytes.size());
-        return true;
-    }
-
-    std::vector<uint8_t> Take(uint64_t length) {
-        bytes_.resize(length);
-        return std::move(bytes_);
-    }
-
-  private:
-    std::vector<uint8_t> bytes_;
-};
-
 }  // namespace
 
 std::optional<uint64_t> CompressEntry(
@@ -171,7 +151,7 @@ std::optional<uint64_t> CompressEntry(
 }
 
 std::vector<uint8_t> CompressLongestMatches(std::span<const uint8_t> input) {
-    VectorSink sink;
+    MemorySink sink;
     std::optional<uint64_t> length = 0;
     if (!input.empty()) {
         const History history(input);
@@ -181,7 +161,7 @@ std::vector<uint8_t> CompressLongestMatches(std::span<const uint8_t> input) {
 }
 
 std::vector<uint8_t> CompressEntry(std::span<const uint8_t> input, int level) {
-    VectorSink sink;
+    MemorySink sink;
     std::optional<uint64_t> length = CompressEntry(input, level, sink);
     return sink.Take(length.value_or(0));
 }

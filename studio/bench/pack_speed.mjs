@@ -6,11 +6,14 @@
 // machine has one core, so it packs in one worker) and with their defaults
 // (one job, one worker per core). The runs take turns, so that both sides
 // share whatever else the machine is doing; each page builds once before it
-// is timed (its workers start then, as they do while the user fills in the
-// form). Prints the median and the best of the runs and checks that every
-// side made the same bytes.
+// is timed (its workers start while the form is filled in; the first build
+// is shown apart). Each run is timed twice: by the clock, and by the CPU time of the
+// processes doing the work (the tool's process; every process of the
+// browser), which a busy machine does not inflate. Prints the median and
+// the best of the runs and checks that every side made the same bytes.
 //   node pack_speed.mjs --corpus DIR [--level 6] [--runs 5]
-import { readdirSync, statSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { readFileSync, readdirSync, statSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import {
@@ -44,27 +47,78 @@ const files = [settings.saver, settings.data, ...settings.numbered.map((n) => n.
 const bytes = files.reduce((sum, f) => sum + statSync(f).size, 0);
 const work = tempDir('bench');
 
-async function timeNative(jobs) {
-  const start = process.hrtime.bigint();
-  const made = packWithTool({ ...settings, jobs }, work);
-  return { seconds: Number(process.hrtime.bigint() - start) / 1e9, made };
+// CPU seconds (user and system) spent so far by this script's child
+// processes: those it waited for (the tool's runs) and those still running
+// (the browser's), the script's own time left out.
+function childrenCpuSeconds() {
+  const stats = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      // The fields after the command's name: state, ppid, ..., utime (14),
+      // stime, cutime, cstime (17).
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ').map(Number);
+      stats.set(Number(name), { parent: fields[1], own: fields[11] + fields[12], waited: fields[13] + fields[14] });
+    } catch (e) {
+      // the process ended meanwhile
+    }
+  }
+  let ticks = stats.get(process.pid).waited;
+  const below = [process.pid];
+  while (below.length) {
+    const parent = below.pop();
+    for (const [pid, stat] of stats) {
+      if (stat.parent !== parent) continue;
+      ticks += stat.own + stat.waited;
+      below.push(pid);
+    }
+  }
+  return ticks / 100;
 }
 
+// Runs `work`: its clock and CPU seconds, and what it returned.
+async function timed(work) {
+  const cpu = childrenCpuSeconds();
+  const start = process.hrtime.bigint();
+  const result = await work();
+  return { ...result, seconds: Number(process.hrtime.bigint() - start) / 1e9, cpu: childrenCpuSeconds() - cpu };
+}
+
+// The tool runs in a session of its own, as the browser does: where the
+// kernel shares the processor among sessions (autogroups), both sides then
+// get the same share of a busy machine.
+function timeNative(jobs) {
+  const run = (program, args) => execFileSync('setsid', ['--wait', program, ...args], { stdio: ['ignore', 'ignore', 'inherit'] });
+  return timed(async () => ({ made: packWithTool({ ...settings, jobs }, work, run) }));
+}
+
+// Presses Build in the page and waits, without polling, until the page
+// offers the new installer or says why not.
 async function timeStudio(page) {
   // A tab in the background has its timers slowed down: the page timed is
   // the one in front.
   await page.bringToFront();
-  const previous = await page.getAttribute('#download-installer', 'href').catch(() => null);
-  const start = process.hrtime.bigint();
-  await page.click('#build');
-  await page.waitForFunction((before) => {
-    const link = document.getElementById('download-installer');
-    return (link && link.getAttribute('href') !== before) || document.querySelector('#build-status.error');
-  }, previous, { polling: 10, timeout: 600000 });
-  const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+  const run = await timed(async () => {
+    await page.evaluate(() => new Promise((resolve) => {
+      const before = document.getElementById('download-installer')?.getAttribute('href');
+      const done = () => {
+        const link = document.getElementById('download-installer');
+        return (link && link.getAttribute('href') !== before) || document.querySelector('#build-status.error');
+      };
+      const observer = new MutationObserver(() => {
+        if (!done()) return;
+        observer.disconnect();
+        resolve();
+      });
+      observer.observe(document.body, { subtree: true, childList: true, attributes: true });
+      document.getElementById('build').click();
+    }));
+    return {};
+  });
   if (await page.locator('#build-status.error').count())
     throw new Error(`the page did not build the installer: ${await page.textContent('#build-status')}`);
-  return { seconds };
+  return run;
 }
 
 const cores = cpus().length;
@@ -77,6 +131,7 @@ const sides = [
 ];
 for (const side of sides) {
   side.seconds = [];
+  side.cpu = [];
   if (!side.page) continue;
   await fillForm(side.page, settings);
   side.first = (await timeStudio(side.page)).seconds;
@@ -86,8 +141,9 @@ const loads = [];
 for (let i = 0; i < runs; ++i) {
   loads.push(loadavg()[0]);
   for (const side of sides) {
-    const { seconds, made } = await side.time();
+    const { seconds, cpu, made } = await side.time();
     side.seconds.push(seconds);
+    side.cpu.push(cpu);
     if (made) side.made = made;
   }
 }
@@ -103,14 +159,16 @@ for (const side of sides) {
   const m = median(side.seconds);
   const b = best(side.seconds);
   const first = side.first !== undefined ? `  (first build ${side.first.toFixed(3)} s)` : '';
-  console.log(`${side.name.padEnd(28)} median ${m.toFixed(3)} s  best ${b.toFixed(3)} s  ${(mb / b).toFixed(1)} MB/s${first}`);
+  console.log(`${side.name.padEnd(28)} clock median ${m.toFixed(3)} s  best ${b.toFixed(3)} s  ${(mb / b).toFixed(1)} MB/s`
+    + `  CPU median ${median(side.cpu).toFixed(2)} s${first}`);
 }
 const [native1, nativeAll, studio1, studioAll] = sides;
-const ratio = (studio, native, pick) => (pick(native.seconds) / pick(studio.seconds)).toFixed(2);
+const ratio = (studio, native, pick, what = 'seconds') => (pick(native[what]) / pick(studio[what])).toFixed(2);
 console.log('Studio / veltrane pack speed (at least 0.5 wanted against the default):');
-console.log(`  one core each:           median ${ratio(studio1, native1, median)}  best ${ratio(studio1, native1, best)}`);
-console.log(`  defaults:                median ${ratio(studioAll, nativeAll, median)}  best ${ratio(studioAll, nativeAll, best)}`);
-console.log(`  1 worker / tool default: median ${ratio(studio1, nativeAll, median)}  best ${ratio(studio1, nativeAll, best)}`);
+console.log(`  one core each, by clock:  median ${ratio(studio1, native1, median)}  best ${ratio(studio1, native1, best)}`);
+console.log(`  one core each, by CPU:    median ${ratio(studio1, native1, median, 'cpu')}  best ${ratio(studio1, native1, best, 'cpu')}`);
+console.log(`  defaults, by clock:       median ${ratio(studioAll, nativeAll, median)}  best ${ratio(studioAll, nativeAll, best)}`);
+console.log(`  1 worker / tool default:  median ${ratio(studio1, nativeAll, median)}  best ${ratio(studio1, nativeAll, best)}`);
 const same = sides.every((side) => side.made.equals(native1.made));
 console.log(`same installer bytes on every side: ${same ? 'yes' : 'NO'}`);
 if (!same) process.exit(1);

@@ -5,7 +5,6 @@
 // message, never exceptions.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -60,8 +59,8 @@ val Plan(val request) {
     val files = request["files"];
     const unsigned count = files["length"].as<unsigned>();
     for (unsigned i = 0; i < count; ++i)
-        r.files.push_back(
-            {static_cast<uint64_t>(files[i]["size"].as<double>()), files[i]["extension"].as<std::string>()});
+        r.files.push_back({static_cast<uint64_t>(files[i]["size"].as<double>()),
+                           files[i]["extension"].as<std::string>()});
     InstallPlan plan = MakeInstallPlan(r);
 
     val out = val::object();
@@ -104,18 +103,6 @@ Compression CompressionNamed(const std::string& mode) {
                                   : Compression::Auto;
 }
 
-// Takes a stream into memory; a later write from offset 0 starts it anew.
-class MemorySink final : public CompressedSink {
-  public:
-    bool Write(uint64_t offset, std::span<const uint8_t> bytes) override {
-        if (bytes_.size() < offset + bytes.size())
-            bytes_.resize(offset + bytes.size());
-        std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<ptrdiff_t>(offset));
-        return true;
-    }
-    std::vector<uint8_t> bytes_;
-};
-
 // One entry's stream, made as packing makes it, for a pack whose entries are
 // compressed in several workers: {ok, stream} with the stream's bytes (a
 // Uint8Array of its own), or null where the entry is stored; {ok: false,
@@ -139,8 +126,9 @@ val CompressOne(std::string path, int level, std::string compression, val progre
         out.set("stream", val::null());
         return out;
     }
+    const std::vector<uint8_t> stream = sink.Take(*length);
     out.set("stream", val::global("Uint8Array")
-                          .new_(emscripten::typed_memory_view(*length, sink.bytes_.data())));
+                          .new_(emscripten::typed_memory_view(stream.size(), stream.data())));
     return out;
 }
 
@@ -199,48 +187,60 @@ val Pack(val request, val progress) {
     return out;
 }
 
-// Reads an installer: {ok: false, error} when it is none, else its name,
-// entries (with the names the installer gives them, as `fileName` names it)
-// and the catalogue's verdict.
-val Inspect(std::string path, std::string fileName) {
+// Opens the installer at `path` and reads its catalogue: use(file,
+// catalogue)'s answer, or {ok: false, error} when the file cannot be read or
+// is no installer.
+template <typename Use>
+val WithInstaller(const std::string& path, Use use) {
     auto file = MappedFile::Open(path);
     if (!file)
         return Failure(file.error);
     auto read = ReadInstallerCatalogue(*file);
     if (!read)
         return Failure(read.error);
-    val out = val::object();
-    out.set("ok", true);
-    out.set("size", file->Size());
-    out.set("displayName", Windows1252ToUtf8(read->DisplayName()));
-    out.set("firstFileNumber", read->header.firstFileNumber);
-    out.set("intact", read->status == CatalogueOk);
-    out.set("problem", read->status == CatalogueOk ? std::string()
-                                                   : std::string(CatalogueStatusText(read->status)));
-    out.set("faultIndex", read->summary.faultIndex);
-    out.set("totalInstalledSize", read->summary.totalInstalledSize);
-    const uint16_t first = read->header.firstFileNumber;
-    const std::string module = ModulePathFor(fileName);
-    out.set("entries", ArrayOf(read->entries, [&](const CatalogueEntry& e) {
-                val v = val::object();
-                v.set("index", e.index);
-                v.set("path", EntryRelativePath(module, e.index, first, e.record));
-                v.set("fileName", EntryFileName(module, e.index, first, e.record));
-                v.set("role", std::string(RoleName(RoleOfEntry(e.index))));
-                v.set("compressed", e.record.expandedLength != 0);
-                v.set("storedLength", e.record.storedLength);
-                v.set("installedSize", e.record.expandedLength != 0 ? e.record.expandedLength
-                                                                    : e.record.storedLength);
-                v.set("fault", e.fault == CatalogueOk ? std::string()
-                                                      : std::string(CatalogueStatusText(e.fault)));
-                return v;
-            }));
-    return out;
+    return use(*file, *read);
+}
+
+// Reads an installer: {ok: false, error} when it is none, else its name,
+// entries (with the names the installer gives them, as `fileName` names it)
+// and the catalogue's verdict.
+val Inspect(std::string path, std::string fileName) {
+    return WithInstaller(path, [&](const MappedFile& file, const InstallerCatalogue& read) {
+        val out = val::object();
+        out.set("ok", true);
+        out.set("size", file.Size());
+        out.set("displayName", Windows1252ToUtf8(read.DisplayName()));
+        out.set("firstFileNumber", read.header.firstFileNumber);
+        out.set("intact", read.status == CatalogueOk);
+        out.set("problem", read.status == CatalogueOk
+                               ? std::string()
+                               : std::string(CatalogueStatusText(read.status)));
+        out.set("faultIndex", read.summary.faultIndex);
+        out.set("totalInstalledSize", read.summary.totalInstalledSize);
+        const uint16_t first = read.header.firstFileNumber;
+        const std::string module = ModulePathFor(fileName);
+        out.set("entries", ArrayOf(read.entries, [&](const CatalogueEntry& e) {
+                    val v = val::object();
+                    v.set("index", e.index);
+                    v.set("path", EntryRelativePath(module, e.index, first, e.record));
+                    v.set("fileName", EntryFileName(module, e.index, first, e.record));
+                    v.set("role", std::string(RoleName(RoleOfEntry(e.index))));
+                    v.set("compressed", e.record.expandedLength != 0);
+                    v.set("storedLength", e.record.storedLength);
+                    v.set("installedSize", e.record.expandedLength != 0 ? e.record.expandedLength
+                                                                        : e.record.storedLength);
+                    v.set("fault", e.fault == CatalogueOk
+                                       ? std::string()
+                                       : std::string(CatalogueStatusText(e.fault)));
+                    return v;
+                }));
+        return out;
+    });
 }
 
 // Expands one entry into `outPath`, or only checks it when `outPath` is
 // empty: {ok, size} or {ok: false, error}.
-val Expand(MappedFile& file, const CatalogueEntry& entry, EntryExpander& expander,
+val Expand(const MappedFile& file, const CatalogueEntry& entry, EntryExpander& expander,
            const std::string& outPath) {
     std::FILE* out = nullptr;
     if (!outPath.empty() && !(out = std::fopen(outPath.c_str(), "wb")))
@@ -264,34 +264,26 @@ val Expand(MappedFile& file, const CatalogueEntry& entry, EntryExpander& expande
 }
 
 val ExpandOne(std::string path, unsigned index, std::string outPath) {
-    auto file = MappedFile::Open(path);
-    if (!file)
-        return Failure(file.error);
-    auto read = ReadInstallerCatalogue(*file);
-    if (!read)
-        return Failure(read.error);
-    if (index >= read->entries.size())
-        return Failure("no entry " + std::to_string(index));
-    EntryExpander expander;
-    return Expand(*file, read->entries[index], expander, outPath);
+    return WithInstaller(path, [&](const MappedFile& file, const InstallerCatalogue& read) {
+        if (index >= read.entries.size())
+            return Failure("no entry " + std::to_string(index));
+        EntryExpander expander;
+        return Expand(file, read.entries[index], expander, outPath);
+    });
 }
 
 // Expands every entry in catalogue order, writing nothing: one {ok, size} or
 // {ok: false, error} per entry.
 val TestInstaller(std::string path) {
-    auto file = MappedFile::Open(path);
-    if (!file)
-        return Failure(file.error);
-    auto read = ReadInstallerCatalogue(*file);
-    if (!read)
-        return Failure(read.error);
-    EntryExpander expander;
-    val out = val::object();
-    out.set("ok", true);
-    out.set("entries", ArrayOf(read->entries, [&](const CatalogueEntry& e) {
-                return Expand(*file, e, expander, {});
-            }));
-    return out;
+    return WithInstaller(path, [](const MappedFile& file, const InstallerCatalogue& read) {
+        EntryExpander expander;
+        val out = val::object();
+        out.set("ok", true);
+        out.set("entries", ArrayOf(read.entries, [&](const CatalogueEntry& e) {
+                    return Expand(file, e, expander, {});
+                }));
+        return out;
+    });
 }
 
 // The data file of a slide show: {seconds, order, fit, background
@@ -304,7 +296,8 @@ std::string SlideShowSettingsText(val request) {
     ParseSlideFit(request["fit"].as<std::string>(), &settings.fit);
     const std::string background = request["background"].as<std::string>();
     if (background.size() == 7 && background[0] == '#')
-        settings.background = static_cast<uint32_t>(std::strtoul(background.c_str() + 1, nullptr, 16));
+        settings.background =
+            static_cast<uint32_t>(std::strtoul(background.c_str() + 1, nullptr, 16));
     settings.transition = request["transition"].as<std::string>() == "cut" ? SlideTransition::Cut
                                                                            : SlideTransition::Fade;
     val captions = request["captions"];

@@ -53,14 +53,11 @@ const TEXTS = {
     moveUp: 'Move up',
     moveDown: 'Move down',
     extensionOf: (p) => `Extension of ${p.name}`,
-    bytes: (p) => `${p.n} bytes`,
     fileLine: (p) => `${p.name}, ${p.n} bytes`,
     noFile: 'No file chosen.',
-    saverSource: (p) => `from ${p.name}`,
     // errors and warnings
     notProgram: 'This file is not a Windows program, so Windows will not run it as a screen saver.',
     otherMachine: (p) => `This program is built for another processor (machine ${p.d}); 32-bit Windows will not run it.`,
-    checkFailed: (p) => `This file could not be checked: ${p.d}`,
     fileEmpty: 'This file is empty; an installer cannot hold an empty file.',
     readFailed: (p) => `This file could not be read: ${p.d}`,
     saverMissing: 'Choose the screen saver first.',
@@ -108,7 +105,6 @@ const TEXTS = {
     zipping: 'Making the zip…',
     zipped: (p) => (p.bad === 0 ? `${p.name} is ready.` : `${p.name} is ready without the ${p.bad} damaged entries.`),
     extracting: 'Taking the entry out…',
-    extractFailed: (p) => `This entry could not be taken out: ${p.d}`,
     download: 'Download',
     downloadEntry: (p) => `Download ${p.name}`,
     sourceLabel: 'Make it from',
@@ -182,13 +178,10 @@ const TEXTS = {
     moveUp: 'Nach oben',
     moveDown: 'Nach unten',
     extensionOf: (p) => `Endung von ${p.name}`,
-    bytes: (p) => `${p.n} Byte`,
     fileLine: (p) => `${p.name}, ${p.n} Byte`,
     noFile: 'Keine Datei ausgewählt.',
-    saverSource: (p) => `aus ${p.name}`,
     notProgram: 'Diese Datei ist kein Windows-Programm; Windows wird sie nicht als Bildschirmschoner ausführen.',
     otherMachine: (p) => `Dieses Programm ist für einen anderen Prozessor gebaut (Maschine ${p.d}); 32-Bit-Windows führt es nicht aus.`,
-    checkFailed: (p) => `Diese Datei konnte nicht geprüft werden: ${p.d}`,
     fileEmpty: 'Diese Datei ist leer; ein Installationsprogramm kann keine leere Datei enthalten.',
     readFailed: (p) => `Diese Datei konnte nicht gelesen werden: ${p.d}`,
     saverMissing: 'Wählen Sie zuerst den Bildschirmschoner aus.',
@@ -235,7 +228,6 @@ const TEXTS = {
     zipping: 'Erstelle die ZIP-Datei…',
     zipped: (p) => (p.bad === 0 ? `${p.name} ist fertig.` : `${p.name} ist fertig, ohne die ${p.bad} beschädigten Einträge.`),
     extracting: 'Entnehme den Eintrag…',
-    extractFailed: (p) => `Dieser Eintrag konnte nicht entnommen werden: ${p.d}`,
     download: 'Herunterladen',
     downloadEntry: (p) => `${p.name} herunterladen`,
     sourceLabel: 'Erstellen aus',
@@ -363,6 +355,12 @@ const builders = {
 
   end() {
     for (const core of this.cores.splice(0)) core.terminate();
+  },
+
+  // Starts them before the first build, while the form is filled in:
+  // starting a worker and compiling its code takes longer than many builds.
+  warm() {
+    this.take(Math.max(1, navigator.hardwareConcurrency || 1));
   },
 };
 
@@ -753,6 +751,7 @@ function renderBuild() {
 let planSerial = 0;
 async function refreshPlan() {
   saveSettings();
+  if (!state.building && files().length) builders.warm();
   const serial = ++planSerial;
   document.body.dataset.planAsked = String(serial);
   if (state.mode === 'pictures') {
@@ -1031,18 +1030,26 @@ function renderOpened() {
   });
 }
 
+// Asks the worker about the opened installer: its answer, or a failure
+// saying the worker stopped; null when another file was opened meanwhile.
+async function askAboutOpened(op, args) {
+  const opened = state.opened;
+  let answer;
+  try {
+    answer = await serviceCore().call(op, args);
+  } catch (e) {
+    answer = { ok: false, error: t('workerFailed') };
+  }
+  return state.opened === opened ? answer : null;
+}
+
 async function downloadEntry(index, cell) {
   const opened = state.opened;
   const entry = opened.info.entries[index];
   cell.textContent = t('extracting');
   cell.className = 'entry-state';
-  let answer;
-  try {
-    answer = await serviceCore().call('extract', { index });
-  } catch (e) {
-    answer = { ok: false, error: t('workerFailed') };
-  }
-  if (state.opened !== opened) return;
+  const answer = await askAboutOpened('extract', { index });
+  if (!answer) return;
   if (answer.ok) {
     opened.states[index] = { ok: true };
     saveBlob(answer.bytes, entry.fileName);
@@ -1052,20 +1059,20 @@ async function downloadEntry(index, cell) {
   renderOpened();
 }
 
+// The worker's answer about the opened installer, with the status line
+// saying why where it failed; null then, and where another file was opened
+// meanwhile.
+async function statusAnswer(busy, op, args) {
+  $('open-status').textContent = t(busy);
+  const answer = await askAboutOpened(op, args);
+  if (answer && !answer.ok) $('open-status').textContent = t('openFailed', { d: answer.error });
+  return answer && answer.ok ? answer : null;
+}
+
 async function testOpened() {
   const opened = state.opened;
-  $('open-status').textContent = t('testing');
-  let answer;
-  try {
-    answer = await serviceCore().call('test', {});
-  } catch (e) {
-    answer = { ok: false, error: t('workerFailed') };
-  }
-  if (state.opened !== opened) return;
-  if (!answer.ok) {
-    $('open-status').textContent = t('openFailed', { d: answer.error });
-    return;
-  }
+  const answer = await statusAnswer('testing', 'test', {});
+  if (!answer) return;
   opened.states = answer.entries;
   const bad = answer.entries.filter((e) => !e.ok).length;
   $('open-status').textContent = t('tested', { bad, count: answer.entries.length });
@@ -1074,18 +1081,8 @@ async function testOpened() {
 
 async function zipOpened() {
   const opened = state.opened;
-  $('open-status').textContent = t('zipping');
-  let answer;
-  try {
-    answer = await serviceCore().call('zip', { fileName: opened.file.name });
-  } catch (e) {
-    answer = { ok: false, error: t('workerFailed') };
-  }
-  if (state.opened !== opened) return;
-  if (!answer.ok) {
-    $('open-status').textContent = t('openFailed', { d: answer.error });
-    return;
-  }
+  const answer = await statusAnswer('zipping', 'zip', { fileName: opened.file.name });
+  if (!answer) return;
   const dot = opened.file.name.lastIndexOf('.');
   const name = `${dot > 0 ? opened.file.name.slice(0, dot) : opened.file.name}.zip`;
   for (const f of answer.failed) opened.states[f.index] = { ok: false, error: f.error };
@@ -1105,13 +1102,17 @@ function showView(which) {
   }
 }
 
-function dropFiles(slot, list) {
-  const filesList = Array.from(list);
-  if (filesList.length === 0) return;
-  if (slot === 'saver') setSaver(filesList[0]);
-  else if (slot === 'data') setData(filesList[0]);
-  else if (slot === 'numbered') addNumbered(filesList);
-  else if (slot === 'open') openInstaller(filesList[0]);
+// What each slot does with the files chosen for it or dropped on it.
+const TAKE_FILES = {
+  saver: (list) => setSaver(list[0]),
+  data: (list) => setData(list[0]),
+  numbered: (list) => addNumbered(list),
+  open: (list) => openInstaller(list[0]),
+};
+
+function takeFiles(slot, list) {
+  const chosen = Array.from(list);
+  if (chosen.length) TAKE_FILES[slot](chosen);
 }
 
 function wire() {
@@ -1133,22 +1134,12 @@ function wire() {
       showView(other);
       $(`tab-${other}`).focus();
     });
-  $('saver-input').addEventListener('change', (e) => {
-    if (e.target.files.length) setSaver(e.target.files[0]);
-    e.target.value = '';
-  });
-  $('data-input').addEventListener('change', (e) => {
-    if (e.target.files.length) setData(e.target.files[0]);
-    e.target.value = '';
-  });
-  $('numbered-input').addEventListener('change', (e) => {
-    addNumbered(Array.from(e.target.files));
-    e.target.value = '';
-  });
-  $('open-input').addEventListener('change', (e) => {
-    if (e.target.files.length) openInstaller(e.target.files[0]);
-    e.target.value = '';
-  });
+  for (const slot of Object.keys(TAKE_FILES))
+    $(`${slot}-input`).addEventListener('change', (e) => {
+      takeFiles(slot, e.target.files);
+      // The same file chosen again is a change too.
+      e.target.value = '';
+    });
   $('sample-saver').addEventListener('click', useSample);
   $('data-remove').addEventListener('click', () => setData(null));
   $('source-program').addEventListener('change', () => setMode('program'));
@@ -1171,7 +1162,7 @@ function wire() {
     zone.addEventListener('drop', (e) => {
       e.preventDefault();
       zone.classList.remove('over');
-      dropFiles(zone.dataset.slot, e.dataTransfer.files);
+      takeFiles(zone.dataset.slot, e.dataTransfer.files);
     });
   }
 }

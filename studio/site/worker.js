@@ -33,7 +33,8 @@ async function writeInput(FS, path, file) {
   } catch (e) {
     throw new Error(`${file.name}: cannot be read; was it moved, changed or deleted after it was chosen?`);
   }
-  FS.writeFile(path, new Uint8Array(bytes));
+  // The file system keeps the bytes read as they are, without a copy.
+  FS.writeFile(path, new Uint8Array(bytes), { canOwn: true });
 }
 
 // The answer with the in-memory paths in its error replaced by the names
@@ -121,7 +122,7 @@ const operations = {
         input.stream = '';
       } else if (stream !== undefined) {
         input.stream = `/pack/stream${i}`;
-        FS.writeFile(input.stream, new Uint8Array(stream));
+        FS.writeFile(input.stream, new Uint8Array(stream), { canOwn: true });
         made.push(input.stream);
       }
       inputs.push(input);

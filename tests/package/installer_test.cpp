@@ -190,19 +190,6 @@ TEST_F(PackTest, AnyNumberOfJobsGivesTheSameBytesAndOneRisingProgress) {
         EXPECT_EQ(name.find("scratch"), std::string::npos) << name;
 }
 
-// Takes a stream into memory, keeping what a later write from offset 0
-// leaves as the stream.
-class MemorySink final : public CompressedSink {
-  public:
-    bool Write(uint64_t offset, std::span<const uint8_t> bytes) override {
-        if (bytes_.size() < offset + bytes.size())
-            bytes_.resize(offset + bytes.size());
-        std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<ptrdiff_t>(offset));
-        return true;
-    }
-    std::vector<uint8_t> bytes_;
-};
-
 TEST_F(PackTest, StreamsMadeBeforehandGiveTheSameBytes) {
     std::vector<std::vector<uint8_t>> contents = {
         testfiles::TextData(40000, 21), testfiles::NoiseData(5000, 22),
@@ -226,9 +213,8 @@ TEST_F(PackTest, StreamsMadeBeforehandGiveTheSameBytes) {
                     request.inputs[i].stream = std::filesystem::path();
                     continue;
                 }
-                sink.bytes_.resize(*length);
                 request.inputs[i].stream = dir / ("stream" + std::to_string(i));
-                WriteBytes(*request.inputs[i].stream, sink.bytes_);
+                WriteBytes(*request.inputs[i].stream, sink.Take(*length));
             }
             for (unsigned jobs : {1u, 2u}) {
                 request.jobs = jobs;

@@ -2,31 +2,16 @@
 // `veltrane pack` builds, the warnings it shows before building, errors next
 // to their fields, and cancelling.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import {
-  binDir, buildAndDownload, fillForm, launch, openStudio, outDir, packWithTool, sampleData, settled, tempDir, veltrane,
+  binDir, browserSuite, buildAndDownload, fillForm, launch, openStudio, packWithTool, sampleData, settled, veltrane,
 } from './studio_page.mjs';
 
 const saver = join(binDir, 'veltrane-sample.scr');
-let browser;
-let work;
-const file = (name, bytes) => {
-  const path = join(work, name);
-  writeFileSync(path, bytes);
-  return path;
-};
-
-before(async () => {
-  browser = await launch();
-  work = tempDir('make');
-  mkdirSync(join(outDir, 'screenshots'), { recursive: true });
-});
-after(async () => {
-  assert.deepEqual(browser.problems, [], 'the page threw');
-  await browser.close();
-});
+const suite = browserSuite('make');
+const { file } = suite;
 
 // The page compresses in one worker per core it is told of: three, so that
 // builds share their entries among workers on any machine, unless a case
@@ -75,13 +60,13 @@ describe('the installer built in the page equals the one veltrane pack builds', 
   for (const c of cases) {
     test(c.what, async () => {
       const settings = c.settings();
-      const page = await openStudio(browser, { cores: c.cores || WORKERS });
+      const page = await suite.open({ cores: c.cores || WORKERS });
       await fillForm(page, settings);
       const fromPage = await buildAndDownload(page);
       const entries = 1 + (settings.data ? 1 : 0) + (settings.numbered || []).length;
       const workers = settings.compression === 'stored' ? 1 : Math.min(c.cores || WORKERS, entries);
       assert.equal(await page.getAttribute('body', 'data-build-workers'), String(workers));
-      const fromTool = packWithTool(settings, work);
+      const fromTool = packWithTool(settings, suite.work);
       assert.equal(fromPage.length, fromTool.length, 'sizes differ');
       assert.ok(fromPage.equals(fromTool), 'bytes differ');
       await page.close();
@@ -90,17 +75,17 @@ describe('the installer built in the page equals the one veltrane pack builds', 
 
   test('a 20 MB payload is packed without running out of memory', async () => {
     const settings = { saver, data: file('big.dat', sampleData(20 * 1024 * 1024, 6)), name: 'Groß', level: 1 };
-    const page = await openStudio(browser, { cores: WORKERS });
+    const page = await suite.open({ cores: WORKERS });
     await fillForm(page, settings);
     const fromPage = await buildAndDownload(page);
-    assert.ok(fromPage.equals(packWithTool(settings, work)), 'bytes differ');
+    assert.ok(fromPage.equals(packWithTool(settings, suite.work)), 'bytes differ');
     await page.close();
   });
 });
 
 describe('the preview', () => {
   test('shows the targets, the confirmation with the byte count and the finish text', async () => {
-    const page = await openStudio(browser);
+    const page = await suite.open();
     await fillForm(page, {
       saver,
       data: file('demo.dat', sampleData(1000, 7)),
@@ -133,7 +118,7 @@ describe('the preview', () => {
       'C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Sea.World\\FILE0010.bmp',
     ]);
     assert.match(await page.locator('#preview-targets li').nth(2).textContent(), /pic2\.BMP/);
-    await page.screenshot({ path: join(outDir, 'screenshots', 'make.png'), fullPage: true });
+    await suite.screenshot(page, 'make');
     await page.close();
   });
 
@@ -211,7 +196,7 @@ describe('warnings before building, each next to what it concerns', () => {
   ];
   for (const c of cases) {
     test(c.what, async () => {
-      const page = await openStudio(browser);
+      const page = await suite.open();
       await fillForm(page, c.settings());
       await page.waitForSelector(`#warnings li[data-code="${c.code}"]`);
       const near = page.locator(c.at);
@@ -225,7 +210,7 @@ describe('warnings before building, each next to what it concerns', () => {
   }
 
   test('a clean form has none', async () => {
-    const page = await openStudio(browser);
+    const page = await suite.open();
     await fillForm(page, { saver, name: 'Sauber', installerName: 'Sauber.exe' });
     assert.equal(await page.locator('#warnings li[data-code]').count(), 0);
     await page.close();
@@ -252,7 +237,7 @@ describe('errors stop the build and say what to fix, keeping everything entered'
       if (typeof settings.data === 'string') settings.data = file('err.dat', settings.data);
       if (settings.numbered)
         settings.numbered = settings.numbered.map((n, i) => ({ path: file(`n${i}.bmp`, 'x'), ...n }));
-      const page = await openStudio(browser);
+      const page = await suite.open();
       await fillForm(page, settings);
       await page.click('#build');
       await page.waitForSelector('#build-status.error');
@@ -267,7 +252,7 @@ describe('errors stop the build and say what to fix, keeping everything entered'
   }
 
   test('without a saver', async () => {
-    const page = await openStudio(browser);
+    const page = await suite.open();
     await fillForm(page, { name: 'X' });
     await page.click('#build');
     await page.waitForSelector('#saver-message.error');
@@ -279,7 +264,7 @@ describe('errors stop the build and say what to fix, keeping everything entered'
 test('a file deleted after it was chosen stops the build with a sentence naming it, keeping the form', async () => {
   const gone = file('gone.bmp', sampleData(50000, 11));
   const settings = { saver, data: file('kept.dat', sampleData(60000, 12)), numbered: [{ path: gone }], name: 'Weg' };
-  const page = await openStudio(browser, { cores: WORKERS });
+  const page = await suite.open({ cores: WORKERS });
   await fillForm(page, settings);
   rmSync(gone);
   await page.click('#build');
@@ -293,7 +278,7 @@ test('a file deleted after it was chosen stops the build with a sentence naming 
 });
 
 test('Cancel stops a build, keeps the form, and the next build works', async () => {
-  const page = await openStudio(browser, { cores: WORKERS });
+  const page = await suite.open({ cores: WORKERS });
   const settings = { saver, data: file('cancel.dat', sampleData(4 * 1024 * 1024, 10)), name: 'Abbruch', level: 9 };
   await fillForm(page, settings);
   // Cancel as soon as the first progress shows, whatever the machine's speed.
@@ -317,7 +302,7 @@ test('Cancel stops a build, keeps the form, and the next build works', async () 
 
   await page.selectOption('#level', '1');
   const fromPage = await buildAndDownload(page);
-  assert.ok(fromPage.equals(packWithTool({ ...settings, level: 1 }, work)));
+  assert.ok(fromPage.equals(packWithTool({ ...settings, level: 1 }, suite.work)));
   await page.close();
 });
 
@@ -326,7 +311,7 @@ test('from pictures: the slide-show saver, its settings and the pictures make th
     { path: file('beach.jpeg', sampleData(3000, 21)), caption: 'Am Strand' },
     { path: file('reef.bmp', sampleData(5000, 22)), caption: '' },
   ];
-  const page = await openStudio(browser);
+  const page = await suite.open();
   await page.check('#source-pictures');
   assert.ok(await page.locator('#saver-slot').isHidden());
   await page.setInputFiles('#numbered-input', pictures.map((p) => p.path));
@@ -342,9 +327,9 @@ test('from pictures: the slide-show saver, its settings and the pictures make th
     'C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Urlaub\\FILE0009.jpg',
     'C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Urlaub\\FILE0010.bmp',
   ]);
-  const installer = join(work, 'Urlaub.exe');
+  const installer = join(suite.work, 'Urlaub.exe');
   writeFileSync(installer, await buildAndDownload(page));
-  const out = join(work, 'urlaub-out');
+  const out = join(suite.work, 'urlaub-out');
   veltrane('extract', installer, '-d', out);
   assert.ok(readFileSync(join(out, 'URLAUB.SCR')).equals(readFileSync(join(binDir, 'veltrane-slideshow.scr'))));
   assert.equal(

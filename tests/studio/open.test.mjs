@@ -2,38 +2,26 @@
 // entries under the names the installer gives them, testing, and taking
 // entries out one by one or as a zip.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import { unzipSync } from 'fflate';
-import { binDir, launch, openStudio, outDir, sampleData, tempDir, veltrane } from './studio_page.mjs';
+import { binDir, browserSuite, sampleData, veltrane } from './studio_page.mjs';
 
-let browser;
-let work;
+const suite = browserSuite('open');
+const { file } = suite;
 let installer;
 let inputs;
-const file = (name, bytes) => {
-  const path = join(work, name);
-  writeFileSync(path, bytes);
-  return path;
-};
 
 before(async () => {
-  browser = await launch();
-  work = tempDir('open');
-  mkdirSync(join(outDir, 'screenshots'), { recursive: true });
   inputs = [
     join(binDir, 'veltrane-sample.scr'),
     file('sea.dat', sampleData(40000, 11)),
     file('fish.bmp', sampleData(90000, 12)),
     file('notes.txt', Buffer.from(Array.from({ length: 700 }, (_, i) => (i * 2654435761) >>> 24))),
   ];
-  installer = join(work, 'Sea.World.exe');
+  installer = join(suite.work, 'Sea.World.exe');
   veltrane('pack', '-q', '-o', installer, '--name', 'Sea World', '--first-number', '9', ...inputs);
-});
-after(async () => {
-  assert.deepEqual(browser.problems, [], 'the page threw');
-  await browser.close();
 });
 
 async function openFile(page, path) {
@@ -49,7 +37,7 @@ async function download(page, click) {
 }
 
 test('an installer: its entries as the installer names them, tested, taken out one by one and as a zip', async () => {
-  const page = await openStudio(browser);
+  const page = await suite.open();
   assert.equal(await openFile(page, installer), 'intact');
   assert.match(await page.textContent('#open-verdict'), /is a Veltrane installer of “Sea World”: 4 files/);
 
@@ -77,14 +65,14 @@ test('an installer: its entries as the installer names them, tested, taken out o
   const files = unzipSync(new Uint8Array(zip.bytes));
   assert.deepEqual(Object.keys(files).sort(), listing.entries.map((e) => e.path).sort());
   listing.entries.forEach((e, i) => assert.ok(Buffer.from(files[e.path]).equals(readFileSync(inputs[i])), e.path));
-  await page.screenshot({ path: join(outDir, 'screenshots', 'open.png'), fullPage: true });
+  await suite.screenshot(page, 'open');
   await page.close();
 });
 
 test('a damaged installer is named damaged, and its intact entries still come out', async () => {
   const whole = readFileSync(installer);
   const cut = file('Cut.exe', whole.subarray(0, whole.length - 300));
-  const page = await openStudio(browser);
+  const page = await suite.open();
   assert.equal(await openFile(page, cut), 'damaged');
   assert.match(await page.textContent('#open-verdict'), /damaged: .*\(entry 4\)/);
   await page.click('#open-test');
@@ -106,7 +94,7 @@ describe('a file that is not an installer gets a sentence, and the page goes on 
   ];
   for (const c of cases) {
     test(c.what, async () => {
-      const page = await openStudio(browser);
+      const page = await suite.open();
       assert.equal(await openFile(page, c.make()), 'none');
       assert.match(await page.textContent('#open-verdict'), /is not a Veltrane installer: .+\.$/);
       assert.ok(await page.locator('#open-details').isHidden());

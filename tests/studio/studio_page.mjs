@@ -1,10 +1,12 @@
 // Drives the built Studio in headless Chromium (Debian's chromium through
 // playwright-core), the way a user does: files chosen, fields filled,
 // buttons pressed, downloads saved.
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -41,6 +43,37 @@ export async function launch({ locale = 'en-US' } = {}) {
       rmSync(profile, { recursive: true, force: true });
     },
   };
+}
+
+// What every browser test file sets up: a scratch folder `work`, one
+// browser for its tests (there once they run) and, after them, the check
+// that no page threw. open(options) is openStudio in that browser.
+export function browserSuite(name) {
+  const suite = {
+    browser: null,
+    work: tempDir(name),
+    open: (options) => openStudio(suite.browser, options),
+    // Writes `bytes` as `fileName` in the scratch folder: its path.
+    file(fileName, bytes) {
+      const path = join(suite.work, fileName);
+      writeFileSync(path, bytes);
+      return path;
+    },
+    // The whole page as the screenshot `shot`.png, for the README.
+    async screenshot(page, shot) {
+      const folder = join(outDir, 'screenshots');
+      mkdirSync(folder, { recursive: true });
+      await page.screenshot({ path: join(folder, `${shot}.png`), fullPage: true });
+    },
+  };
+  before(async () => {
+    suite.browser = await launch();
+  });
+  after(async () => {
+    assert.deepEqual(suite.browser.problems, [], 'the page threw');
+    await suite.browser.close();
+  });
+  return suite;
 }
 
 // A new tab on the Studio, with nothing kept from earlier visits; `cores`,
@@ -95,9 +128,8 @@ export async function buildAndDownload(page) {
   return readFileSync(await download.path());
 }
 
-// `veltrane pack` with the same settings: its bytes.
-export function packWithTool(settings, work) {
-  const output = join(work, `tool-${Math.random().toString(36).slice(2)}.exe`);
+// The arguments of `veltrane pack` with the same settings, writing `output`.
+function packArguments(settings, output) {
   const args = ['pack', '-q', '-o', output, '--name', settings.name];
   if (settings.firstNumber !== undefined) args.push('--first-number', String(settings.firstNumber));
   if (settings.level !== undefined) args.push('--level', String(settings.level));
@@ -110,7 +142,14 @@ export function packWithTool(settings, work) {
     if (n.extension !== undefined) args.push('--ext', n.extension);
     args.push(n.path);
   }
-  execFileSync(join(binDir, 'veltrane'), args, { stdio: ['ignore', 'ignore', 'inherit'] });
+  return args;
+}
+
+// `veltrane pack` with the same settings: its bytes. run(program, args)
+// runs the tool (by default straight from this process).
+export function packWithTool(settings, work, run = (program, args) => execFileSync(program, args, { stdio: ['ignore', 'ignore', 'inherit'] })) {
+  const output = join(work, `tool-${Math.random().toString(36).slice(2)}.exe`);
+  run(join(binDir, 'veltrane'), packArguments(settings, output));
   const bytes = readFileSync(output);
   rmSync(output);
   return bytes;
