@@ -1,6 +1,7 @@
 // Parsing of project files.
 #include "package/project_file.h"
 
+#include <charconv>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -30,17 +31,13 @@ std::string_view Trim(std::string_view text) {
 }  // namespace
 
 std::optional<uint32_t> ParseNumber(std::string_view text, uint32_t low, uint32_t high) {
-    if (text.empty() || text.size() > 10)
+    if (text.size() > 10)
         return std::nullopt;
-    uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<uint64_t>(c - '0');
-    }
-    if (value < low || value > high)
+    uint32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
         return std::nullopt;
-    return static_cast<uint32_t>(value);
+    return value;
 }
 
 Result<ProjectFile> ParseProjectFile(const std::string& text, const std::filesystem::path& folder) {
