@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,12 @@ struct ToolContext {
     std::filesystem::path toolFolder;  // where the veltrane binary lies; the default stub is there
 };
 
-int RunPack(const std::vector<std::string>& args, const ToolContext& context);
+// Files the arguments name by a path the user never gave (a file made for
+// the run) and how messages call them instead.
+using InputLabels = std::map<std::string, std::string>;
+
+int RunPack(const std::vector<std::string>& args, const ToolContext& context,
+            const InputLabels& labels = {});
 // `pack --slideshow`: the slide-show saver, its settings and pictures.
 int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& context);
 int RunList(const std::vector<std::string>& args);

@@ -76,7 +76,8 @@ int Usage(const std::string& message) {
 
 }  // namespace
 
-int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
+int RunPack(const std::vector<std::string>& args, const ToolContext& context,
+            const InputLabels& labels) {
     for (const std::string& arg : args) {
         if (arg == "--")
             break;
@@ -235,6 +236,8 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
     for (size_t i = 0; i < files.size(); ++i) {
         PackInput input;
         input.path = PathFromUtf8(files[i].path);
+        if (auto label = labels.find(files[i].path); label != labels.end())
+            input.label = label->second;
         if (i >= 2) {
             bool given = files[i].extension.has_value();
             std::string text = given ? *files[i].extension : ExtensionOfFileName(input.path);
@@ -274,7 +277,7 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
             auto target = EntryWindowsPath(modulePath, "C:\\WINDOWS", i, request.firstFileNumber,
                                            record);
             std::printf("  %-13s %s -> %s\n", RoleName(RoleOfEntry(i)),
-                        Printable(Utf8Path(request.inputs[i].path)).c_str(),
+                        Printable(InputName(request.inputs[i])).c_str(),
                         target ? Printable(*target).c_str() : "(a path Windows cannot hold)");
         }
         return ExitOk;

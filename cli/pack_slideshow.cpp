@@ -205,12 +205,13 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
     };
     std::vector<std::string> packArgs = passOn;
     packArgs.push_back(asFile(Utf8Path(saverPath)));
-    packArgs.push_back(asFile(Utf8Path(settingsFile.Path())));
+    const std::string settingsArg = asFile(Utf8Path(settingsFile.Path()));
+    packArgs.push_back(settingsArg);
     for (size_t i = 0; i < pictures.size(); ++i) {
         packArgs.push_back("--ext=" + extensions[i]);
         packArgs.push_back(asFile(pictures[i].first));
     }
-    return RunPack(packArgs, context);
+    return RunPack(packArgs, context, {{settingsArg, "(the slide show's settings)"}});
 }
 
 }  // namespace veltrane

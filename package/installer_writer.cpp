@@ -181,6 +181,10 @@ uint64_t LoaderFileEnd(std::span<const uint8_t> stub) {
 
 }  // namespace
 
+std::string InputName(const PackInput& input) {
+    return input.label.empty() ? Utf8Path(input.path) : input.label;
+}
+
 std::optional<uint64_t> CompressPackEntry(
     std::span<const uint8_t> bytes, Compression compression, int level, CompressedSink& sink,
     const std::function<void(uint64_t done, uint64_t total)>& progress) {
@@ -263,12 +267,12 @@ Result<PackPlan> PlanPack(const PackRequest& request) {
         if (!file)
             return Fail(file.error);
         if (file->Size() == 0)
-            return Fail(Shown(input.path) +
+            return Fail(InputName(input) +
                         ": empty file; an installer cannot hold an empty entry");
         if (SameFile(request.output, input.path))
             return Fail(out + ": is also an input; choose another output");
         if (input.extension.size() > ExtensionSize)
-            return Fail(Shown(input.path) + ": extension longer than 4 characters");
+            return Fail(InputName(input) + ": extension longer than 4 characters");
         plan.totalInput += file->Size();
         plan.inputs.push_back(std::move(*file));
     }
@@ -291,7 +295,7 @@ Result<PayloadEntry> WriteEntry(TemporaryOutput& file, uint64_t dataOffset,
                                 const PackRequest& request,
                                 const std::function<void(uint64_t done, uint64_t total)>& progress) {
     if (dataOffset >= PayloadSizeLimit)
-        return Fail(Shown(input.path) + ": would start at byte " + std::to_string(dataOffset) +
+        return Fail(InputName(input) + ": would start at byte " + std::to_string(dataOffset) +
                     " of the installer; data must start below 2^31");
     EntryOutput output(file, dataOffset);
     std::optional<uint64_t> compressed =
@@ -413,7 +417,7 @@ class ParallelCompressor {
             std::optional<uint64_t> length;
             uint64_t reported = 0;
             if (stream->Written()) {
-                const std::string what = "packing " + Shown(request_.inputs[i].path);
+                const std::string what = "packing " + InputName(request_.inputs[i]);
                 length = CompressPackEntry(
                     bytes, request_.compression, request_.level, *stream,
                     [&](uint64_t part, uint64_t) {
@@ -462,7 +466,7 @@ Result<PayloadEntry> PlaceEntry(TemporaryOutput& file, uint64_t dataOffset,
                                 std::optional<uint64_t> compressed,
                                 const std::function<Status(uint64_t at)>& copy) {
     if (dataOffset >= PayloadSizeLimit)
-        return Fail(Shown(input.path) + ": would start at byte " + std::to_string(dataOffset) +
+        return Fail(InputName(input) + ": would start at byte " + std::to_string(dataOffset) +
                     " of the installer; data must start below 2^31");
     if (compressed) {
         if (Status s = copy(dataOffset); !s)
@@ -526,7 +530,7 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
     if (jobs > 1)
         parallel.emplace(request, plan, file.Location(), jobs);
     for (uint32_t i = 0; i < count; ++i) {
-        const std::string what = "packing " + Shown(request.inputs[i].path);
+        const std::string what = "packing " + InputName(request.inputs[i]);
         std::span<const uint8_t> bytes = plan.inputs[i].Bytes();
         Result<PayloadEntry> entry = Fail("");
         if (request.inputs[i].stream) {
@@ -622,10 +626,10 @@ Status VerifyInstaller(const PackRequest& request, const PackPlan& plan,
         Status result = expander.Expand(*written, read->entries[i].record, MakeSink(compare));
         const bool same = result && compared == expected.size();
         if (!same && plan.inputs[i].WasCut())
-            return Fail(Shown(request.inputs[i].path) + ": " + CutShortMessage);
+            return Fail(InputName(request.inputs[i]) + ": " + CutShortMessage);
         if (!same)
             return Fail(out + ": check failed: entry " + std::to_string(i) + " (" +
-                        Shown(request.inputs[i].path) + ") does not expand to its input" +
+                        InputName(request.inputs[i]) + ") does not expand to its input" +
                         (result.KindAs<ExpandOutcome>() == ExpandOutcome::Damaged
                              ? ": " + result.error
                              : ""));
@@ -639,7 +643,7 @@ Status VerifyInstaller(const PackRequest& request, const PackPlan& plan,
         return Fail(Shown(request.stub) + ": " + CutShortMessage);
     for (size_t i = 0; i < count; ++i)
         if (plan.inputs[i].WasCut())
-            return Fail(Shown(request.inputs[i].path) + ": " + CutShortMessage);
+            return Fail(InputName(request.inputs[i]) + ": " + CutShortMessage);
     if (written->WasCut())
         return Fail(Shown(path) + ": " + CutShortMessage);
     return Status::Ok();

@@ -34,7 +34,13 @@ struct PackInput {
     // holding it, or an empty path where the entry is stored. Unset: packing
     // makes it. Either way the installer is checked against the input.
     std::optional<std::filesystem::path> stream = std::nullopt;
+    // How messages and progress name the input; empty: by its path. For an
+    // input the user never named, such as a file made for this run.
+    std::string label = {};
 };
+
+// The input as messages name it: its label, else its path (UTF-8).
+std::string InputName(const PackInput& input);
 
 struct PackRequest {
     std::filesystem::path output;

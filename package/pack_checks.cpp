@@ -34,17 +34,17 @@ std::vector<PackFinding> CheckPackRequest(const PackRequest& request) {
     auto warn = [&](std::string m) { warnings.push_back({false, std::move(m)}); };
 
     if (!request.inputs.empty() && IsWindowsProgram(request.inputs[0].path) == false)
-        error(Utf8Path(request.inputs[0].path) +
+        error(InputName(request.inputs[0]) +
               ": not a Windows program (it does not start with MZ), yet the first file is "
               "installed and registered as the screen saver");
     if (request.inputs.size() > 1 && IsWindowsProgram(request.inputs[1].path) == true)
-        warn(Utf8Path(request.inputs[1].path) +
+        warn(InputName(request.inputs[1]) +
              ": a Windows program given as the data file (the second file); the saver comes "
              "first");
     for (size_t i = 2; i < request.inputs.size(); ++i) {
         const std::string& extension = request.inputs[i].extension;
         if (!extension.empty() && extension[0] != '.')
-            warn(Utf8Path(request.inputs[i].path) + ": extension \"" +
+            warn(InputName(request.inputs[i]) + ": extension \"" +
                  Windows1252ToUtf8(extension) + "\" has no dot, so the file is installed as FILE" +
                  NumberText(FileNumber(static_cast<uint32_t>(i), request.firstFileNumber)) +
                  Windows1252ToUtf8(extension));
@@ -74,13 +74,13 @@ std::vector<PackFinding> CheckPackRequest(const PackRequest& request) {
         error(fileName + ": the data folder \"" + plan.folderBase +
               "\" cannot be created on Windows (" + *plan.folderProblem + ")");
     for (const PlannedEntry& p : plan.entries) {
-        const std::string& input = Utf8Path(request.inputs[p.index].path);
+        const std::string& input = InputName(request.inputs[p.index]);
         if (p.windowsProblem)
             error(input + ": installed as " + p.relativePath + ", which Windows cannot create (" +
                   *p.windowsProblem + ")");
         if (p.replacedBy)
             warn(input + ": installed as " + p.relativePath + ", the same file on Windows as " +
-                 Utf8Path(request.inputs[*p.replacedBy].path) + ", which replaces it");
+                 InputName(request.inputs[*p.replacedBy]) + ", which replaces it");
         if (!EntryWindowsPath(modulePath, "C:\\WINDOWS", p.index, request.firstFileNumber,
                               catalogue.entries[p.index].record))
             error(input + ": its target path under C:\\WINDOWS passes 259 characters; choose a "

@@ -118,6 +118,13 @@ TEST_F(SlideShowTest, TakesPacksOwnOptions) {
     run = Tool(dryRun);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("Urlaub\\FILE0001.JPG"), std::string::npos) << run.out;
+    // The settings file the run makes is named for what it holds, not by
+    // its temporary path.
+    EXPECT_NE(run.out.find("(the slide show's settings) -> "
+                           "C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Urlaub\\Urlaub.DAT"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("veltrane-slideshow"), std::string::npos) << run.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "Urlaub.exe"));
 
     // A saver that is no Windows program: refused, packed with --force.
