@@ -1,6 +1,7 @@
 # Makes the release archive for Windows: one folder holding veltrane.exe,
 # the stub and the slide-show saver beside it (where pack finds them), the
-# README and the licence, zipped.
+# README, the licence and the notices of the runtime code linked into the
+# programs, zipped.
 #   cmake -DTOOL=veltrane.exe -DSTUB=veltrane-stub.exe -DSAVER=veltrane-slideshow.scr
 #         -DSOURCE_DIR=... -DVERSION=... -DOUTPUT=....zip -P WindowsRelease.cmake
 foreach(var TOOL STUB SAVER SOURCE_DIR VERSION OUTPUT)
@@ -13,12 +14,10 @@ get_filename_component(output_dir "${OUTPUT}" DIRECTORY)
 set(stage "${output_dir}/${name}.stage")
 file(REMOVE_RECURSE "${stage}")
 file(MAKE_DIRECTORY "${stage}/${name}")
-file(COPY "${TOOL}" "${STUB}" "${SAVER}" "${SOURCE_DIR}/README.md" DESTINATION "${stage}/${name}")
-foreach(licence LICENSE LICENSE.md LICENSE.txt COPYING)
-  if(EXISTS "${SOURCE_DIR}/${licence}")
-    file(COPY "${SOURCE_DIR}/${licence}" DESTINATION "${stage}/${name}")
-  endif()
-endforeach()
+file(COPY "${TOOL}" "${STUB}" "${SAVER}" "${SOURCE_DIR}/README.md" "${SOURCE_DIR}/LICENSE"
+     DESTINATION "${stage}/${name}")
+configure_file("${SOURCE_DIR}/docs/windows-notices.txt"
+               "${stage}/${name}/THIRD-PARTY-NOTICES.txt" COPYONLY)
 file(REMOVE "${OUTPUT}")
 execute_process(COMMAND "${CMAKE_COMMAND}" -E tar cf "${OUTPUT}" --format=zip -- "${name}"
                 WORKING_DIRECTORY "${stage}" RESULT_VARIABLE zipped)

@@ -7,7 +7,8 @@ function(check_installed_layout prefix what missing output)
   foreach(file bin/veltrane share/veltrane/veltrane-stub.exe share/veltrane/veltrane-slideshow.scr
                share/man/man1/veltrane.1
                share/bash-completion/completions/veltrane
-               share/doc/veltrane/json-schema.md)
+               share/doc/veltrane/json-schema.md share/doc/veltrane/copyright
+               share/doc/veltrane/THIRD-PARTY-NOTICES.txt)
     if(NOT EXISTS "${prefix}/${file}")
       message(FATAL_ERROR "${missing}: ${file}")
     endif()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The release archive for Windows: it holds one folder with veltrane.exe, the
-# stub, the slide-show saver, the README and the licence (when the source
-# tree has one); the veltrane.exe unpacked from it answers --version and
+# stub, the slide-show saver, the README, the licence and the third-party
+# notices; the veltrane.exe unpacked from it answers --version and
 # --help under Wine and, with no --stub, packs with the stub beside it.
 #   release_test.sh WINE_SH ARCHIVE.zip SOURCE_DIR WORK_DIR
 set -euo pipefail
@@ -14,16 +14,17 @@ cd "$work"
 cmake -E tar xf "$archive"
 folder=$(basename "$archive" .zip)
 [ -d "$folder" ] || fail "no folder $folder in the archive: $(ls)"
-expected=(veltrane.exe veltrane-stub.exe veltrane-slideshow.scr README.md)
-for licence in LICENSE LICENSE.md LICENSE.txt COPYING; do
-  [ -f "$src/$licence" ] && expected+=("$licence")
-done
+expected=(veltrane.exe veltrane-stub.exe veltrane-slideshow.scr README.md LICENSE
+          THIRD-PARTY-NOTICES.txt)
 for file in "${expected[@]}"; do
   [ -s "$folder/$file" ] || fail "$file is missing or empty"
 done
 extra=$(cd "$folder" && ls | grep -vxF -f <(printf '%s\n' "${expected[@]}") || true)
 [ -z "$extra" ] || fail "unexpected files: $extra"
 cmp "$folder/README.md" "$src/README.md" || fail "README.md is not the source tree's"
+cmp "$folder/LICENSE" "$src/LICENSE" || fail "LICENSE is not the source tree's"
+# veltrane.exe links winpthreads statically; its notice goes with it.
+grep -q 'winpthreads' "$folder/THIRD-PARTY-NOTICES.txt" || fail "the notices leave out winpthreads"
 
 exe="$folder/veltrane.exe"
 version=$(bash "$wine_sh" "$exe" --version | tr -d '\r')
