@@ -50,10 +50,12 @@ if(VELTRANE_WINDOWS_TOOL)
     BUILD_ALWAYS ON
     USES_TERMINAL_BUILD ON
     BUILD_BYPRODUCTS "${VELTRANE_WINDOWS_TOOL_BIN}/veltrane.exe")
+  find_program(VELTRANE_MINGW_STRIP i686-w64-mingw32-strip REQUIRED)
   set(VELTRANE_WINDOWS_RELEASE "${CMAKE_BINARY_DIR}/veltrane-${PROJECT_VERSION}-windows-x86.zip")
   add_custom_target(windows_release ALL
     COMMAND "${CMAKE_COMMAND}"
       -DTOOL=${VELTRANE_WINDOWS_TOOL_BIN}/veltrane.exe
+      -DSTRIP=${VELTRANE_MINGW_STRIP}
       -DSTUB=${VELTRANE_BIN_DIR}/veltrane-stub.exe
       -DSAVER=${VELTRANE_BIN_DIR}/veltrane-slideshow.scr
       -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
