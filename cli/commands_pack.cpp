@@ -74,16 +74,22 @@ int Usage(const std::string& message) {
     return PrintUsageError("pack", message);
 }
 
-}  // namespace
+// A file of the command line, with the --ext that came before it.
+struct FileArg {
+    std::string path;
+    std::optional<std::string> extension;
+};
 
-int RunPack(const std::vector<std::string>& args, const ToolContext& context,
-            const InputLabels& labels) {
-    for (const std::string& arg : args) {
-        if (arg == "--")
-            break;
-        if (arg == "--slideshow")
-            return RunPackSlideShow(args, context);
-    }
+// The command line as given, before the project file and the checks.
+struct PackOptions {
+    std::optional<std::string> name, firstNumber, level, output, stub, project, jobs;
+    bool stored = false, compressed = false, quiet = false, force = false, dryRun = false;
+    bool help = false;
+    std::vector<FileArg> files;
+};
+
+// Fails with a usage error.
+Result<PackOptions> ReadPackOptions(const std::vector<std::string>& args) {
     const std::vector<OptionSpec> specs = {
         {"output", 'o', true},     {"stub", 0, true},        {"name", 0, true},
         {"first-number", 0, true}, {"ext", 0, true},         {"level", 0, true},
@@ -92,137 +98,146 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context,
         {"force", 0, false},       {"dry-run", 'n', false}};
     auto scanned = ScanArguments(args, specs);
     if (!scanned)
-        return Usage(scanned.error);
+        return Fail(scanned.error);
 
-    std::optional<std::string> name, firstNumber, level, output, stub, project, pendingExt, jobs;
-    bool stored = false, compressed = false, quiet = false, force = false, dryRun = false;
-    struct FileArg {
-        std::string path;
-        std::optional<std::string> extension;
-    };
-    std::vector<FileArg> files;
+    PackOptions o;
+    std::optional<std::string> pendingExt;
     for (const Argument& a : *scanned) {
         if (!a.isOption) {
-            files.push_back({a.value, pendingExt});
+            o.files.push_back({a.value, pendingExt});
             pendingExt.reset();
             continue;
         }
         if (a.name == "help") {
-            std::fputs(PackUsage, stdout);
-            return ExitOk;
+            o.help = true;
+            return Result<PackOptions>::Ok(std::move(o));
         }
         if (a.name == "stored")
-            stored = true;
+            o.stored = true;
         else if (a.name == "compressed")
-            compressed = true;
+            o.compressed = true;
         else if (a.name == "quiet")
-            quiet = true;
+            o.quiet = true;
         else if (a.name == "force")
-            force = true;
+            o.force = true;
         else if (a.name == "dry-run")
-            dryRun = true;
+            o.dryRun = true;
         else if (a.name == "ext") {
             if (pendingExt)
-                return Usage("--ext given twice for one file");
-            if (files.size() < 2)
-                return Usage("--ext applies to numbered files, the third file on");
+                return Fail("--ext given twice for one file");
+            if (o.files.size() < 2)
+                return Fail("--ext applies to numbered files, the third file on");
             pendingExt = a.value;
         } else {
-            std::optional<std::string>* slot = a.name == "name"           ? &name
-                                               : a.name == "first-number" ? &firstNumber
-                                               : a.name == "level"        ? &level
-                                               : a.name == "output"       ? &output
-                                               : a.name == "stub"         ? &stub
-                                               : a.name == "jobs"         ? &jobs
-                                                                          : &project;
+            std::optional<std::string>* slot = a.name == "name"           ? &o.name
+                                               : a.name == "first-number" ? &o.firstNumber
+                                               : a.name == "level"        ? &o.level
+                                               : a.name == "output"       ? &o.output
+                                               : a.name == "stub"         ? &o.stub
+                                               : a.name == "jobs"         ? &o.jobs
+                                                                          : &o.project;
             if (*slot)
-                return Usage("option --" + a.name + " given twice");
+                return Fail("option --" + a.name + " given twice");
             *slot = a.value;
         }
     }
     if (pendingExt)
-        return Usage("--ext must come before the file it applies to");
-    if (stored && compressed)
-        return Usage("--stored and --compressed exclude each other");
+        return Fail("--ext must come before the file it applies to");
+    if (o.stored && o.compressed)
+        return Fail("--stored and --compressed exclude each other");
+    return Result<PackOptions>::Ok(std::move(o));
+}
 
+// Beside the tool in a build, in share/veltrane when installed. Fails with a
+// usage error that names where it looked.
+Result<std::filesystem::path> DefaultStub(const ToolContext& context) {
+    const std::filesystem::path candidates[] = {
+        context.toolFolder / "veltrane-stub.exe",
+        context.toolFolder.parent_path() / "share" / "veltrane" / "veltrane-stub.exe"};
+    std::error_code error;
+    for (const std::filesystem::path& candidate : candidates)
+        if (std::filesystem::is_regular_file(candidate, error))
+            return Result<std::filesystem::path>::Ok(candidate);
+    return Fail("no stub found (looked for " + Utf8Path(candidates[0]) + " and " +
+                Utf8Path(candidates[1]) + "); give one with --stub STUB");
+}
+
+// The request from the command line over the project file's settings. Fails
+// with a usage error.
+Result<PackRequest> MakePackRequest(const PackOptions& o, const ToolContext& context,
+                                    const InputLabels& labels) {
     ProjectFile settings;
-    if (project) {
-        auto read = ReadProjectFile(PathFromUtf8(*project));
+    if (o.project) {
+        auto read = ReadProjectFile(PathFromUtf8(*o.project));
         if (!read)
-            return Usage(read.error);  // pack --help describes the project file
+            return Fail(read.error);  // pack --help describes the project file
         settings = std::move(*read);
     }
 
     PackRequest request;
-    if (output)
-        request.output = PathFromUtf8(*output);
+    if (o.output)
+        request.output = PathFromUtf8(*o.output);
     else if (settings.output)
         request.output = *settings.output;
     else
-        return Usage("no output given (-o OUT.exe)");
+        return Fail("no output given (-o OUT.exe)");
     if (auto problem = OutputPathProblem(request.output.string()))
-        return Usage(*problem);
-    if (stub)
-        request.stub = PathFromUtf8(*stub);
-    else if (settings.stub)
+        return Fail(*problem);
+    if (o.stub) {
+        request.stub = PathFromUtf8(*o.stub);
+    } else if (settings.stub) {
         request.stub = *settings.stub;
-    else {
-        // Beside the tool in a build, in share/veltrane when installed.
-        const std::filesystem::path candidates[] = {
-            context.toolFolder / "veltrane-stub.exe",
-            context.toolFolder.parent_path() / "share" / "veltrane" / "veltrane-stub.exe"};
-        std::error_code error;
-        for (const std::filesystem::path& candidate : candidates)
-            if (request.stub.empty() && std::filesystem::is_regular_file(candidate, error))
-                request.stub = candidate;
-        if (request.stub.empty())
-            return Usage("no stub found (looked for " + Utf8Path(candidates[0]) + " and " +
-                         Utf8Path(candidates[1]) + "); give one with --stub STUB");
+    } else {
+        auto stub = DefaultStub(context);
+        if (!stub)
+            return Fail(stub.error);
+        request.stub = *stub;
     }
 
-    std::optional<std::string> displayName = name ? name : settings.name;
+    std::optional<std::string> displayName = o.name ? o.name : settings.name;
     if (!displayName)
-        return Usage("no display name given (--name NAME)");
+        return Fail("no display name given (--name NAME)");
     auto encodedName = EncodeDisplayName(*displayName);
     if (!encodedName)
-        return Usage(encodedName.error);
+        return Fail(encodedName.error);
     request.displayName = *encodedName;
 
-    if (firstNumber) {
-        auto n = ParseNumber(*firstNumber, 0, 65535);
+    if (o.firstNumber) {
+        auto n = ParseNumber(*o.firstNumber, 0, 65535);
         if (!n)
-            return Usage("--first-number must be a number from 0 to 65535");
+            return Fail("--first-number must be a number from 0 to 65535");
         request.firstFileNumber = static_cast<uint16_t>(*n);
     } else if (settings.firstNumber) {
         request.firstFileNumber = *settings.firstNumber;
     }
-    if (level) {
-        auto n = ParseNumber(*level, 1, 9);
+    if (o.level) {
+        auto n = ParseNumber(*o.level, 1, 9);
         if (!n)
-            return Usage("--level must be a number from 1 to 9");
+            return Fail("--level must be a number from 1 to 9");
         request.level = static_cast<int>(*n);
     } else if (settings.level) {
         request.level = *settings.level;
     }
-    if (jobs) {
-        auto n = ParseNumber(*jobs, 1, 1024);
+    if (o.jobs) {
+        auto n = ParseNumber(*o.jobs, 1, 1024);
         if (!n)
-            return Usage("--jobs must be a number from 1 to 1024");
+            return Fail("--jobs must be a number from 1 to 1024");
         request.jobs = static_cast<unsigned>(*n);
     }
-    std::string mode = stored       ? "stored"
-                       : compressed ? "compressed"
-                                    : settings.compression.value_or("auto");
+    std::string mode = o.stored       ? "stored"
+                       : o.compressed ? "compressed"
+                                      : settings.compression.value_or("auto");
     request.compression = mode == "stored"       ? Compression::Stored
                           : mode == "compressed" ? Compression::Compressed
                                                  : Compression::Auto;
 
+    std::vector<FileArg> files = o.files;
     const bool projectHasFiles = settings.saver.has_value();
     if (!files.empty() && projectHasFiles)
-        return Usage(*project + " lists the files to pack already, and the command line gives " +
-                     std::to_string(files.size()) +
-                     " more; give the files in one place (the project, or the command line "
-                     "with a project that has no saver, data or file lines)");
+        return Fail(*o.project + " lists the files to pack already, and the command line gives " +
+                    std::to_string(files.size()) +
+                    " more; give the files in one place (the project, or the command line "
+                    "with a project that has no saver, data or file lines)");
     if (files.empty()) {
         if (settings.saver)
             files.push_back({Utf8Path(*settings.saver), std::nullopt});
@@ -232,7 +247,7 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context,
             files.push_back({Utf8Path(f.path), f.extension});
     }
     if (files.empty())
-        return Usage("no saver file given");
+        return Fail("no saver file given");
     for (size_t i = 0; i < files.size(); ++i) {
         PackInput input;
         input.path = PathFromUtf8(files[i].path);
@@ -243,15 +258,18 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context,
             std::string text = given ? *files[i].extension : ExtensionOfFileName(input.path);
             auto extension = EncodeExtension(text);
             if (!extension)
-                return Usage(files[i].path + ": " + extension.error +
-                             (given ? "" : "; give one with --ext"));
+                return Fail(files[i].path + ": " + extension.error +
+                            (given ? "" : "; give one with --ext"));
             input.extension = *extension;
         }
         request.inputs.push_back(std::move(input));
     }
+    return Result<PackRequest>::Ok(std::move(request));
+}
 
-    // What would surely or probably go wrong on Windows, before a byte is
-    // written.
+// What would surely or probably go wrong on Windows, before a byte is
+// written: prints every finding; false when one refuses the request.
+bool AcceptedForWindows(const PackRequest& request, bool force) {
     int refusals = 0;
     for (const PackFinding& finding : CheckPackRequest(request)) {
         if (finding.error && !force) {
@@ -261,28 +279,30 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context,
             PrintWarning(finding.message);
         }
     }
-    if (refusals != 0) {
+    if (refusals != 0)
         std::fputs("Nothing was written; --force packs all the same.\n", stderr);
-        return ExitDamaged;
-    }
-    if (dryRun) {
-        // What the installer would install where, and nothing written.
-        const std::string modulePath = "\\" + Utf8Path(request.output.filename());
-        std::printf("%s would install:\n", Printable(Utf8Path(request.output)).c_str());
-        for (uint32_t i = 0; i < request.inputs.size(); ++i) {
-            PayloadEntry record{};
-            std::copy_n(request.inputs[i].extension.begin(),
-                        std::min<size_t>(request.inputs[i].extension.size(), ExtensionSize),
-                        record.extension);
-            auto target = EntryWindowsPath(modulePath, "C:\\WINDOWS", i, request.firstFileNumber,
-                                           record);
-            std::printf("  %-13s %s -> %s\n", RoleName(RoleOfEntry(i)),
-                        Printable(InputName(request.inputs[i])).c_str(),
-                        target ? Printable(*target).c_str() : "(a path Windows cannot hold)");
-        }
-        return ExitOk;
-    }
+    return refusals == 0;
+}
 
+// What the installer would install where.
+void PrintDryRun(const PackRequest& request) {
+    const std::string modulePath = "\\" + Utf8Path(request.output.filename());
+    std::printf("%s would install:\n", Printable(Utf8Path(request.output)).c_str());
+    for (uint32_t i = 0; i < request.inputs.size(); ++i) {
+        PayloadEntry record{};
+        std::copy_n(request.inputs[i].extension.begin(),
+                    std::min<size_t>(request.inputs[i].extension.size(), ExtensionSize),
+                    record.extension);
+        auto target =
+            EntryWindowsPath(modulePath, "C:\\WINDOWS", i, request.firstFileNumber, record);
+        std::printf("  %-13s %s -> %s\n", RoleName(RoleOfEntry(i)),
+                    Printable(InputName(request.inputs[i])).c_str(),
+                    target ? Printable(*target).c_str() : "(a path Windows cannot hold)");
+    }
+}
+
+// Writes the installer with a progress bar, then a summary unless quiet.
+int WriteInstallerFile(PackRequest& request, bool quiet) {
     Progress progress(quiet);
     request.progress = [&](std::string_view what, uint64_t done, uint64_t total) {
         progress.Update(what, done, total);
@@ -306,6 +326,35 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context,
                     Thousands(installed).c_str(), Thousands(packed->installerSize).c_str());
     }
     return ExitOk;
+}
+
+}  // namespace
+
+int RunPack(const std::vector<std::string>& args, const ToolContext& context,
+            const InputLabels& labels) {
+    for (const std::string& arg : args) {
+        if (arg == "--")
+            break;
+        if (arg == "--slideshow")
+            return RunPackSlideShow(args, context);
+    }
+    auto options = ReadPackOptions(args);
+    if (!options)
+        return Usage(options.error);
+    if (options->help) {
+        std::fputs(PackUsage, stdout);
+        return ExitOk;
+    }
+    auto request = MakePackRequest(*options, context, labels);
+    if (!request)
+        return Usage(request.error);
+    if (!AcceptedForWindows(*request, options->force))
+        return ExitDamaged;
+    if (options->dryRun) {
+        PrintDryRun(*request);
+        return ExitOk;
+    }
+    return WriteInstallerFile(*request, options->quiet);
 }
 
 }  // namespace veltrane
