@@ -60,15 +60,208 @@ struct ExtractOptions {
     bool toStdout = false;
 };
 
+// The extraction of one installer's chosen entries: where each goes, what
+// is written, kept or refused, and what is said on the way.
+class Extraction {
+  public:
+    Extraction(const InstallerView& view, const ExtractOptions& options,
+               const SelectedEntries& chosen, bool writeFiles)
+        : view_(view),
+          options_(options),
+          chosen_(chosen),
+          writeFiles_(writeFiles),
+          plan_(PlanExtraction(view.modulePath, view.catalogue)),
+          progress_(options.quiet) {}
+
+    // Warns of chosen entries that Windows cannot create or that land on one
+    // file there (--stdout writes no names and says nothing of them).
+    void WarnAboutNames() const {
+        if (options_.toStdout)
+            return;
+        const std::string& installer = view_.path;
+        const auto& entries = view_.catalogue.entries;
+        bool anyInDataFolder = false;
+        for (const PlannedEntry& p : plan_.entries) {
+            if (!chosen_.Has(p.index))
+                continue;
+            anyInDataFolder = anyInDataFolder || p.inDataFolder;
+            if (auto by = ReplacedBy(p))
+                PrintWarning(installer + ": " + EntryLabel(view_, entries[p.index]) + " and " +
+                             EntryLabel(view_, entries[*by]) +
+                             " are the same file on Windows; only entry " + std::to_string(*by) +
+                             " is written");
+            if (p.windowsProblem)
+                PrintWarning(installer + ": " + EntryLabel(view_, entries[p.index]) +
+                             ": Windows cannot create this file (" + *p.windowsProblem + ")");
+        }
+        if (plan_.folderProblem && anyInDataFolder)
+            PrintWarning(installer + ": the data folder \"" + Printable(plan_.folderBase) +
+                         "\" cannot be created on Windows (" + *plan_.folderProblem + ")");
+    }
+
+    // Opens the folder to write into, when files are written at all.
+    Status OpenOutput() {
+        if (!writeFiles_ || options_.toStdout || chosen_.count == 0)
+            return Status::Ok();
+        auto opened = OutputFolder::Open(PathFromUtf8(options_.dir.value_or(".")));
+        if (!opened)
+            return Status::Fail(opened.error);
+        root_ = std::move(*opened);
+        return Status::Ok();
+    }
+
+    // Expands the entries up to the last chosen one (the decoder's window
+    // carries over) and writes the chosen ones; returns the faults.
+    int Run(bool selectsAll) {
+        if (chosen_.count == 0)
+            return 0;
+        return WalkEntries(
+            view_, progress_, "extracting", "; not written",
+            options_.force ? "; written all the same (--force)" : "; not written (--force writes it)",
+            [this](const CatalogueEntry& e, const ExpandInto& expand) { return Extract(e, expand); },
+            selectsAll ? NoEntry : chosen_.last);
+    }
+
+    int Kept() const { return kept_; }        // existing files kept (--skip-existing)
+    int Refused() const { return refused_; }  // existing files that stopped an entry
+
+  private:
+    // The entry that replaces `p` on Windows among those written now: an
+    // entry left out does not replace the one before it.
+    std::optional<uint32_t> ReplacedBy(const PlannedEntry& p) const {
+        std::optional<uint32_t> by = p.replacedBy;
+        while (by && !chosen_.Has(*by))
+            by = plan_.entries[*by].replacedBy;
+        return by;
+    }
+
+    // Expanded all the same where nothing is written: the decoder's window
+    // carries over from entry to entry as in the installer, and damage is
+    // still worth reporting.
+    static std::optional<Fault> Discard(const ExpandInto& expand) {
+        return expand([](const uint8_t*, int32_t) { return true; });
+    }
+
+    std::optional<Fault> Extract(const CatalogueEntry& e, const ExpandInto& expand) {
+        const PlannedEntry& p = plan_.entries[e.index];
+        // Overlapping data areas are damage (reported by the walk); such an
+        // entry is written only when forced.
+        const bool overlapHeld = e.overlaps != NoEntry && !options_.force;
+        if (!chosen_.Has(e.index) || !p.intact || !writeFiles_ || overlapHeld)
+            return Discard(expand);
+        if (options_.toStdout)
+            return ToStandardOutput(expand);
+        if (ReplacedBy(p))
+            return Discard(expand);
+        return ToFile(e, p, expand);
+    }
+
+    std::optional<Fault> ToStandardOutput(const ExpandInto& expand) {
+        Status writeStatus;
+        File out = File::StandardOutput();
+        std::optional<Fault> fault = expand([&](const uint8_t* data, int32_t count) {
+            writeStatus = out.Write(data, static_cast<size_t>(count));
+            return bool(writeStatus);
+        });
+        if (fault && fault->kind == FaultKind::Output)
+            fault->message = "standard output: cannot write: " + writeStatus.error;
+        return fault;
+    }
+
+    // The folder an entry goes into: the output folder, or the data folder
+    // in it (made once, when the first entry needs it).
+    Result<const OutputFolder*> FolderOf(const PlannedEntry& p) {
+        if (!p.inDataFolder)
+            return Result<const OutputFolder*>::Ok(&*root_);
+        if (!dataFolder_ && dataFolderError_.empty()) {
+            auto opened = root_->Subfolder(plan_.folderBase);
+            if (opened)
+                dataFolder_ = std::move(*opened);
+            else
+                dataFolderError_ = opened.error;
+        }
+        if (!dataFolder_)
+            return Fail(dataFolderError_);
+        return Result<const OutputFolder*>::Ok(&*dataFolder_);
+    }
+
+    std::optional<Fault> ToFile(const CatalogueEntry& e, const PlannedEntry& p,
+                                const ExpandInto& expand) {
+        auto folderOf = FolderOf(p);
+        if (!folderOf)
+            return Fault{FaultKind::Entry,
+                         EntryLabel(view_, e) + ": not written: " + folderOf.error};
+        const OutputFolder& folder = **folderOf;
+        const std::string target = Utf8Path(folder.Path() / PathFromUtf8(p.name));
+        std::optional<Fault> fault;
+        bool existed = false;
+        Status written = folder.WriteFile(
+            p.name, options_.overwrite,
+            [&](File& file) {
+                Status writeStatus;
+                fault = expand([&](const uint8_t* data, int32_t count) {
+                    writeStatus = file.Write(data, static_cast<size_t>(count));
+                    return bool(writeStatus);
+                });
+                if (!fault)
+                    return Status::Ok();
+                switch (fault->kind) {
+                    case FaultKind::Entry:
+                        fault->message += "; not written";
+                        break;
+                    case FaultKind::Installer:
+                        fault->message += "; " + p.name + " is not written";
+                        break;
+                    case FaultKind::Output:
+                        fault->message = target + ": cannot write: " + writeStatus.error;
+                        break;
+                }
+                return Status::Fail(fault->message);
+            },
+            &existed);
+        if (fault)
+            return fault;
+        if (existed) {
+            // Kept as it is: expanded all the same, for the decoder's window
+            // and for damage; a refusal is no fault of the installer.
+            if (auto damage = Discard(expand))
+                return damage;
+            if (options_.skipExisting) {
+                ++kept_;
+                return std::nullopt;
+            }
+            progress_.Clear();
+            PrintError(written.error.empty() ? target + ": exists" : written.error);
+            ++refused_;
+            return std::nullopt;
+        }
+        if (!written)
+            return Fault{FaultKind::Output, written.error};
+        if (!options_.quiet && !options_.toStdout) {
+            progress_.Clear();
+            std::printf("%s\n", Printable(target).c_str());
+        }
+        return std::nullopt;
+    }
+
+    const InstallerView& view_;
+    const ExtractOptions& options_;
+    const SelectedEntries& chosen_;
+    const bool writeFiles_;
+    const ExtractionPlan plan_;
+    Progress progress_;
+    std::optional<OutputFolder> root_;
+    std::optional<OutputFolder> dataFolder_;
+    std::string dataFolderError_;  // why the data folder could not be made
+    int kept_ = 0, refused_ = 0;
+};
+
 // Extracts the selected entries of one installer; returns its exit code.
 int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySelection& selection) {
-    const bool quiet = options.quiet || options.toStdout;
-    const bool force = options.force;
     int exitCode = ExitOk;
     auto view = OpenGivenInstaller(path, options.verbose, &exitCode);
     if (!view)
         return exitCode;
-    const InstallerCatalogue& catalogue = view->catalogue;
     const std::string& installer = view->path;
 
     bool allMatched = true;
@@ -87,10 +280,10 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
     // A failed checksum names no entry: any of them may be the changed one.
     bool writeFiles = true;
     if (std::string checksum = ChecksumProblem(*view); !checksum.empty()) {
-        writeFiles = force;
+        writeFiles = options.force;
         PrintError(installer + ": " + checksum +
-                   (force ? "; writing all the same (--force)"
-                          : "; nothing is written (--force writes it all the same)"));
+                   (options.force ? "; writing all the same (--force)"
+                                  : "; nothing is written (--force writes it all the same)"));
         ++faults;
     }
     if (std::string problem = CatalogueProblem(*view); !problem.empty()) {
@@ -98,142 +291,14 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
         ++faults;
     }
 
-    const ExtractionPlan plan = PlanExtraction(view->modulePath, catalogue);
-    // The entry that replaces `p` on Windows among those written now: an
-    // entry left out does not replace the one before it.
-    auto replacedBy = [&](const PlannedEntry& p) {
-        std::optional<uint32_t> by = p.replacedBy;
-        while (by && !chosen.Has(*by))
-            by = plan.entries[*by].replacedBy;
-        return by;
-    };
-    bool anyInDataFolder = false;
-    for (const PlannedEntry& p : plan.entries) {
-        if (!chosen.Has(p.index))
-            continue;
-        anyInDataFolder = anyInDataFolder || p.inDataFolder;
-        const CatalogueEntry& e = catalogue.entries[p.index];
-        if (auto by = replacedBy(p); by && !options.toStdout)
-            PrintWarning(installer + ": " + EntryLabel(*view, e) + " and " +
-                         EntryLabel(*view, catalogue.entries[*by]) +
-                         " are the same file on Windows; only entry " + std::to_string(*by) +
-                         " is written");
-        if (p.windowsProblem && !options.toStdout)
-            PrintWarning(installer + ": " + EntryLabel(*view, e) +
-                         ": Windows cannot create this file (" + *p.windowsProblem + ")");
+    Extraction extraction(*view, options, chosen, writeFiles);
+    extraction.WarnAboutNames();
+    if (Status opened = extraction.OpenOutput(); !opened) {
+        PrintError(opened.error);
+        return ExitDamaged;
     }
-    if (plan.folderProblem && anyInDataFolder && !options.toStdout)
-        PrintWarning(installer + ": the data folder \"" + Printable(plan.folderBase) +
-                     "\" cannot be created on Windows (" + *plan.folderProblem + ")");
-
-    std::optional<OutputFolder> root;
-    if (writeFiles && !options.toStdout && chosen.count != 0) {
-        auto opened = OutputFolder::Open(PathFromUtf8(options.dir.value_or(".")));
-        if (!opened) {
-            PrintError(opened.error);
-            return ExitDamaged;
-        }
-        root = std::move(*opened);
-    }
-    std::optional<OutputFolder> dataFolder;
-    std::string dataFolderError;
-
-    Progress progress(options.quiet);
-    int refused = 0, kept = 0;  // existing files not replaced
-    auto extract = [&](const CatalogueEntry& e, const ExpandInto& expand) -> std::optional<Fault> {
-        const PlannedEntry p = plan.entries[e.index];
-        auto discard = [](const uint8_t*, int32_t) { return true; };
-        // Overlapping data areas are damage (reported by the walk); such an
-        // entry is written only when forced.
-        const bool overlapHeld = e.overlaps != NoEntry && !force;
-        if (!chosen.Has(e.index) || !p.intact || !writeFiles || overlapHeld) {
-            // Expanded all the same: the decoder's window carries over from
-            // entry to entry as in the installer, and damage is still worth
-            // reporting.
-            return expand(discard);
-        }
-        if (options.toStdout) {
-            Status writeStatus;
-            File out = File::StandardOutput();
-            std::optional<Fault> fault = expand([&](const uint8_t* data, int32_t count) {
-                writeStatus = out.Write(data, static_cast<size_t>(count));
-                return bool(writeStatus);
-            });
-            if (fault && fault->kind == FaultKind::Output)
-                fault->message = "standard output: cannot write: " + writeStatus.error;
-            return fault;
-        }
-        if (replacedBy(p))
-            return expand(discard);
-        const OutputFolder* folder = &*root;
-        if (p.inDataFolder) {
-            if (!dataFolder && dataFolderError.empty()) {
-                auto opened = root->Subfolder(plan.folderBase);
-                if (opened)
-                    dataFolder = std::move(*opened);
-                else
-                    dataFolderError = opened.error;
-            }
-            if (!dataFolder)
-                return Fault{FaultKind::Entry,
-                             EntryLabel(*view, e) + ": not written: " + dataFolderError};
-            folder = &*dataFolder;
-        }
-        std::optional<Fault> fault;
-        bool existed = false;
-        Status written = folder->WriteFile(p.name, options.overwrite, [&](File& file) {
-            Status writeStatus;
-            fault = expand([&](const uint8_t* data, int32_t count) {
-                writeStatus = file.Write(data, static_cast<size_t>(count));
-                return bool(writeStatus);
-            });
-            if (!fault)
-                return Status::Ok();
-            switch (fault->kind) {
-                case FaultKind::Entry:
-                    fault->message += "; not written";
-                    break;
-                case FaultKind::Installer:
-                    fault->message += "; " + p.name + " is not written";
-                    break;
-                case FaultKind::Output:
-                    fault->message = Utf8Path(folder->Path() / PathFromUtf8(p.name)) +
-                                     ": cannot write: " + writeStatus.error;
-                    break;
-            }
-            return Status::Fail(fault->message);
-        }, &existed);
-        if (fault)
-            return fault;
-        if (existed) {
-            // Kept as it is: expanded all the same, for the decoder's window
-            // and for damage; a refusal is no fault of the installer.
-            if (auto damage = expand(discard))
-                return damage;
-            if (options.skipExisting) {
-                ++kept;
-                return std::nullopt;
-            }
-            progress.Clear();
-            PrintError(written.error.empty() ? Utf8Path(folder->Path() / PathFromUtf8(p.name)) + ": exists"
-                                             : written.error);
-            ++refused;
-            return std::nullopt;
-        }
-        if (!written)
-            return Fault{FaultKind::Output, written.error};
-        if (!quiet) {
-            progress.Clear();
-            std::printf("%s\n", Printable(Utf8Path(folder->Path() / PathFromUtf8(p.name))).c_str());
-        }
-        return std::nullopt;
-    };
-    if (chosen.count != 0)
-        faults += WalkEntries(*view, progress, "extracting", "; not written",
-                              force ? "; written all the same (--force)"
-                                    : "; not written (--force writes it)",
-                              extract, selection.SelectsAll() ? NoEntry : chosen.last);
-    if (kept != 0 && !quiet)
+    faults += extraction.Run(selection.SelectsAll());
+    if (const int kept = extraction.Kept(); kept != 0 && !options.quiet && !options.toStdout)
         PrintWarning(installer + ": " + std::to_string(kept) + " existing file" +
                      (kept == 1 ? "" : "s") + " kept as " + (kept == 1 ? "it was" : "they were") +
                      " (--skip-existing)");
@@ -241,7 +306,7 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
         return ExitDamaged;
     if (!allMatched)
         return ExitUsage;
-    return refused == 0 ? ExitOk : ExitExists;
+    return extraction.Refused() == 0 ? ExitOk : ExitExists;
 }
 
 }  // namespace
