@@ -72,9 +72,24 @@ class SettingsFile {
     std::optional<TemporaryFile> temp_;  // after the folder it lies in
 };
 
-}  // namespace
+// A picture of the command line, with the caption given before it.
+struct Picture {
+    std::string path;
+    std::optional<std::string> caption;
+};
 
-int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& context) {
+// The slide show's command line: its settings and pictures, and pack's own
+// options to pass on.
+struct SlideShowOptions {
+    SlideShowSettings settings;
+    std::optional<std::string> saver;
+    std::vector<Picture> pictures;
+    std::vector<std::string> passOn;
+    bool help = false;
+};
+
+// Fails with a usage error.
+Result<SlideShowOptions> ReadSlideShowOptions(const std::vector<std::string>& args) {
     // Pack's own options pass through; --project and --ext do not apply.
     const std::vector<OptionSpec> specs = {
         {"output", 'o', true},    {"stub", 0, true},       {"name", 0, true},
@@ -86,29 +101,28 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
         {"force", 0, false},      {"dry-run", 'n', false}};
     auto scanned = ScanArguments(args, specs);
     if (!scanned)
-        return Usage(scanned.error);
+        return Fail(scanned.error);
 
-    SlideShowSettings settings;
-    std::vector<std::string> passOn;
-    std::optional<std::string> saver, pendingCaption;
-    std::vector<std::pair<std::string, std::optional<std::string>>> pictures;
+    SlideShowOptions o;
+    SlideShowSettings& settings = o.settings;
+    std::optional<std::string> pendingCaption;
     uint32_t firstNumber = 0;
     bool seen[6] = {};
     for (const Argument& a : *scanned) {
         if (!a.isOption) {
-            pictures.emplace_back(a.value, pendingCaption);
+            o.pictures.push_back({a.value, pendingCaption});
             pendingCaption.reset();
             continue;
         }
         if (a.name == "help") {
-            std::fputs(PackUsage, stdout);
-            return ExitOk;
+            o.help = true;
+            return Result<SlideShowOptions>::Ok(std::move(o));
         }
         if (a.name == "slideshow")
             continue;
         if (a.name == "caption") {
             if (pendingCaption)
-                return Usage("--caption given twice for one picture");
+                return Fail("--caption given twice for one picture");
             pendingCaption = a.value;
             continue;
         }
@@ -121,22 +135,22 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
             if (a.name == "first-number") {
                 auto n = ParseNumber(a.value, 0, 65535);
                 if (!n)
-                    return Usage("--first-number must be a number from 0 to 65535");
+                    return Fail("--first-number must be a number from 0 to 65535");
                 firstNumber = *n;
             }
             bool takesValue = false;
             for (const OptionSpec& spec : specs)
                 if (a.name == spec.longName)
                     takesValue = spec.takesValue;
-            passOn.push_back("--" + a.name + (takesValue ? "=" + a.value : ""));
+            o.passOn.push_back("--" + a.name + (takesValue ? "=" + a.value : ""));
             continue;
         }
         if (seen[slot])
-            return Usage("option --" + a.name + " given twice");
+            return Fail("option --" + a.name + " given twice");
         seen[slot] = true;
         bool good = true;
         if (a.name == "saver") {
-            saver = a.value;
+            o.saver = a.value;
         } else if (a.name == "seconds") {
             auto n = ParseNumber(a.value, SlideSecondsMin, SlideSecondsMax);
             good = n.has_value();
@@ -157,35 +171,54 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
                                    : a.name == "fit"        ? "fit, fill or centre"
                                    : a.name == "background" ? "a colour #RRGGBB"
                                                             : "fade or cut";
-            return Usage("--" + a.name + " must be " + expected + ", not \"" + a.value + "\"");
+            return Fail("--" + a.name + " must be " + expected + ", not \"" + a.value + "\"");
         }
     }
     if (pendingCaption)
-        return Usage("--caption must come before the picture it belongs to");
-    if (pictures.empty())
-        return Usage("no pictures given");
+        return Fail("--caption must come before the picture it belongs to");
+    if (o.pictures.empty())
+        return Fail("no pictures given");
+    // A caption belongs to the number of its picture's file.
+    for (size_t i = 0; i < o.pictures.size(); ++i)
+        if (o.pictures[i].caption)
+            settings.captions[firstNumber + static_cast<uint32_t>(i)] = *o.pictures[i].caption;
+    return Result<SlideShowOptions>::Ok(std::move(o));
+}
 
-    // Every picture must be one the saver shows; its kind names its extension.
+// The extension of every picture after its kind; fails naming a picture the
+// saver cannot show.
+Result<std::vector<std::string>> PictureExtensions(const std::vector<Picture>& pictures) {
     std::vector<std::string> extensions;
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        const std::string& path = pictures[i].first;
-        std::ifstream in(PathFromUtf8(path), std::ios::binary);
+    for (const Picture& picture : pictures) {
+        std::ifstream in(PathFromUtf8(picture.path), std::ios::binary);
         char head[32] = {};
         in.read(head, sizeof head);
-        if (!in && !in.eof()) {
-            PrintError(path + ": cannot read");
-            return ExitDamaged;
-        }
+        if (!in && !in.eof())
+            return Fail(picture.path + ": cannot read");
         PictureKind kind = SniffPicture(std::string_view(head, static_cast<size_t>(in.gcount())));
-        if (kind == PictureKind::Unknown) {
-            PrintError(path + ": not a BMP, JPEG, PNG or GIF picture");
-            return ExitDamaged;
-        }
+        if (kind == PictureKind::Unknown)
+            return Fail(picture.path + ": not a BMP, JPEG, PNG or GIF picture");
         extensions.push_back(PictureExtension(kind));
-        if (pictures[i].second)
-            settings.captions[firstNumber + static_cast<uint32_t>(i)] = *pictures[i].second;
     }
+    return Result<std::vector<std::string>>::Ok(std::move(extensions));
+}
 
+}  // namespace
+
+int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& context) {
+    auto options = ReadSlideShowOptions(args);
+    if (!options)
+        return Usage(options.error);
+    if (options->help) {
+        std::fputs(PackUsage, stdout);
+        return ExitOk;
+    }
+    auto extensions = PictureExtensions(options->pictures);
+    if (!extensions) {
+        PrintError(extensions.error);
+        return ExitDamaged;
+    }
+    const std::optional<std::string>& saver = options->saver;
     fs::path saverPath = saver ? PathFromUtf8(*saver) : FindSaver(context);
     std::error_code error;
     if (!fs::is_regular_file(saverPath, error)) {
@@ -194,22 +227,23 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
         return ExitDamaged;
     }
     SettingsFile settingsFile;
-    if (Status s = settingsFile.Write(WriteSlideShowSettings(settings)); !s) {
+    if (Status s = settingsFile.Write(WriteSlideShowSettings(options->settings)); !s) {
         PrintError("cannot write the slide show's settings to a temporary file: " + s.error);
         return ExitDamaged;
     }
 
-    // A file name that begins with '-' must not read as an option.
+    // The ordinary pack does the rest. A file name that begins with '-' must
+    // not read as an option.
     auto asFile = [](const std::string& path) {
         return path.empty() || path[0] != '-' ? path : "./" + path;
     };
-    std::vector<std::string> packArgs = passOn;
+    std::vector<std::string> packArgs = options->passOn;
     packArgs.push_back(asFile(Utf8Path(saverPath)));
     const std::string settingsArg = asFile(Utf8Path(settingsFile.Path()));
     packArgs.push_back(settingsArg);
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        packArgs.push_back("--ext=" + extensions[i]);
-        packArgs.push_back(asFile(pictures[i].first));
+    for (size_t i = 0; i < options->pictures.size(); ++i) {
+        packArgs.push_back("--ext=" + (*extensions)[i]);
+        packArgs.push_back(asFile(options->pictures[i].path));
     }
     return RunPack(packArgs, context, {{settingsArg, "(the slide show's settings)"}});
 }
