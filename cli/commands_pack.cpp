@@ -148,18 +148,15 @@ Result<PackOptions> ReadPackOptions(const std::vector<std::string>& args) {
     return Result<PackOptions>::Ok(std::move(o));
 }
 
-// Beside the tool in a build, in share/veltrane when installed. Fails with a
-// usage error that names where it looked.
+// The stub that ships with the tool. Fails with a usage error that names
+// where it looked.
 Result<std::filesystem::path> DefaultStub(const ToolContext& context) {
-    const std::filesystem::path candidates[] = {
-        context.toolFolder / "veltrane-stub.exe",
-        context.toolFolder.parent_path() / "share" / "veltrane" / "veltrane-stub.exe"};
-    std::error_code error;
-    for (const std::filesystem::path& candidate : candidates)
-        if (std::filesystem::is_regular_file(candidate, error))
-            return Result<std::filesystem::path>::Ok(candidate);
-    return Fail("no stub found (looked for " + Utf8Path(candidates[0]) + " and " +
-                Utf8Path(candidates[1]) + "); give one with --stub STUB");
+    const char* const name = "veltrane-stub.exe";
+    if (auto stub = context.FindShippedFile(name))
+        return Result<std::filesystem::path>::Ok(*stub);
+    const auto places = context.ShippedFilePlaces(name);
+    return Fail("no stub found (looked for " + Utf8Path(places[0]) + " and " +
+                Utf8Path(places[1]) + "); give one with --stub STUB");
 }
 
 // The request from the command line over the project file's settings. Fails

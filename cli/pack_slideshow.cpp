@@ -28,18 +28,11 @@ int Usage(const std::string& message) {
     return PrintUsageError("pack", message);
 }
 
-// The slide-show saver beside the tool (a build tree), or where an installed
-// tool's data lies (PREFIX/bin/veltrane, PREFIX/share/veltrane/).
+// The slide-show saver that ships with the tool; where none is found, the
+// first place it was looked for, for the message.
 fs::path FindSaver(const ToolContext& context) {
-    const fs::path candidates[] = {
-        context.toolFolder / kSaverFileName,
-        context.toolFolder.parent_path() / "share" / "veltrane" / kSaverFileName};
-    for (const fs::path& candidate : candidates) {
-        std::error_code error;
-        if (fs::is_regular_file(candidate, error))
-            return candidate;
-    }
-    return candidates[0];
+    return context.FindShippedFile(kSaverFileName)
+        .value_or(context.ShippedFilePlaces(kSaverFileName)[0]);
 }
 
 // The slide show's settings in a temporary file, removed when this goes
