@@ -2,20 +2,17 @@
 #include "package/installer_writer.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
 #include "encode/compressor.h"
-#include "hostos/file.h"
 #include "hostos/file_names.h"
-#include "hostos/folder.h"
 #include "package/installer_reader.h"
 #include "package/mapped_file.h"
+#include "package/parallel_compressor.h"
+#include "package/temporary_output.h"
 #include "package/windows1252.h"
 #include "payload/catalogue.h"
 #include "payload/payload_format.h"
@@ -32,82 +29,6 @@ constexpr const char* CutShortMessage =
 std::string Shown(const std::filesystem::path& path) {
     return Utf8Path(path);
 }
-
-// A temporary file beside the output that is removed unless committed (and
-// when an interrupt ends the run: hostos/folder.h).
-class TemporaryOutput {
-  public:
-    Status Create(const std::filesystem::path& output) {
-        std::filesystem::path dir = output.parent_path();
-        auto folder = Folder::Open(dir.empty() ? std::filesystem::path(".") : dir, false);
-        if (!folder)
-            return Fail(Shown(output) + ": cannot create a file in the folder " +
-                        (dir.empty() ? std::string(".") : Shown(dir)) + ": " + folder.error);
-        folder_ = std::move(*folder);
-        auto temp = folder_.CreateTemporary("." + Shown(output.filename()) + ".tmp");
-        if (!temp)
-            return Fail(Shown(output) + ": cannot create a file in " +
-                        (dir.empty() ? std::string("the current folder") : Shown(dir)) + ": " +
-                        temp.error);
-        temp_.emplace(std::move(*temp));
-        path_ = Shown(temp_->Path());
-        return Status::Ok();
-    }
-
-    Status WriteAt(uint64_t offset, const uint8_t* data, size_t size) {
-        if (Status s = temp_->Content().WriteAt(offset, data, size); !s)
-            return Fail(path_ + ": cannot write: " + s.error);
-        return Status::Ok();
-    }
-
-    // Writes `bytes` of a mapped input through a buffer, so that an input cut
-    // short underneath faults in the copy, where its mapping's guard sees
-    // it, rather than failing the write with "Bad address".
-    Status CopyAt(uint64_t offset, std::span<const uint8_t> bytes) {
-        constexpr size_t Chunk = size_t{1} << 20;
-        std::vector<uint8_t> buffer(std::min(Chunk, bytes.size()));
-        for (size_t done = 0; done < bytes.size();) {
-            size_t n = std::min(Chunk, bytes.size() - done);
-            std::memcpy(buffer.data(), bytes.data() + done, n);
-            if (Status s = WriteAt(offset + done, buffer.data(), n); !s)
-                return s;
-            done += n;
-        }
-        return Status::Ok();
-    }
-
-    // Makes the file complete on disk and gives it the usual mode of a
-    // program a build writes.
-    Status Finish() {
-        if (Status s = temp_->Content().Finish(); !s)
-            return Fail(path_ + ": cannot finish: " + s.error);
-        return Status::Ok();
-    }
-
-    // Cuts the file at `size`, dropping what a stream written over by a
-    // shorter one left behind.
-    Status Truncate(uint64_t size) {
-        if (Status s = temp_->Content().Truncate(size); !s)
-            return Fail(path_ + ": cannot write: " + s.error);
-        return Status::Ok();
-    }
-
-    Status CommitAs(const std::filesystem::path& output) {
-        if (Status s = temp_->Commit(Shown(output.filename()), true); !s)
-            return Fail(Shown(output) + ": cannot replace: " + s.error);
-        return Status::Ok();
-    }
-
-    // The temporary file's path, for reading it back.
-    std::filesystem::path Path() const { return temp_->Path(); }
-    // The folder it is in, for scratch files beside it.
-    const Folder& Location() const { return folder_; }
-
-  private:
-    Folder folder_;
-    std::optional<TemporaryFile> temp_;  // after the folder it lies in
-    std::string path_;
-};
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     std::error_code error;
@@ -308,156 +229,6 @@ Result<PayloadEntry> WriteEntry(TemporaryOutput& file, uint64_t dataOffset,
     return Result<PayloadEntry>::Ok(EntryRecord(dataOffset, bytes.size(), compressed, input));
 }
 
-// An entry's compressed stream on its way into the installer when entries
-// are compressed in parallel: a file of its own beside the output, without
-// a name (so nothing is left behind however the run ends), read back into
-// place once the entries before it are in.
-class ScratchStream final : public CompressedSink {
-  public:
-    explicit ScratchStream(const Folder& folder) {
-        auto file = folder.CreateScratch();
-        if (file)
-            file_ = std::move(*file);
-        else
-            written_ = Fail(Shown(folder.Path()) + ": cannot create a scratch file: " + file.error);
-    }
-    ScratchStream(const ScratchStream&) = delete;
-    ScratchStream& operator=(const ScratchStream&) = delete;
-
-    bool Write(uint64_t offset, std::span<const uint8_t> bytes) override {
-        if (!written_)
-            return false;
-        if (Status s = file_.WriteAt(offset, bytes.data(), bytes.size()); !s) {
-            written_ = Fail("cannot write a scratch file: " + s.error);
-            return false;
-        }
-        return true;
-    }
-
-    // Copies the stream's first `length` bytes into `file` at `at`.
-    Status CopyTo(TemporaryOutput& file, uint64_t at, uint64_t length) {
-        std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(length, uint64_t{1} << 20)));
-        for (uint64_t done = 0; done < length;) {
-            size_t want = static_cast<size_t>(std::min<uint64_t>(buffer.size(), length - done));
-            auto n = file_.ReadAt(done, buffer.data(), want);
-            if (!n || *n == 0)
-                return Fail("cannot read a scratch file back: " +
-                            (n ? std::string("it is shorter than written") : n.error));
-            if (Status s = file.WriteAt(at + done, buffer.data(), *n); !s)
-                return s;
-            done += *n;
-        }
-        return Status::Ok();
-    }
-
-    const Status& Written() const { return written_; }
-
-  private:
-    File file_;
-    Status written_;
-};
-
-// Compresses the entries of a plan whose streams were not made beforehand on
-// several threads, each entry whole into a scratch stream, and hands them
-// out in catalogue order. Progress goes to
-// the request's one callback, a call at a time.
-class ParallelCompressor {
-  public:
-    ParallelCompressor(const PackRequest& request, const PackPlan& plan,
-                       const Folder& folder, unsigned jobs)
-        : request_(request),
-          plan_(plan),
-          folder_(folder),
-          entries_(plan.inputs.size()) {
-        // The largest entries first, so that no thread is left with a large
-        // one when the others are done.
-        for (size_t i = 0; i < entries_.size(); ++i)
-            if (!request.inputs[i].stream)
-                order_.push_back(i);
-        std::stable_sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
-            return plan.inputs[a].Size() > plan.inputs[b].Size();
-        });
-        for (unsigned j = 0; j < jobs; ++j)
-            threads_.emplace_back([this] { Work(); });
-    }
-    ~ParallelCompressor() {
-        stop_ = true;
-        for (std::thread& t : threads_)
-            t.join();
-    }
-
-    // Waits for entry i: its stream's length (nullopt where the entry is
-    // stored) and the stream; fails when writing it did.
-    Result<std::optional<uint64_t>> Take(size_t i, std::unique_ptr<ScratchStream>& stream) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        finished_.wait(lock, [&] { return entries_[i].done; });
-        Entry& e = entries_[i];
-        stream = std::move(e.stream);
-        if (!e.error.empty())
-            return Fail(e.error);
-        return Result<std::optional<uint64_t>>::Ok(e.length);
-    }
-
-  private:
-    struct Entry {
-        bool done = false;
-        std::optional<uint64_t> length;
-        std::unique_ptr<ScratchStream> stream;
-        std::string error;
-    };
-
-    void Work() {
-        for (;;) {
-            size_t taken = next_++;
-            if (taken >= order_.size() || stop_)
-                return;
-            size_t i = order_[taken];
-            std::span<const uint8_t> bytes = plan_.inputs[i].Bytes();
-            auto stream = std::make_unique<ScratchStream>(folder_);
-            std::optional<uint64_t> length;
-            uint64_t reported = 0;
-            if (stream->Written()) {
-                const std::string what = "packing " + InputName(request_.inputs[i]);
-                length = CompressPackEntry(
-                    bytes, request_.compression, request_.level, *stream,
-                    [&](uint64_t part, uint64_t) {
-                        Report(what, part - reported);
-                        reported = part;
-                    });
-                Report(what, bytes.size() - reported);
-            }
-            std::lock_guard<std::mutex> lock(mutex_);
-            Entry& e = entries_[i];
-            e.done = true;
-            e.error = stream->Written() ? std::string() : stream->Written().error;
-            e.length = length;
-            e.stream = std::move(stream);
-            finished_.notify_all();
-        }
-    }
-
-    void Report(const std::string& what, uint64_t more) {
-        const uint64_t done = done_ += more;
-        if (request_.progress) {
-            std::lock_guard<std::mutex> lock(progressMutex_);
-            request_.progress(what, done, plan_.totalInput);
-        }
-    }
-
-    const PackRequest& request_;
-    const PackPlan& plan_;
-    const Folder& folder_;  // where the scratch streams go
-    std::vector<Entry> entries_;
-    std::vector<size_t> order_;  // entries in the order the threads take them
-    std::atomic<size_t> next_{0};
-    std::atomic<bool> stop_{false};
-    std::atomic<uint64_t> done_{0};
-    std::mutex mutex_;
-    std::condition_variable finished_;
-    std::mutex progressMutex_;
-    std::vector<std::thread> threads_;  // last: started once all above is ready
-};
-
 // Writes one entry whose stream was made apart from the installer:
 // `compressed` its length (nullopt where the entry is stored) and `copy`
 // writing it into place at the offset it is given; as WriteEntry.
@@ -505,6 +276,33 @@ unsigned JobsFor(const PackRequest& request) {
     return static_cast<unsigned>(std::min<size_t>(jobs, entries));
 }
 
+// Starts compressing the entries that the request brings no stream for on
+// several threads, when there is more than one to do and more than one job
+// asked for; nullptr where they are better compressed one after the other
+// as they are written.
+std::unique_ptr<ParallelCompressor> StartCompressing(const PackRequest& request,
+                                                     const PackPlan& plan,
+                                                     const TemporaryOutput& file) {
+    const unsigned jobs = JobsFor(request);
+    if (jobs < 2)
+        return nullptr;
+    std::vector<std::optional<CompressionJob>> work(plan.inputs.size());
+    for (size_t i = 0; i < work.size(); ++i)
+        if (!request.inputs[i].stream)
+            work[i] = CompressionJob{plan.inputs[i].Bytes(), "packing " + InputName(request.inputs[i])};
+    auto compress = [&request](std::span<const uint8_t> bytes, CompressedSink& sink,
+                               const std::function<void(uint64_t, uint64_t)>& progress) {
+        return CompressPackEntry(bytes, request.compression, request.level, sink, progress);
+    };
+    ParallelCompressor::Progress progress;
+    if (request.progress)
+        progress = [&request, &plan](std::string_view what, uint64_t done) {
+            request.progress(what, done, plan.totalInput);
+        };
+    return std::make_unique<ParallelCompressor>(std::move(work), compress, progress,
+                                                file.Location(), jobs);
+}
+
 // Writes the whole installer into `file`: the stub up to its marker data,
 // the payload header and catalogue, every entry's data, the padding up to
 // the loader's file end and the PE checksum over it all.
@@ -525,10 +323,7 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
 
     PackReport report;
     uint64_t done = 0;
-    const unsigned jobs = JobsFor(request);
-    std::optional<ParallelCompressor> parallel;
-    if (jobs > 1)
-        parallel.emplace(request, plan, file.Location(), jobs);
+    std::unique_ptr<ParallelCompressor> parallel = StartCompressing(request, plan, file);
     for (uint32_t i = 0; i < count; ++i) {
         const std::string what = "packing " + InputName(request.inputs[i]);
         std::span<const uint8_t> bytes = plan.inputs[i].Bytes();
