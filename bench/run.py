@@ -246,6 +246,10 @@ def report(args, codec, veltrane, stub, corpus, work):
     larger = [n for n, _, _ in files if sizes[best][n] > longest_size[n]]
     print(f"  over the files other than audio: {smallest / reference:.4f} of the longest-match parse;"
           f" files where {best} is larger: {', '.join(larger) or 'none'}")
+    if args.baseline:
+        before = sum(base_size[n] for n in non_audio)
+        print(f"  {base}'s {best} over the same files: {before / reference:.4f} of the longest-match parse;"
+              f" ours is {smallest / before:.4f} of {base}'s")
     ours_c = sum(ctime[best].values())
     print(f"  {best} compresses the corpus in {ours_c:.2f} s (the longest-match parse: {sum(longest_time.values()):.2f} s)"
           + (f"; {base}'s {best}: {sum(base_ctime.values()):.2f} s, {sum(base_ctime.values()) / ours_c:.2f} x our speed"
