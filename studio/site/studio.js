@@ -348,12 +348,19 @@ async function refreshPlan() {
   const serial = ++planSerial;
   document.body.dataset.planAsked = String(serial);
   if (state.mode === 'pictures') {
+    let made = null;
     try {
-      await makeSlideShowFiles();
+      made = await makeSlideShowFiles();
     } catch (e) {
       // shown as a failed plan below
     }
+    // Only the latest call may set the files: an older one, made before the
+    // user switched back to a program, would replace the user's saver.
     if (serial !== planSerial) return;
+    if (made) {
+      if (!state.saver || state.saver.file !== made.saver.file) state.saver = made.saver;
+      state.data = made.data;
+    }
   }
   const request = {
     installerName: $('installer-name').value,
@@ -406,7 +413,8 @@ function addNumbered(list) {
 }
 
 // In the pictures mode the saver is the built-in slide show and the data
-// file its settings, made anew from the form.
+// file its settings, made anew from the form: {saver, data}, for the caller
+// to use if the form is still in that mode.
 async function makeSlideShowFiles() {
   if (!state.slideSaver) {
     const answer = await serviceCore().call('sample', { which: 'slideshow' });
@@ -421,8 +429,7 @@ async function makeSlideShowFiles() {
     transition: $('slide-transition').value,
     captions: state.numbered.map((row, i) => ({ number: first + i, text: row.caption || '' })),
   });
-  if (!state.saver || state.saver.file !== state.slideSaver) state.saver = { file: state.slideSaver, problem: null };
-  state.data = { file: new File([settings.bytes], 'slideshow.txt') };
+  return { saver: { file: state.slideSaver, problem: null }, data: { file: new File([settings.bytes], 'slideshow.txt') } };
 }
 
 function setMode(mode) {

@@ -345,3 +345,19 @@ test('from pictures: the slide-show saver, its settings and the pictures make th
   assert.match(await page.textContent('#saver-file'), /No file chosen/);
   await page.close();
 });
+
+test('switching to pictures and straight back keeps the saver chosen', async () => {
+  const settings = { saver, data: file('own.dat', sampleData(2000, 31)), name: 'Eigen' };
+  const page = await suite.open();
+  await fillForm(page, settings);
+  // Both switches in one go: the slide show's files, still being made for
+  // the first, must not replace the user's.
+  await page.evaluate(() => {
+    document.getElementById('source-pictures').click();
+    document.getElementById('source-program').click();
+  });
+  await settled(page);
+  assert.match(await page.textContent('#saver-file'), /veltrane-sample\.scr/);
+  assert.ok((await buildAndDownload(page)).equals(packWithTool(settings, suite.work)), 'bytes differ');
+  await page.close();
+});
