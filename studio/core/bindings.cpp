@@ -19,6 +19,7 @@
 #include "package/target_names.h"
 #include "package/windows1252.h"
 #include "payload/catalogue.h"
+#include "slideshow/picture_kind.h"
 #include "slideshow/slideshow_settings.h"
 #include "studio/core/install_plan.h"
 
@@ -286,6 +287,23 @@ val TestInstaller(std::string path) {
     });
 }
 
+// The kind of the picture in the file at `path`, told by its first bytes as
+// `veltrane pack --slideshow` tells it: {ok, extension} with the extension
+// its numbered file gets (".JPG"), "" when it is no picture the slide show
+// shows; {ok: false, error} when the file cannot be read.
+val PictureExtensionOf(std::string path) {
+    auto file = MappedFile::Open(path);
+    if (!file)
+        return Failure(file.error);
+    const auto bytes = file->Bytes();
+    const std::string_view head(reinterpret_cast<const char*>(bytes.data()),
+                                std::min<size_t>(bytes.size(), 32));
+    val out = val::object();
+    out.set("ok", true);
+    out.set("extension", std::string(PictureExtension(SniffPicture(head))));
+    return out;
+}
+
 // The data file of a slide show: {seconds, order, fit, background
 // ("#RRGGBB"), transition, captions: [{number, text}]} as the settings text
 // the slide-show saver reads.
@@ -326,4 +344,5 @@ EMSCRIPTEN_BINDINGS(veltrane_studio) {
     emscripten::function("expandEntry", &ExpandOne);
     emscripten::function("testInstaller", &TestInstaller);
     emscripten::function("slideShowSettings", &SlideShowSettingsText);
+    emscripten::function("pictureExtension", &PictureExtensionOf);
 }

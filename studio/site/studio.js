@@ -14,7 +14,7 @@ const state = {
   slideSaver: null, // File of the built-in slide-show saver
   saver: null, // {file, problem, readError}
   data: null, // {file}
-  numbered: [], // {key, file, extension}
+  numbered: [], // {key, file, extension, picture?}: picture is the kind's check in the pictures mode
   plan: null,
   building: null,
   built: null, // {url, name, size, input}
@@ -26,7 +26,6 @@ let nextKey = 1;
 
 const SETTINGS = ['display-name', 'installer-name', 'first-number', 'level', 'compression',
   'slide-seconds', 'slide-order', 'slide-fit', 'slide-background', 'slide-transition'];
-const SLIDE_EXTENSIONS = { '.jpeg': '.jpg', '.tiff': '.tif' };
 
 function saveSettings() {
   try {
@@ -49,10 +48,7 @@ function restoreSettings() {
 
 function defaultExtension(name) {
   const dot = name.lastIndexOf('.');
-  const extension = dot < 0 ? '' : name.slice(dot);
-  // The slide show recognises pictures by their content; a short form keeps
-  // the name within the installer's 4 characters.
-  return state.mode === 'pictures' ? SLIDE_EXTENSIONS[extension.toLowerCase()] || extension : extension;
+  return dot < 0 ? '' : name.slice(dot);
 }
 
 function slideSeconds() {
@@ -131,6 +127,9 @@ function renderNumbered() {
     extension.setAttribute('aria-label', t('extensionOf', { name: row.file.name }));
     extension.setAttribute('aria-describedby', `row-message-${row.key}`);
     extension.spellcheck = false;
+    // A picture's extension follows from its kind, as `veltrane pack
+    // --slideshow` gives it.
+    extension.readOnly = Boolean(row.picture);
     extension.addEventListener('input', () => {
       row.extension = extension.value;
       refreshPlan();
@@ -235,8 +234,12 @@ function renderPlan() {
   }
   if (state.data && state.data.file.size === 0) notes.push([$('data-message'), 'error', t('fileEmpty')]);
   if (!state.data && state.numbered.length > 0) notes.push([$('numbered-message'), 'error', t('dataMissing')]);
-  for (const row of state.numbered)
-    if (row.file.size === 0) notes.push([document.getElementById(`row-message-${row.key}`), 'error', t('fileEmpty')]);
+  for (const row of state.numbered) {
+    const element = document.getElementById(`row-message-${row.key}`);
+    if (row.file.size === 0) notes.push([element, 'error', t('fileEmpty')]);
+    else if (row.picture && row.picture.error) notes.push([element, 'error', t('readFailed', { d: row.picture.error })]);
+    else if (row.picture && row.picture.done && !row.extension) notes.push([element, 'error', t('notPicture')]);
+  }
   if (firstNumber() === null) notes.push([$('first-number-message'), 'error', t('firstNumberInvalid')]);
   if (state.mode === 'pictures') {
     $('slide-seconds-message').className = 'message';
@@ -407,9 +410,40 @@ function setData(file) {
 }
 
 function addNumbered(list) {
-  for (const file of list) state.numbered.push({ key: nextKey++, file, extension: defaultExtension(file.name) });
+  for (const file of list) {
+    const row = { key: nextKey++, file, extension: state.mode === 'pictures' ? '' : defaultExtension(file.name) };
+    state.numbered.push(row);
+    if (state.mode === 'pictures') checkPicture(row);
+  }
   renderFiles();
   refreshPlan();
+}
+
+// Tells a picture's kind by its first bytes, in the worker, as the tool
+// does: its extension then follows, and a file of no kind the slide show
+// shows is marked. row.picture.check is the promise of the answer.
+const pictureChecks = new Set();
+function checkPicture(row) {
+  const picture = { done: false };
+  row.picture = picture;
+  picture.check = (async () => {
+    try {
+      const answer = await serviceCore().call('sniffPicture', { file: row.file });
+      if (answer.ok) row.extension = answer.extension;
+      else picture.error = answer.error;
+    } catch (e) {
+      picture.error = t('workerFailed');
+    }
+    picture.done = true;
+  })();
+  pictureChecks.add(picture.check);
+  document.body.dataset.pictureCheck = 'running';
+  picture.check.then(() => {
+    pictureChecks.delete(picture.check);
+    if (pictureChecks.size === 0) delete document.body.dataset.pictureCheck;
+    renderNumbered();
+    refreshPlan();
+  });
 }
 
 // In the pictures mode the saver is the built-in slide show and the data
@@ -462,6 +496,7 @@ async function build(event) {
   event.preventDefault();
   if (state.building) return;
   state.attempted = true;
+  await Promise.all([...pictureChecks]);
   await refreshPlan();
   if (state.mode === 'pictures' && state.numbered.length === 0) state.blocking = true;
   if (!state.saver) {

@@ -127,6 +127,7 @@ const TEXTS = {
     captionPlaceholder: 'caption (optional)',
     secondsInvalid: 'Enter a whole number of seconds from 1 to 3600.',
     noPictures: 'Add at least one picture.',
+    notPicture: 'This file is not a BMP, JPEG, PNG or GIF picture, so the slide show cannot show it. Remove it.',
   },
   de: {
     tagline: 'Installationsprogramme für Bildschirmschoner erstellen und öffnen. Alles bleibt auf Ihrem Computer.',
@@ -250,6 +251,7 @@ const TEXTS = {
     captionPlaceholder: 'Bildunterschrift (freiwillig)',
     secondsInvalid: 'Geben Sie eine ganze Zahl von 1 bis 3600 Sekunden ein.',
     noPictures: 'Fügen Sie mindestens ein Bild hinzu.',
+    notPicture: 'Diese Datei ist kein Bild im Format BMP, JPEG, PNG oder GIF; die Diaschau kann sie nicht zeigen. Entfernen Sie sie.',
   },
 };
 
