@@ -10,7 +10,10 @@ const $ = (id) => document.getElementById(id);
 
 const state = {
   mode: 'program', // or 'pictures': the slide-show saver and its settings
-  own: { saver: null, data: null }, // the program mode's files while pictures are made
+  // What the other mode holds while this one is shown: the program mode's
+  // saver, data file and numbered files, or the pictures mode's pictures.
+  // Each mode keeps its own list.
+  other: { saver: null, data: null, numbered: [] },
   slideSaver: null, // File of the built-in slide-show saver
   saver: null, // {file, problem, readError}
   data: null, // {file}
@@ -468,14 +471,12 @@ async function makeSlideShowFiles() {
 
 function setMode(mode) {
   if (mode === state.mode) return;
-  if (mode === 'pictures') {
-    state.own = { saver: state.saver, data: state.data };
-    state.saver = null;
-    state.data = null;
-  } else {
-    state.saver = state.own.saver;
-    state.data = state.own.data;
-  }
+  const other = state.other;
+  state.other = { saver: state.saver, data: state.data, numbered: state.numbered };
+  // The pictures mode's saver and data file are made anew from the form.
+  state.saver = mode === 'pictures' ? null : other.saver;
+  state.data = mode === 'pictures' ? null : other.data;
+  state.numbered = other.numbered;
   state.mode = mode;
   renderFiles();
   refreshPlan();

@@ -377,10 +377,43 @@ test('from pictures: the slide-show saver, its settings and the pictures make wh
   );
   for (const p of pictures) assert.ok(readFileSync(join(out, 'Urlaub', p.target)).equals(readFileSync(p.path)), p.target);
 
-  // Back to a program: the pictures mode kept nothing of its own there.
+  // Back to a program: its own files, none chosen here; the pictures are
+  // not among them.
   await page.check('#source-program');
   assert.ok(await page.locator('#slideshow-settings').isHidden());
   assert.match(await page.textContent('#saver-file'), /No file chosen/);
+  assert.equal(await page.locator('#numbered-list li').count(), 0);
+  await page.close();
+});
+
+test('each mode keeps its own files: numbered files are no pictures, pictures no numbered files', async () => {
+  const settings = {
+    saver, data: file('mode.dat', sampleData(1500, 51)), name: 'Modus',
+    numbered: [{ path: file('sound.wav', sampleData(900, 52)) }],
+  };
+  const page = await suite.open();
+  const made = await makePictures(page);
+  await fillForm(page, settings);
+  await page.check('#source-pictures');
+  await settled(page);
+  assert.equal(await page.locator('#numbered-list li').count(), 0);
+  await page.setInputFiles('#numbered-input', file('dune.gif', made.gif));
+  await settled(page);
+  const key = await page.getAttribute('#numbered-list li:first-child', 'data-key');
+  await page.fill(`#row-caption-${key}`, 'Düne');
+
+  await page.check('#source-program');
+  await settled(page);
+  assert.deepEqual(await page.locator('#numbered-list .file-line').allTextContents(), ['sound.wav, 900 bytes']);
+  assert.match(await page.textContent('#saver-file'), /veltrane-sample\.scr/);
+  assert.match(await page.textContent('#data-file'), /mode\.dat/);
+  assert.equal(await page.textContent('#numbered-message'), '');
+  assert.ok((await buildAndDownload(page)).equals(packWithTool(settings, suite.work)), 'bytes differ');
+
+  await page.check('#source-pictures');
+  await settled(page);
+  assert.deepEqual(await page.locator('#numbered-list .file-line').allTextContents(), ['dune.gif, 43 bytes']);
+  assert.equal(await page.inputValue(`#row-caption-${key}`), 'Düne');
   await page.close();
 });
 
