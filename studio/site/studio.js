@@ -600,6 +600,13 @@ async function openInstaller(file) {
   if (state.opened.file === file) renderOpened();
 }
 
+// Why an installer, or one of its entries, failed: in the user's language
+// where the worker gave the verdict's code, else its English detail.
+function reason(answer) {
+  const key = `fault:${answer.code}`;
+  return answer.code && TEXTS.en[key] ? t(key) : answer.error;
+}
+
 function renderOpened() {
   const opened = state.opened;
   const verdict = $('open-verdict');
@@ -614,7 +621,7 @@ function renderOpened() {
   const info = opened.info;
   const name = opened.file.name;
   if (!info.ok) {
-    verdict.textContent = info.crashed ? info.error : t('notInstaller', { name, d: info.error });
+    verdict.textContent = info.crashed ? info.error : t('notInstaller', { name, d: reason(info) });
     verdict.classList.add('error');
     verdict.dataset.state = 'none';
     return;
@@ -624,7 +631,11 @@ function renderOpened() {
     verdict.textContent = t('isInstaller', { name, display, count: info.entries.length, n: number(info.totalInstalledSize) });
     verdict.dataset.state = 'intact';
   } else {
-    verdict.textContent = t('damagedInstaller', { name, display, d: info.problem, entry: info.faultIndex + 1 });
+    // Only what is known intact is offered as such: no catalogue fault and
+    // no failed test or extraction.
+    const intact = info.entries.filter((entry, i) => !entry.fault && !(opened.states[i] && !opened.states[i].ok)).length;
+    verdict.textContent = t('damagedInstaller', { name, display, d: reason({ code: info.problem }), entry: info.faultIndex + 1 });
+    if (intact > 0) verdict.textContent += ` ${t('intactEntriesRemain')}`;
     verdict.classList.add('error');
     verdict.dataset.state = 'damaged';
   }
@@ -648,9 +659,9 @@ function renderOpened() {
     }
     const stateCell = document.createElement('td');
     stateCell.className = 'entry-state';
-    const s = opened.states[i] || (entry.fault ? { ok: false, error: entry.fault } : null);
+    const s = opened.states[i] || (entry.fault ? { ok: false, code: entry.fault } : null);
     if (s) {
-      stateCell.textContent = s.ok ? t('intact') : t('damaged', { d: s.error });
+      stateCell.textContent = s.ok ? t('intact') : t('damaged', { d: reason(s) });
       stateCell.classList.add(s.ok ? 'ok' : 'error');
     }
     const downloadCell = document.createElement('td');
@@ -690,7 +701,7 @@ async function downloadEntry(index, cell) {
     opened.states[index] = { ok: true };
     saveBlob(answer.bytes, entry.fileName);
   } else {
-    opened.states[index] = { ok: false, error: answer.error };
+    opened.states[index] = { ok: false, error: answer.error, code: answer.code };
   }
   renderOpened();
 }
@@ -701,7 +712,7 @@ async function downloadEntry(index, cell) {
 async function statusAnswer(busy, op, args) {
   $('open-status').textContent = t(busy);
   const answer = await askAboutOpened(op, args);
-  if (answer && !answer.ok) $('open-status').textContent = t('openFailed', { d: answer.error });
+  if (answer && !answer.ok) $('open-status').textContent = t('openFailed', { d: reason(answer) });
   return answer && answer.ok ? answer : null;
 }
 
@@ -721,7 +732,7 @@ async function zipOpened() {
   if (!answer) return;
   const dot = opened.file.name.lastIndexOf('.');
   const name = `${dot > 0 ? opened.file.name.slice(0, dot) : opened.file.name}.zip`;
-  for (const f of answer.failed) opened.states[f.index] = { ok: false, error: f.error };
+  for (const f of answer.failed) opened.states[f.index] = { ok: false, error: f.error, code: f.code };
   $('open-status').textContent = t('zipped', { name, bad: answer.failed.length });
   saveBlob(answer.bytes, name);
   renderOpened();

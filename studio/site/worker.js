@@ -196,7 +196,7 @@ const operations = {
         files[entry.path] = core.FS.readFile(path);
         removeQuietly(core.FS, path);
       } else {
-        failed.push({ index: entry.index, error: result.error });
+        failed.push({ index: entry.index, error: result.error, code: result.code });
       }
     }
     const zipped = fflate.zipSync(files, { level: 6, mtime: new Date(1980, 0, 1) });
