@@ -141,6 +141,7 @@ const TEXTS = {
     captionPlaceholder: 'caption (optional)',
     secondsInvalid: 'Enter a whole number of seconds from 1 to 3600.',
     noPictures: 'Add at least one picture.',
+    slideValueInvalid: (p) => `The slide show knows no setting “${p.d}”; choose one from the list.`,
     notPicture: 'This file is not a BMP, JPEG, PNG or GIF picture, so the slide show cannot show it. Remove it.',
   },
   de: {
@@ -278,6 +279,7 @@ const TEXTS = {
     captionPlaceholder: 'Bildunterschrift (freiwillig)',
     secondsInvalid: 'Geben Sie eine ganze Zahl von 1 bis 3600 Sekunden ein.',
     noPictures: 'Fügen Sie mindestens ein Bild hinzu.',
+    slideValueInvalid: (p) => `Die Diaschau kennt keine Einstellung „${p.d}“; wählen Sie eine aus der Liste.`,
     notPicture: 'Diese Datei ist kein Bild im Format BMP, JPEG, PNG oder GIF; die Diaschau kann sie nicht zeigen. Entfernen Sie sie.',
   },
 };
