@@ -515,3 +515,23 @@ test('from pictures: a slide-show setting the saver does not know is refused, no
   assert.equal(await page.textContent('#slide-transition-message'), '');
   await page.close();
 });
+
+test('the slide show\'s settings use the words the saver uses, in both languages', async () => {
+  const page = await suite.open();
+  await page.check('#source-pictures');
+  await page.setInputFiles('#numbered-input', file('word.gif', (await makePictures(page)).gif));
+  await settled(page);
+  const words = async () => ({
+    legend: await page.textContent('#slideshow-settings legend'),
+    transition: await page.textContent('label[for=slide-transition]'),
+    inOrder: await page.textContent('#slide-order option[value=packed]'),
+    cut: await page.textContent('#slide-transition option[value=cut]'),
+    caption: await page.getAttribute('#numbered-list .caption', 'placeholder'),
+  });
+  assert.deepEqual(await words(), { legend: 'Slide show', transition: 'Transition', inOrder: 'In order', cut: 'cut', caption: 'caption (optional)' });
+  await page.selectOption('#language', 'de');
+  assert.deepEqual(await words(), {
+    legend: 'Diashow', transition: 'Übergang', inOrder: 'Der Reihe nach', cut: 'harter Schnitt', caption: 'Bildunterschrift (optional)',
+  });
+  await page.close();
+});
