@@ -29,14 +29,14 @@ uint8_t* copyBuffer;
 // How far the run got, in the order of the walk: the entries that have a
 // temporary file, those whose move into place began (only these may have
 // an old file set aside) and those whose new file is at its target. `walked`
-// counts the entries the current walk has passed.
+// is the position in the walk of the entry being handled.
 uint32_t stagedCount;
 uint32_t movingCount;
 uint32_t placedCount;
 uint32_t walked;
 
-// What a walk over the catalogue does to each entry. Undo puts every old
-// file back and removes the new and the temporary files; DropOld removes
+// What a walk over the catalogue does to each entry. Undo puts the entry's
+// old file back and removes its new and temporary files; DropOld removes
 // the old files set aside once everything is in place.
 enum EntryStep { CheckPaths, WriteTemporary, MoveIntoPlace, Undo, DropOld };
 
@@ -140,29 +140,48 @@ int DoStep(EntryStep step, uint32_t index, const PayloadEntry* entry) {
     return done;
 }
 
-// Does `step` for every entry, the saver (entry 0) last, and stops at the
-// first that fails. Undo stops after the entries that have a temporary
-// file. Returns 1 when every entry had the step done.
+// Reads the entry at `position` of the walk, which takes the catalogue from
+// index 1 on and the saver (index 0) last, into *entry and its index into
+// *index. Returns 0 when a record cannot be read, 2 for the saver, 1 for
+// any other entry.
+int ReadWalkEntry(uint32_t position, uint32_t* index, PayloadEntry* entry) {
+    *index = position + 1;
+    if (!ReadRecord(*index, entry))
+        return 0;
+    if (!IsTerminator(entry))
+        return 1;
+    *index = 0;
+    return ReadRecord(0, entry) ? 2 : 0;
+}
+
+// Does `step` for every entry in the order of the walk and stops at the
+// first that fails. Returns 1 when every entry had the step done.
 int ForEachEntry(EntryStep step) {
     PayloadEntry entry;
-    walked = 0;
+    uint32_t index;
     if (!ReadRecord(0, &entry))
         return 0;
     if (IsTerminator(&entry))
         return 1;
-    for (uint32_t index = 1;; ++index) {
-        if (!ReadRecord(index, &entry))
+    for (walked = 0;; ++walked) {
+        int read = ReadWalkEntry(walked, &index, &entry);
+        if (read == 0 || !DoStep(step, index, &entry))
             return 0;
-        int last = IsTerminator(&entry);
-        if (last && (index = 0, !ReadRecord(0, &entry)))
-            return 0;
-        if (step == Undo && walked == stagedCount)
+        if (read == 2)
             return 1;
-        if (!DoStep(step, index, &entry))
-            return 0;
-        ++walked;
-        if (last)
-            return 1;
+    }
+}
+
+// Undoes the entries that have a temporary file, in the reverse of the
+// walk. Two entries may share a target (a numbered file named like the data
+// file): the later one set the earlier one's new file aside, and that must
+// go back before the earlier one removes it or puts its own old file back.
+void UndoEntries() {
+    PayloadEntry entry;
+    uint32_t index;
+    for (walked = stagedCount; walked-- > 0;) {
+        if (ReadWalkEntry(walked, &index, &entry))
+            DoStep(Undo, index, &entry);
     }
 }
 
@@ -212,7 +231,7 @@ void ExtractPayload() {
         NoteFailure(MakeSaverTargetPath(saverTarget) ? saverTarget : saverFileName);
         // Every old file goes back; no new or temporary file stays, nor a
         // folder level this run made.
-        ForEachEntry(Undo);
+        UndoEntries();
         while (createdLevelCount > 0) RemoveDirectoryA(createdLevels[--createdLevelCount]);
     } else {
         ForEachEntry(DropOld);

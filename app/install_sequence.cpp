@@ -25,11 +25,13 @@ void ReportIncomplete(const char* caption) {
 }
 
 // Starts the installed saver by its full path, quoted, so that no program
-// search can find a file of the same name elsewhere first.
+// search can find a file of the same name elsewhere first. Without a saver
+// in the catalogue nothing was written there, and whatever stands at its
+// path is not started.
 void StartSaver() {
     char path[MAX_PATH];
     char commandLine[MAX_PATH + 2];
-    if (!MakeSaverTargetPath(path))
+    if (!extraction.saverWritten || !MakeSaverTargetPath(path))
         return;
     CopyText(commandLine, sizeof commandLine, "\"");
     AppendText(commandLine, sizeof commandLine, path);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "tests/pe/pe_fixture.h"
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -51,6 +52,17 @@ class ExtractTest : public SimTest {
             files[name] = item.is_directory() ? Bytes{} : *sim::ReadFile("C:\\WINDOWS\\" + name);
         }
         return files;
+    }
+    // The snapshot with its names upper-cased: names that differ only in
+    // case are one file to the system.
+    static std::map<std::string, Bytes> FoldedSnapshot() {
+        std::map<std::string, Bytes> folded;
+        for (auto& [name, bytes] : Snapshot()) {
+            std::string upper = name;
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            folded[upper] = bytes;
+        }
+        return folded;
     }
 };
 
@@ -271,6 +283,53 @@ TEST_F(ExtractTest, AFailedMovePutsEveryOldFileBack) {
         EXPECT_FALSE(sim::ReadIniValue("system.ini", "boot", "SCRNSAVE.EXE")) << c.what;
         EXPECT_LE(Sim().openHandles, 1) << c.what;
     }
+}
+
+// Installer file0009.exe with first file number 9 and a numbered entry
+// ".DAT": the data file file0009.DAT and the numbered file FILE0009.DAT are
+// one file. The run fails when the saver, last, moves into place, after
+// both have: the file they share is as it was, with or without an old one.
+TEST_F(ExtractTest, AFailedRunUndoesTwoEntriesOnOneTarget) {
+    const std::string folder = "C:\\WINDOWS\\PELLIVAR\\VELTRANE\\file0009";
+    const std::string shared = folder + "\\file0009.DAT";
+    const std::vector<InstallerFile> files = {{stubtest::PatternBytes(100, 1)},
+                                              {stubtest::PatternBytes(300, 2)},
+                                              {stubtest::PatternBytes(200, 3), true, ".DAT"}};
+    struct Case {
+        bool oldShared;
+        bool oldSaver;
+    };
+    for (Case c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(std::to_string(c.oldShared) + std::to_string(c.oldSaver));
+        sim::Reset(root);
+        Sim().modulePath = "C:\\INSTALL\\file0009.exe";
+        ResetProgramState();
+        MakeSaverFileName(Sim().modulePath.c_str(), saverFileName);
+        Write(files, 9);
+        if (c.oldShared)
+            sim::WriteFile(shared, {'o', 'l', 'd'});
+        if (c.oldSaver)
+            sim::WriteFile("C:\\WINDOWS\\FILE0009.SCR", {'s', 'c', 'r'});
+        const auto before = FoldedSnapshot();
+        // Entry 1 moves in (setting an old file aside first), entry 2 sets
+        // entry 1's new file aside and moves in; then the saver's first move
+        // fails.
+        Sim().movesBeforeFailure = 3 + (c.oldShared ? 1 : 0);
+        ExtractPayload();
+        EXPECT_STREQ(extraction.firstFailure, "C:\\WINDOWS\\FILE0009.SCR");
+        EXPECT_EQ(FoldedSnapshot(), before);
+    }
+    // Without a fault the later entry's file is the one that stays.
+    sim::Reset(root);
+    Sim().modulePath = "C:\\INSTALL\\file0009.exe";
+    ResetProgramState();
+    MakeSaverFileName(Sim().modulePath.c_str(), saverFileName);
+    Write(files, 9);
+    sim::WriteFile(shared, {'o', 'l', 'd'});
+    ExtractPayload();
+    EXPECT_STREQ(extraction.firstFailure, "");
+    EXPECT_EQ(sim::ReadFile(shared), files[2].content);
+    EXPECT_EQ(sim::ListDirectory(folder).size(), 1u) << "nothing set aside or temporary stays";
 }
 
 TEST_F(ExtractTest, FoldersThatWereThereStayAndOldDataFilesAreKept) {

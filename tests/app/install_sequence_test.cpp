@@ -206,6 +206,20 @@ TEST_F(InstallTest, EmptyCatalogueShowsZeroBytes) {
               Confirm("SETUP.SCR", "Meeresrauschen", "C:\\WINDOWS", "0"));
 }
 
+TEST_F(InstallTest, EmptyCatalogueStartsNoSaver) {
+    // A saver of the name stands there already; the user lets it be
+    // replaced, but the catalogue brings none.
+    InstallInstaller("Meeresrauschen", 0, {});
+    sim::WriteFile("C:\\WINDOWS\\SETUP.SCR", {'o', 'l', 'd'});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Bildschirmschoner \xFC"
+                                                    "berschreiben?",
+                                                    Caption, Caption}));
+    EXPECT_TRUE(Sim().programsStarted.empty());
+    EXPECT_TRUE(Sim().parameterCalls.empty());
+    EXPECT_EQ(sim::ReadFile("C:\\WINDOWS\\SETUP.SCR"), (Bytes{'o', 'l', 'd'}));
+}
+
 TEST_F(InstallTest, CancelAtTheConfirmationWritesNothing) {
     for (int answer : {IDCANCEL, 0}) {
         sim::Reset(root);
