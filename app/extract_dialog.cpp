@@ -22,10 +22,11 @@ char createdLevels[DataFolderLevels][MAX_PATH];
 int createdLevelCount;
 
 // The catalogue being walked: where its records start in the stub's own
-// file, the number of the first numbered file and the copy buffer.
+// file, the number of the first numbered file, and the buffer the stored
+// entries are copied through (fixed, so that no copy can fail for memory).
 uint32_t catalogueAt;
 uint16_t firstNumber;
-uint8_t* copyBuffer;
+uint8_t copyBuffer[CopyBufferSize];
 // How far the run got, in the order of the walk: the entries that have a
 // temporary file, those whose move into place began (only these may have
 // an old file set aside) and those whose new file is at its target. `walked`
@@ -45,9 +46,11 @@ void CreateLevel(const char* path) {
         CopyText(createdLevels[createdLevelCount++], MAX_PATH, path);
 }
 
-void NoteFailure(const char* target) {
-    if (extraction.firstFailure[0] == 0)
+void NoteFailure(const char* target, EntryStatus failure) {
+    if (extraction.failure == EntryOk) {
+        extraction.failure = failure;
         CopyText(extraction.firstFailure, MAX_PATH, target);
+    }
 }
 
 // Reads the payload header: catalogueAt and firstNumber. Returns 0 when it
@@ -88,6 +91,8 @@ int DoStep(EntryStep step, uint32_t index, const PayloadEntry* entry) {
     int done =
         MakeEntryPaths(index, firstNumber, entry->extension,
                        step == WriteTemporary ? CreateLevel : PassFolderLevel, target, temporary);
+    // Every failure but that of reading the entry's data is one of writing.
+    EntryStatus failure = EntryNotWritten;
     if (done) {
         // While the new file takes its place, the old one is kept under the
         // temporary name with "~VLO" for "~VLT".
@@ -99,11 +104,14 @@ int DoStep(EntryStep step, uint32_t index, const PayloadEntry* entry) {
         done = output != HFILE_ERROR;
         if (done) {
             ++stagedCount;
-            done = IsCompressed(entry)
-                       ? ExpandEntry(ownFile, entry->dataOffset, entry->expandedLength,
-                                     entry->storedLength, output)
-                       : CopyStoredEntry(ownFile, entry->dataOffset, entry->storedLength,
-                                         copyBuffer, output);
+            EntryStatus status =
+                IsCompressed(entry) ? ExpandEntry(ownFile, entry->dataOffset,
+                                                  entry->expandedLength, entry->storedLength, output)
+                                    : CopyStoredEntry(ownFile, entry->dataOffset,
+                                                      entry->storedLength, copyBuffer, output);
+            done = status == EntryOk;
+            if (!done)
+                failure = status;
             // A close that fails may have lost buffered bytes.
             if (_lclose(output) == HFILE_ERROR)
                 done = 0;
@@ -136,7 +144,7 @@ int DoStep(EntryStep step, uint32_t index, const PayloadEntry* entry) {
         DeleteFileA(aside);
     }
     if (!done)
-        NoteFailure(target);
+        NoteFailure(target, failure);
     return done;
 }
 
@@ -220,15 +228,12 @@ void ExtractPayload() {
     stagedCount = 0;
     movingCount = 0;
     placedCount = 0;
-    copyBuffer = static_cast<uint8_t*>(LocalAlloc(LMEM_FIXED, CopyBufferSize));
     // First every entry into a new temporary file beside its target, then,
     // all of them written, into place: the saver last, each old file set
     // aside until all are in place.
-    if (copyBuffer == 0 || !ReadHeader() || !ForEachEntry(WriteTemporary) ||
-        !ForEachEntry(MoveIntoPlace)) {
-        // A failure that names no entry names the saver file.
-        char saverTarget[MAX_PATH];
-        NoteFailure(MakeSaverTargetPath(saverTarget) ? saverTarget : saverFileName);
+    if (!ReadHeader() || !ForEachEntry(WriteTemporary) || !ForEachEntry(MoveIntoPlace)) {
+        // A failure that no entry noted is one of reading the catalogue.
+        NoteFailure("", EntryDamaged);
         // Every old file goes back; no new or temporary file stays, nor a
         // folder level this run made.
         UndoEntries();
@@ -237,8 +242,6 @@ void ExtractPayload() {
         ForEachEntry(DropOld);
         extraction.saverWritten = stagedCount > 0;
     }
-    if (copyBuffer != 0)
-        LocalFree(copyBuffer);
     extraction.finished = 1;
 }
 

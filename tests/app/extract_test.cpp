@@ -126,15 +126,16 @@ TEST_F(ExtractTest, StoredCopiesTakeExactlyTheEntrysBytes) {
     }
 }
 
-// Copies into `target`, a new file.
+// Copies into `target`, a new file; a target that cannot be made or closed
+// counts as not written.
 int CopyTo(HFILE payload, uint32_t dataOffset, uint32_t storedLength, uint8_t* buffer,
            const char* target) {
     DeleteFileA(target);
     HFILE output = CreateNewFile(target);
     if (output == HFILE_ERROR)
-        return 0;
+        return EntryNotWritten;
     int result = CopyStoredEntry(payload, dataOffset, storedLength, buffer, output);
-    return _lclose(output) == HFILE_ERROR ? 0 : result;
+    return _lclose(output) == HFILE_ERROR ? EntryNotWritten : result;
 }
 
 TEST_F(ExtractTest, CopyStoredEntryReportsShortAndFailedCopies) {
@@ -146,47 +147,54 @@ TEST_F(ExtractTest, CopyStoredEntryReportsShortAndFailedCopies) {
     uint8_t buffer[CopyBufferSize];
     const char* target = "C:\\WINDOWS\\COPY.BIN";
 
-    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), 1);
+    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), EntryOk);
     EXPECT_EQ(sim::ReadFile(target), content);
 
     // An entry that reaches past the end of the file: what there is arrives,
-    // and the copy says it is incomplete.
-    EXPECT_EQ(CopyTo(payload, dataOffset + 1000, 5000, buffer, target), 0);
+    // and the copy says the installer's data is incomplete.
+    EXPECT_EQ(CopyTo(payload, dataOffset + 1000, 5000, buffer, target), EntryDamaged);
     EXPECT_EQ(sim::ReadFile(target), Bytes(content.begin() + 1000, content.end()));
 
     Sim().readFailsAt = dataOffset + 3000;
-    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), 0);
+    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), EntryDamaged);
     EXPECT_EQ(sim::ReadFile(target)->size(), 2048u);
     Sim().readFailsAt = -1;
 
     Sim().diskFullAfterBytes = Sim().bytesWritten + 100;
-    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), 0);
+    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), EntryNotWritten);
     Sim().diskFullAfterBytes = -1;
 
     Sim().uncreatableFiles = {target};
-    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), 0);
+    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), EntryNotWritten);
 }
 
 // Every way the run can fail installs nothing: the old files stay, no
 // temporary file and no folder level of this run is left, and the first
-// target that failed is named.
+// failure is told apart (a file not written, or the installer's data
+// damaged or unreadable) with the target it came from.
 TEST_F(ExtractTest, AFailedRunLeavesEverythingAsItWas) {
     struct Case {
         const char* what;
         void (*fault)(sim::State&);
+        EntryStatus kind;
         std::string failure;
     };
+    // The payload: 34 bytes of header, four records, then the entries' data.
+    static const long long dataFileData = fixture::MakePe().markerData + 34 + 4 * 16 + 100;
     const Case cases[] = {
         {"data file cannot be created", [](sim::State& s) { s.uncreatableFiles = {DataFile}; },
-         DataFile},
+         EntryNotWritten, DataFile},
         {"disk full in the data file", [](sim::State& s) { s.diskFullAfterBytes = 5000; },
-         DataFile},
+         EntryNotWritten, DataFile},
         {"disk full in the last file", [](sim::State& s) { s.diskFullAfterBytes = 9200; },
-         Numbered("FILE0009.A")},
-        {"no copy buffer", [](sim::State& s) { s.localAllocFails = true; }, SaverPath},
+         EntryNotWritten, Numbered("FILE0009.A")},
+        {"read fails in the data file's data",
+         [](sim::State& s) { s.readFailsAt = dataFileData + 3000; }, EntryDamaged, DataFile},
+        {"file ends in the data file's data",
+         [](sim::State& s) { s.readEndsAt = dataFileData + 3000; }, EntryDamaged, DataFile},
         {"file ends inside the catalogue",
          [](sim::State& s) { s.readEndsAt = fixture::MakePe().markerData + 34 + 16 + 8; },
-         SaverPath},
+         EntryDamaged, ""},
     };
     Bytes old = {'o', 'l', 'd'};
     for (const Case& c : cases) {
@@ -200,6 +208,7 @@ TEST_F(ExtractTest, AFailedRunLeavesEverythingAsItWas) {
                {stubtest::PatternBytes(300, 3), false, ".A"}});
         c.fault(Sim());
         ExtractPayload();
+        EXPECT_EQ(extraction.failure, c.kind) << c.what;
         EXPECT_EQ(std::string(extraction.firstFailure), c.failure) << c.what;
         EXPECT_EQ(extraction.saverWritten, 0) << c.what;
         EXPECT_EQ(sim::ReadFile(SaverPath), old) << c.what;
@@ -345,15 +354,15 @@ TEST_F(ExtractTest, FoldersThatWereThereStayAndOldDataFilesAreKept) {
 }
 
 TEST_F(ExtractTest, CompressedEntryThatFailsFailsTheInstallation) {
-    // Bytes that are no real compressed stream: the decoder refuses them or
-    // the write fails; either way nothing is installed.
+    // Bytes that are no real compressed stream: the decoder finds that they
+    // do not fit the entry's lengths, and nothing is installed.
     Write({{Bytes{1}}, {stubtest::PatternBytes(3000, 8), false, ""}});
     fixture::PeImage image = fixture::MakePe();
     auto installer = *sim::ReadFile(Sim().modulePath);
     fixture::PutLe32(installer, image.markerData + 34 + 16 + 8, 100000);  // compressed now
     sim::WriteModule(installer);
-    Sim().diskFullAfterBytes = 16384 + 1;
     ExtractPayload();
+    EXPECT_EQ(extraction.failure, EntryDamaged);
     EXPECT_STREQ(extraction.firstFailure, DataFile);
     EXPECT_FALSE(sim::ReadFile(DataFile));
     EXPECT_FALSE(sim::ReadFile(SaverPath));
@@ -372,6 +381,7 @@ TEST_F(ExtractTest, TemporaryFilesAreNewAndNeverFollowALink) {
                                     sim::HostPath("C:\\WINDOWS") /
                                         std::string(temporary).substr(11));
     ExtractPayload();
+    EXPECT_EQ(extraction.failure, EntryNotWritten);
     EXPECT_STREQ(extraction.firstFailure, SaverPath);
     EXPECT_FALSE(std::filesystem::exists(sim::HostPath("C:\\WINDOWS") / "victim"));
     EXPECT_FALSE(sim::ReadFile(SaverPath));
