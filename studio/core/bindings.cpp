@@ -19,6 +19,8 @@
 #include "package/target_names.h"
 #include "package/windows1252.h"
 #include "payload/catalogue.h"
+#include "payload/payload_locator.h"
+#include "slideshow/picture_kind.h"
 #include "slideshow/slideshow_settings.h"
 #include "studio/core/install_plan.h"
 
@@ -40,6 +42,59 @@ val Failure(const std::string& message) {
     val out = val::object();
     out.set("ok", false);
     out.set("error", message);
+    return out;
+}
+
+// The page's codes for the verdicts on an installer: it says them in the
+// user's language, where the English texts of the reader are for the tool.
+const char* CatalogueStatusCode(CatalogueStatus status) {
+    switch (status) {
+        case CatalogueOk:
+            return "";
+        case CatalogueHeaderOutsideFile:
+            return "headerOutsideFile";
+        case CatalogueNoTerminator:
+            return "noTerminator";
+        case CatalogueDataOutsideFile:
+            return "dataOutsideFile";
+        case CatalogueOffsetTooLarge:
+            return "offsetTooLarge";
+        case CatalogueExpandedTooLarge:
+            return "expandedTooLarge";
+        case CatalogueTotalTooLarge:
+            return "totalTooLarge";
+        case CatalogueBadExtension:
+            return "badExtension";
+        case CatalogueReadFailed:
+            return "readFailed";
+    }
+    return "";
+}
+
+const char* LocateStatusCode(LocateStatus status) {
+    switch (status) {
+        case LocateOk:
+            return "";
+        case LocateNotPe:
+            return "notPe";
+        case LocateNoResourceSection:
+            return "noResourceSection";
+        case LocateEmptyDirectory:
+            return "emptyResourceDirectory";
+        case LocateOutsideFile:
+            return "resourceOutsideFile";
+        case LocateReadFailed:
+            return "readFailed";
+    }
+    return "";
+}
+
+// {ok: false, code, error}: a failure the page says by its code, with the
+// English text for a code it does not know.
+val FailureWithCode(const std::string& code, const std::string& message) {
+    val out = Failure(message);
+    if (!code.empty())
+        out.set("code", code);
     return out;
 }
 
@@ -187,6 +242,17 @@ val Pack(val request, val progress) {
     return out;
 }
 
+// The code of why ReadInstallerCatalogue found no payload in `file`: the
+// locator's verdict, else the payload header's.
+std::string WhyNoInstaller(const MappedFile& file) {
+    FileReader reader = file.Reader();
+    uint32_t payloadOffset = 0;
+    if (LocateStatus located = LocatePayload(&reader, &payloadOffset); located != LocateOk)
+        return LocateStatusCode(located);
+    PayloadHeader header{};
+    return CatalogueStatusCode(ReadPayloadHeader(&reader, payloadOffset, &header));
+}
+
 // Opens the installer at `path` and reads its catalogue: use(file,
 // catalogue)'s answer, or {ok: false, error} when the file cannot be read or
 // is no installer.
@@ -197,7 +263,7 @@ val WithInstaller(const std::string& path, Use use) {
         return Failure(file.error);
     auto read = ReadInstallerCatalogue(*file);
     if (!read)
-        return Failure(read.error);
+        return FailureWithCode(WhyNoInstaller(*file), read.error);
     return use(*file, *read);
 }
 
@@ -212,9 +278,7 @@ val Inspect(std::string path, std::string fileName) {
         out.set("displayName", Windows1252ToUtf8(read.DisplayName()));
         out.set("firstFileNumber", read.header.firstFileNumber);
         out.set("intact", read.status == CatalogueOk);
-        out.set("problem", read.status == CatalogueOk
-                               ? std::string()
-                               : std::string(CatalogueStatusText(read.status)));
+        out.set("problem", std::string(CatalogueStatusCode(read.status)));
         out.set("faultIndex", read.summary.faultIndex);
         out.set("totalInstalledSize", read.summary.totalInstalledSize);
         const uint16_t first = read.header.firstFileNumber;
@@ -229,9 +293,7 @@ val Inspect(std::string path, std::string fileName) {
                     v.set("storedLength", e.record.storedLength);
                     v.set("installedSize", e.record.expandedLength != 0 ? e.record.expandedLength
                                                                         : e.record.storedLength);
-                    v.set("fault", e.fault == CatalogueOk
-                                       ? std::string()
-                                       : std::string(CatalogueStatusText(e.fault)));
+                    v.set("fault", std::string(CatalogueStatusCode(e.fault)));
                     return v;
                 }));
         return out;
@@ -239,7 +301,8 @@ val Inspect(std::string path, std::string fileName) {
 }
 
 // Expands one entry into `outPath`, or only checks it when `outPath` is
-// empty: {ok, size} or {ok: false, error}.
+// empty: {ok, size} or {ok: false, error}, with the code of an entry the
+// catalogue already judged damaged.
 val Expand(const MappedFile& file, const CatalogueEntry& entry, EntryExpander& expander,
            const std::string& outPath) {
     std::FILE* out = nullptr;
@@ -256,7 +319,7 @@ val Expand(const MappedFile& file, const CatalogueEntry& entry, EntryExpander& e
     if (out && std::fclose(out) != 0 && result)
         return Failure(outPath + ": cannot write");
     if (!result)
-        return Failure(result.error);
+        return FailureWithCode(CatalogueStatusCode(entry.fault), result.error);
     val v = val::object();
     v.set("ok", true);
     v.set("size", static_cast<double>(count));
@@ -284,6 +347,23 @@ val TestInstaller(std::string path) {
                 }));
         return out;
     });
+}
+
+// The kind of the picture in the file at `path`, told by its first bytes as
+// `veltrane pack --slideshow` tells it: {ok, extension} with the extension
+// its numbered file gets (".JPG"), "" when it is no picture the slide show
+// shows; {ok: false, error} when the file cannot be read.
+val PictureExtensionOf(std::string path) {
+    auto file = MappedFile::Open(path);
+    if (!file)
+        return Failure(file.error);
+    const auto bytes = file->Bytes();
+    const std::string_view head(reinterpret_cast<const char*>(bytes.data()),
+                                std::min<size_t>(bytes.size(), 32));
+    val out = val::object();
+    out.set("ok", true);
+    out.set("extension", std::string(PictureExtension(SniffPicture(head))));
+    return out;
 }
 
 // The data file of a slide show: {seconds, order, fit, background
@@ -326,4 +406,5 @@ EMSCRIPTEN_BINDINGS(veltrane_studio) {
     emscripten::function("expandEntry", &ExpandOne);
     emscripten::function("testInstaller", &TestInstaller);
     emscripten::function("slideShowSettings", &SlideShowSettingsText);
+    emscripten::function("pictureExtension", &PictureExtensionOf);
 }

@@ -74,6 +74,18 @@ const operations = {
     return { ok: true, bytes: bytes.buffer, transfer: [bytes.buffer] };
   },
 
+  // The extension a picture's numbered file gets after its kind, "" when
+  // the file is no picture the slide show shows. Its first bytes tell.
+  async sniffPicture(core, { file }) {
+    const path = '/picture-head';
+    await writeInput(core.FS, path, new File([file.slice(0, 32)], file.name));
+    try {
+      return named(core.pictureExtension(path), [[path, file.name]]);
+    } finally {
+      removeQuietly(core.FS, path);
+    }
+  },
+
   async plan(core, args) {
     return core.plan(args);
   },
@@ -184,7 +196,7 @@ const operations = {
         files[entry.path] = core.FS.readFile(path);
         removeQuietly(core.FS, path);
       } else {
-        failed.push({ index: entry.index, error: result.error });
+        failed.push({ index: entry.index, error: result.error, code: result.code });
       }
     }
     const zipped = fflate.zipSync(files, { level: 6, mtime: new Date(1980, 0, 1) });
