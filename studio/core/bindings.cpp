@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -367,19 +366,30 @@ val PictureExtensionOf(std::string path) {
 }
 
 // The data file of a slide show: {seconds, order, fit, background
-// ("#RRGGBB"), transition, captions: [{number, text}]} as the settings text
-// the slide-show saver reads.
-std::string SlideShowSettingsText(val request) {
+// ("#RRGGBB"), transition, captions: [{number, text}]} as {ok, text}, the
+// settings text the slide-show saver reads, read with the saver's own
+// parsers; {ok: false, field, value} naming a value they refuse.
+val SlideShowSettingsText(val request) {
     SlideShowSettings settings;
     settings.seconds = request["seconds"].as<int>();
-    ParseSlideOrder(request["order"].as<std::string>(), &settings.order);
-    ParseSlideFit(request["fit"].as<std::string>(), &settings.fit);
+    const auto bad = [](const char* field, const std::string& value) {
+        val out = Failure(std::string(field) + ": \"" + value + "\" is not a value the slide show knows");
+        out.set("field", std::string(field));
+        out.set("value", value);
+        return out;
+    };
+    const std::string order = request["order"].as<std::string>();
+    if (!ParseSlideOrder(order, &settings.order))
+        return bad("order", order);
+    const std::string fit = request["fit"].as<std::string>();
+    if (!ParseSlideFit(fit, &settings.fit))
+        return bad("fit", fit);
     const std::string background = request["background"].as<std::string>();
-    if (background.size() == 7 && background[0] == '#')
-        settings.background =
-            static_cast<uint32_t>(std::strtoul(background.c_str() + 1, nullptr, 16));
-    settings.transition = request["transition"].as<std::string>() == "cut" ? SlideTransition::Cut
-                                                                           : SlideTransition::Fade;
+    if (!ParseSlideColour(background, &settings.background))
+        return bad("background", background);
+    const std::string transition = request["transition"].as<std::string>();
+    if (!ParseSlideTransition(transition, &settings.transition))
+        return bad("transition", transition);
     val captions = request["captions"];
     const unsigned count = captions["length"].as<unsigned>();
     for (unsigned i = 0; i < count; ++i) {
@@ -387,7 +397,10 @@ std::string SlideShowSettingsText(val request) {
         if (!text.empty())
             settings.captions[captions[i]["number"].as<uint32_t>()] = text;
     }
-    return WriteSlideShowSettings(settings);
+    val out = val::object();
+    out.set("ok", true);
+    out.set("text", WriteSlideShowSettings(settings));
+    return out;
 }
 
 }  // namespace

@@ -245,9 +245,10 @@ function renderPlan() {
   }
   if (firstNumber() === null) notes.push([$('first-number-message'), 'error', t('firstNumberInvalid')]);
   if (state.mode === 'pictures') {
-    $('slide-seconds-message').className = 'message';
-    $('slide-seconds-message').textContent = '';
+    for (const field of ['seconds', 'order', 'fit', 'background', 'transition']) setMessage($(`slide-${field}-message`), '', '');
     if (slideSeconds() === null) notes.push([$('slide-seconds-message'), 'error', t('secondsInvalid')]);
+    const refused = state.slideRefused;
+    if (refused) notes.push([$(`slide-${refused.field}-message`), 'error', t('slideValueInvalid', { d: refused.value })]);
     if (state.numbered.length === 0 && state.attempted) notes.push([$('numbered-message'), 'error', t('noPictures')]);
   }
 
@@ -363,7 +364,8 @@ async function refreshPlan() {
     // Only the latest call may set the files: an older one, made before the
     // user switched back to a program, would replace the user's saver.
     if (serial !== planSerial) return;
-    if (made) {
+    state.slideRefused = made && made.refused;
+    if (made && !made.refused) {
       if (!state.saver || state.saver.file !== made.saver.file) state.saver = made.saver;
       state.data = made.data;
     }
@@ -451,7 +453,8 @@ function checkPicture(row) {
 
 // In the pictures mode the saver is the built-in slide show and the data
 // file its settings, made anew from the form: {saver, data}, for the caller
-// to use if the form is still in that mode.
+// to use if the form is still in that mode, or {refused: {field, value}}
+// where the slide show knows no such setting.
 async function makeSlideShowFiles() {
   if (!state.slideSaver) {
     const answer = await serviceCore().call('sample', { which: 'slideshow' });
@@ -466,6 +469,7 @@ async function makeSlideShowFiles() {
     transition: $('slide-transition').value,
     captions: state.numbered.map((row, i) => ({ number: first + i, text: row.caption || '' })),
   });
+  if (!settings.ok) return { refused: settings };
   return { saver: { file: state.slideSaver, problem: null }, data: { file: new File([settings.bytes], 'slideshow.txt') } };
 }
 

@@ -69,8 +69,11 @@ const operations = {
   },
 
   // The data file of a slide show, from its settings.
+  // {ok: false, field, value} names a setting the slide show does not know.
   async slideSettings(core, args) {
-    const bytes = new TextEncoder().encode(core.slideShowSettings(args));
+    const made = core.slideShowSettings(args);
+    if (!made.ok) return made;
+    const bytes = new TextEncoder().encode(made.text);
     return { ok: true, bytes: bytes.buffer, transfer: [bytes.buffer] };
   },
 

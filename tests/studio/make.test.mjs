@@ -465,3 +465,73 @@ test('switching to pictures and straight back keeps the saver chosen', async () 
   assert.ok((await buildAndDownload(page)).equals(packWithTool(settings, suite.work)), 'bytes differ');
   await page.close();
 });
+
+test('from pictures: a slide-show setting the saver does not know is refused, not guessed', async () => {
+  const page = await suite.open();
+  // The form offers only good values; the worker is asked directly with
+  // what a changed page or stored settings could send.
+  const ask = (change) => page.evaluate(async (c) => {
+    const answer = await serviceCore().call('slideSettings', {
+      seconds: 6, order: 'packed', fit: 'fit', background: '#000000', transition: 'fade', captions: [], ...c,
+    });
+    return answer.ok ? { ok: true, text: new TextDecoder().decode(answer.bytes) } : answer;
+  }, change);
+  const cases = [
+    { change: { background: '#-1' }, field: 'background' },
+    { change: { background: '#12 34x' }, field: 'background' },
+    { change: { background: '#12345' }, field: 'background' },
+    { change: { background: 'red' }, field: 'background' },
+    { change: { transition: 'wipe' }, field: 'transition' },
+    { change: { transition: '' }, field: 'transition' },
+    { change: { order: 'random' }, field: 'order' },
+    { change: { fit: 'stretch' }, field: 'fit' },
+  ];
+  for (const c of cases) {
+    const answer = await ask(c.change);
+    assert.equal(answer.ok, false, JSON.stringify(c.change));
+    assert.equal(answer.field, c.field);
+  }
+  const good = await ask({ background: '#A0b1C2', transition: 'cut' });
+  assert.ok(good.ok);
+  assert.match(good.text, /\nbackground = #a0b1c2\ntransition = cut\n/i);
+
+  // On the page: the error beside the setting, and nothing built.
+  const made = await makePictures(page);
+  await page.check('#source-pictures');
+  await page.fill('#display-name', 'Falsch');
+  await page.setInputFiles('#numbered-input', file('ok.bmp', made.bmp));
+  await page.evaluate(() => {
+    const select = document.getElementById('slide-transition');
+    select.value = 'wipe';
+    select.dispatchEvent(new Event('input'));
+  });
+  await settled(page);
+  assert.match(await page.getAttribute('#slide-transition-message', 'class'), /error/);
+  await page.click('#build');
+  await page.waitForSelector('#build-status.error');
+  assert.equal(await page.locator('#download-installer').count(), 0);
+  await page.selectOption('#slide-transition', 'cut');
+  await settled(page);
+  assert.equal(await page.textContent('#slide-transition-message'), '');
+  await page.close();
+});
+
+test('the slide show\'s settings use the words the saver uses, in both languages', async () => {
+  const page = await suite.open();
+  await page.check('#source-pictures');
+  await page.setInputFiles('#numbered-input', file('word.gif', (await makePictures(page)).gif));
+  await settled(page);
+  const words = async () => ({
+    legend: await page.textContent('#slideshow-settings legend'),
+    transition: await page.textContent('label[for=slide-transition]'),
+    inOrder: await page.textContent('#slide-order option[value=packed]'),
+    cut: await page.textContent('#slide-transition option[value=cut]'),
+    caption: await page.getAttribute('#numbered-list .caption', 'placeholder'),
+  });
+  assert.deepEqual(await words(), { legend: 'Slide show', transition: 'Transition', inOrder: 'In order', cut: 'cut', caption: 'caption (optional)' });
+  await page.selectOption('#language', 'de');
+  assert.deepEqual(await words(), {
+    legend: 'Diashow', transition: 'Übergang', inOrder: 'Der Reihe nach', cut: 'harter Schnitt', caption: 'Bildunterschrift (optional)',
+  });
+  await page.close();
+});
