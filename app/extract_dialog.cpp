@@ -22,21 +22,22 @@ char createdLevels[DataFolderLevels][MAX_PATH];
 int createdLevelCount;
 
 // The catalogue being walked: where its records start in the stub's own
-// file, the number of the first numbered file and the copy buffer.
+// file, the number of the first numbered file, and the buffer the stored
+// entries are copied through (fixed, so that no copy can fail for memory).
 uint32_t catalogueAt;
 uint16_t firstNumber;
-uint8_t* copyBuffer;
+uint8_t copyBuffer[CopyBufferSize];
 // How far the run got, in the order of the walk: the entries that have a
 // temporary file, those whose move into place began (only these may have
 // an old file set aside) and those whose new file is at its target. `walked`
-// counts the entries the current walk has passed.
+// is the position in the walk of the entry being handled.
 uint32_t stagedCount;
 uint32_t movingCount;
 uint32_t placedCount;
 uint32_t walked;
 
-// What a walk over the catalogue does to each entry. Undo puts every old
-// file back and removes the new and the temporary files; DropOld removes
+// What a walk over the catalogue does to each entry. Undo puts the entry's
+// old file back and removes its new and temporary files; DropOld removes
 // the old files set aside once everything is in place.
 enum EntryStep { CheckPaths, WriteTemporary, MoveIntoPlace, Undo, DropOld };
 
@@ -45,9 +46,11 @@ void CreateLevel(const char* path) {
         CopyText(createdLevels[createdLevelCount++], MAX_PATH, path);
 }
 
-void NoteFailure(const char* target) {
-    if (extraction.firstFailure[0] == 0)
+void NoteFailure(const char* target, EntryStatus failure) {
+    if (extraction.failure == EntryOk) {
+        extraction.failure = failure;
         CopyText(extraction.firstFailure, MAX_PATH, target);
+    }
 }
 
 // Reads the payload header: catalogueAt and firstNumber. Returns 0 when it
@@ -88,6 +91,8 @@ int DoStep(EntryStep step, uint32_t index, const PayloadEntry* entry) {
     int done =
         MakeEntryPaths(index, firstNumber, entry->extension,
                        step == WriteTemporary ? CreateLevel : PassFolderLevel, target, temporary);
+    // Every failure but that of reading the entry's data is one of writing.
+    EntryStatus failure = EntryNotWritten;
     if (done) {
         // While the new file takes its place, the old one is kept under the
         // temporary name with "~VLO" for "~VLT".
@@ -99,11 +104,14 @@ int DoStep(EntryStep step, uint32_t index, const PayloadEntry* entry) {
         done = output != HFILE_ERROR;
         if (done) {
             ++stagedCount;
-            done = IsCompressed(entry)
-                       ? ExpandEntry(ownFile, entry->dataOffset, entry->expandedLength,
-                                     entry->storedLength, output)
-                       : CopyStoredEntry(ownFile, entry->dataOffset, entry->storedLength,
-                                         copyBuffer, output);
+            EntryStatus status =
+                IsCompressed(entry) ? ExpandEntry(ownFile, entry->dataOffset,
+                                                  entry->expandedLength, entry->storedLength, output)
+                                    : CopyStoredEntry(ownFile, entry->dataOffset,
+                                                      entry->storedLength, copyBuffer, output);
+            done = status == EntryOk;
+            if (!done)
+                failure = status;
             // A close that fails may have lost buffered bytes.
             if (_lclose(output) == HFILE_ERROR)
                 done = 0;
@@ -136,33 +144,52 @@ int DoStep(EntryStep step, uint32_t index, const PayloadEntry* entry) {
         DeleteFileA(aside);
     }
     if (!done)
-        NoteFailure(target);
+        NoteFailure(target, failure);
     return done;
 }
 
-// Does `step` for every entry, the saver (entry 0) last, and stops at the
-// first that fails. Undo stops after the entries that have a temporary
-// file. Returns 1 when every entry had the step done.
+// Reads the entry at `position` of the walk, which takes the catalogue from
+// index 1 on and the saver (index 0) last, into *entry and its index into
+// *index. Returns 0 when a record cannot be read, 2 for the saver, 1 for
+// any other entry.
+int ReadWalkEntry(uint32_t position, uint32_t* index, PayloadEntry* entry) {
+    *index = position + 1;
+    if (!ReadRecord(*index, entry))
+        return 0;
+    if (!IsTerminator(entry))
+        return 1;
+    *index = 0;
+    return ReadRecord(0, entry) ? 2 : 0;
+}
+
+// Does `step` for every entry in the order of the walk and stops at the
+// first that fails. Returns 1 when every entry had the step done.
 int ForEachEntry(EntryStep step) {
     PayloadEntry entry;
-    walked = 0;
+    uint32_t index;
     if (!ReadRecord(0, &entry))
         return 0;
     if (IsTerminator(&entry))
         return 1;
-    for (uint32_t index = 1;; ++index) {
-        if (!ReadRecord(index, &entry))
+    for (walked = 0;; ++walked) {
+        int read = ReadWalkEntry(walked, &index, &entry);
+        if (read == 0 || !DoStep(step, index, &entry))
             return 0;
-        int last = IsTerminator(&entry);
-        if (last && (index = 0, !ReadRecord(0, &entry)))
-            return 0;
-        if (step == Undo && walked == stagedCount)
+        if (read == 2)
             return 1;
-        if (!DoStep(step, index, &entry))
-            return 0;
-        ++walked;
-        if (last)
-            return 1;
+    }
+}
+
+// Undoes the entries that have a temporary file, in the reverse of the
+// walk. Two entries may share a target (a numbered file named like the data
+// file): the later one set the earlier one's new file aside, and that must
+// go back before the earlier one removes it or puts its own old file back.
+void UndoEntries() {
+    PayloadEntry entry;
+    uint32_t index;
+    for (walked = stagedCount; walked-- > 0;) {
+        if (ReadWalkEntry(walked, &index, &entry))
+            DoStep(Undo, index, &entry);
     }
 }
 
@@ -201,25 +228,20 @@ void ExtractPayload() {
     stagedCount = 0;
     movingCount = 0;
     placedCount = 0;
-    copyBuffer = static_cast<uint8_t*>(LocalAlloc(LMEM_FIXED, CopyBufferSize));
     // First every entry into a new temporary file beside its target, then,
     // all of them written, into place: the saver last, each old file set
     // aside until all are in place.
-    if (copyBuffer == 0 || !ReadHeader() || !ForEachEntry(WriteTemporary) ||
-        !ForEachEntry(MoveIntoPlace)) {
-        // A failure that names no entry names the saver file.
-        char saverTarget[MAX_PATH];
-        NoteFailure(MakeSaverTargetPath(saverTarget) ? saverTarget : saverFileName);
+    if (!ReadHeader() || !ForEachEntry(WriteTemporary) || !ForEachEntry(MoveIntoPlace)) {
+        // A failure that no entry noted is one of reading the catalogue.
+        NoteFailure("", EntryDamaged);
         // Every old file goes back; no new or temporary file stays, nor a
         // folder level this run made.
-        ForEachEntry(Undo);
+        UndoEntries();
         while (createdLevelCount > 0) RemoveDirectoryA(createdLevels[--createdLevelCount]);
     } else {
         ForEachEntry(DropOld);
         extraction.saverWritten = stagedCount > 0;
     }
-    if (copyBuffer != 0)
-        LocalFree(copyBuffer);
     extraction.finished = 1;
 }
 

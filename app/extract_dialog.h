@@ -23,8 +23,9 @@ INT_PTR CALLBACK ExtractDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 // stands at a target is first renamed aside (its temporary name with "~VLO"
 // for "~VLT") and removed only when every entry is in place. A folder or a
 // read-only file at a target is not replaced: the run fails. Records in
-// `extraction` whether everything is in place and the first target that
-// failed; on a failure every old file is put back, every new file, temporary
+// `extraction` whether everything is in place, and what the first failure
+// was (a file not written, or the installer's data damaged or unreadable)
+// with the target it came from; on a failure every old file is put back, every new file, temporary
 // file and data folder level this run created (and left empty) is removed
 // again, so the files that were there stay as they were.
 void ExtractPayload();

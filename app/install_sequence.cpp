@@ -16,20 +16,34 @@
 
 namespace {
 
-// Tells the user that the installation stopped part way, naming the first
-// target that could not be written; the finish message, the order panel and
+// Tells the user why the installation cannot go on and ends it with exit
+// code 1.
+void Refuse(const char* text, const char* caption) {
+    MessageBoxA(0, text, caption, MB_OK | MB_ICONEXCLAMATION);
+    exitCode = 1;
+}
+
+// Tells the user that the installation failed and was undone: the
+// installer's data was damaged or unreadable, or a file could not be
+// written, which the message names. The finish message, the order panel and
 // the start of the saver do not follow.
-void ReportIncomplete(const char* caption) {
-    ShowMessage(caption, MB_OK | MB_ICONEXCLAMATION, IncompleteText, extraction.firstFailure);
+void ReportFailure(const char* caption) {
+    if (extraction.failure == EntryDamaged) {
+        Refuse(DamagedText, DamagedCaption);
+        return;
+    }
+    ShowMessage(caption, MB_OK | MB_ICONEXCLAMATION, NotWrittenText, extraction.firstFailure);
     exitCode = 1;
 }
 
 // Starts the installed saver by its full path, quoted, so that no program
-// search can find a file of the same name elsewhere first.
+// search can find a file of the same name elsewhere first. Without a saver
+// in the catalogue nothing was written there, and whatever stands at its
+// path is not started.
 void StartSaver() {
     char path[MAX_PATH];
     char commandLine[MAX_PATH + 2];
-    if (!MakeSaverTargetPath(path))
+    if (!extraction.saverWritten || !MakeSaverTargetPath(path))
         return;
     CopyText(commandLine, sizeof commandLine, "\"");
     AppendText(commandLine, sizeof commandLine, path);
@@ -45,12 +59,15 @@ void TrimTrailingSpaces(char* name) {
 }
 
 void RunInstallSequence() {
-    // The first read opens the one handle through which everything is read
-    // from here on (payload_reader.h).
+    // The one handle through which everything is read from here on
+    // (payload_reader.h).
+    if (!OpenOwnFile()) {
+        Refuse(UnreadableText, UnreadableCaption);
+        return;
+    }
     ReadSaverName(saverDisplayName);
     if (!ValidatePayload()) {
-        MessageBoxA(0, DamagedText, DamagedCaption, MB_OK | MB_ICONEXCLAMATION);
-        exitCode = 1;
+        Refuse(DamagedText, DamagedCaption);
         return;
     }
     if (!CheckExistingSaver(appInstance))
@@ -87,12 +104,13 @@ void RunInstallSequence() {
     SetCursor(LoadCursorA(0, IDC_ARROW));
 
     // A dialog that could not run installed nothing.
-    if (!extraction.finished && extraction.firstFailure[0] == 0) {
+    if (!extraction.finished && extraction.failure == EntryOk) {
+        extraction.failure = EntryNotWritten;
         if (!MakeSaverTargetPath(extraction.firstFailure))
             CopyText(extraction.firstFailure, MAX_PATH, saverFileName);
     }
-    if (extraction.firstFailure[0] != 0) {
-        ReportIncomplete(caption);
+    if (extraction.failure != EntryOk) {
+        ReportFailure(caption);
         return;
     }
 

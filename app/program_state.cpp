@@ -16,6 +16,7 @@ void ResetProgramState() {
     for (uint32_t i = 0; i < MAX_PATH; ++i) saverFileName[i] = 0;
     extraction.finished = 0;
     extraction.saverWritten = 0;
+    extraction.failure = EntryOk;
     extraction.firstFailure[0] = 0;
     exitCode = 0;
     quitPosted = 0;

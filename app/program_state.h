@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "platform/win32.h"
+#include "unpack/entry_status.h"
 
 const uint32_t SaverDisplayNameSize = 33;
 
@@ -18,9 +19,12 @@ extern char saverFileName[MAX_PATH];
 
 // Outcome of the extraction run, read by the install sequence.
 struct ExtractionOutcome {
-    int finished;                 // 1 once the run went through the catalogue
-    int saverWritten;             // 1 when entry 0, the saver file, is in place
-    char firstFailure[MAX_PATH];  // target of the first entry that failed; empty: none
+    int finished;      // 1 once the run went through the catalogue
+    int saverWritten;  // 1 when entry 0, the saver file, is in place
+    // What the first failure was (EntryOk: none), and the target of the entry
+    // it came from; empty when the catalogue itself could not be read.
+    EntryStatus failure;
+    char firstFailure[MAX_PATH];
 };
 extern ExtractionOutcome extraction;
 

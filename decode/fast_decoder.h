@@ -30,8 +30,10 @@
 
 // Bytes decoded between two writes to the sink.
 constexpr uint32_t FastDecodeChunk = 1u << 16;
-// A copy 16 bytes wide may store this far past its last byte.
-constexpr uint32_t FastDecodeSlack = 32;
+// Room behind a chunk: a copy may start at the chunk's last byte and run on
+// for up to MaxCopyLength bytes, and its widest stores (8 bytes from the
+// copy's last 8-byte step) end at most 7 bytes past the copy's own end.
+constexpr uint32_t FastDecodeSlack = MaxCopyLength + 8;
 // Window positions that an entry leaves to the next (4066 ... 4095).
 constexpr int WindowCarried = WindowSize - WindowFill;
 

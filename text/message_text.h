@@ -23,9 +23,11 @@ inline constexpr char FinishText[] =
     "Installation beendet!\r\n\r\nDie Datendateien wurden in das Verzeichnis "
     "%sPELLIVAR\\VELTRANE%s kopiert.";
 
-// %s: the first target that could not be written.
-inline constexpr char IncompleteText[] =
-    "Die Installation ist unvollst\xE4ndig: %s konnte nicht geschrieben werden.";
+// A failed installation is undone before this is shown; %s: the first
+// target that could not be written.
+inline constexpr char NotWrittenText[] =
+    "Die Datei %s konnte nicht geschrieben werden. Die Installation wurde abgebrochen, "
+    "es wurde nichts ver\xE4ndert.";
 
 // %s: the installer's base name.
 inline constexpr char TooLongText[] =
@@ -39,6 +41,14 @@ inline constexpr char DamagedText[] =
     "Die Installationsdatei ist besch\xE4"
     "digt oder unvollst\xE4ndig. "
     "Bitte laden Sie sie erneut herunter.";
+
+// The installer's own file cannot be opened: another program holds it, or
+// its path is longer than a path may be.
+inline constexpr char UnreadableCaption[] = "Installationsdatei nicht lesbar";
+inline constexpr char UnreadableText[] =
+    "Die Installationsdatei konnte nicht gelesen werden. Vielleicht h\xE4lt ein anderes "
+    "Programm sie ge\xF6"
+    "ffnet, oder ihr Pfad ist l\xE4nger als 259 Zeichen.";
 
 // Text of control 1001 of the extraction dialog; %s: the display name.
 inline constexpr char SaverLineText[] = "%s Bildschirmschoner";

@@ -22,11 +22,14 @@ int32_t WriteToHandle(void* context, const uint8_t* buffer, int32_t count) {
 
 }  // namespace
 
-int ExpandEntry(HFILE input, uint32_t dataOffset, uint32_t expandedLength, uint32_t storedLength,
-                HFILE output) {
+EntryStatus ExpandEntry(HFILE input, uint32_t dataOffset, uint32_t expandedLength,
+                        uint32_t storedLength, HFILE output) {
     if (_llseek(input, static_cast<LONG>(dataOffset), FILE_BEGIN) != static_cast<LONG>(dataOffset))
-        return 0;
+        return EntryDamaged;
     ByteSource source = {ReadFromHandle, &input};
     ByteSink sink = {WriteToHandle, &output};
-    return ExpandStream(expandState, source, sink, expandedLength, storedLength).status == ExpandOk;
+    ExpandStatus status = ExpandStream(expandState, source, sink, expandedLength, storedLength).status;
+    return status == ExpandOk            ? EntryOk
+           : status == ExpandWriteFailed ? EntryNotWritten
+                                         : EntryDamaged;
 }

@@ -6,15 +6,17 @@
 #include <stdint.h>
 
 #include "platform/win32.h"
+#include "unpack/entry_status.h"
 
 // Expands the `storedLength` bytes at `dataOffset` of the open executable
 // `input` into exactly `expandedLength` bytes written to the open file
-// `output`. Closes neither. Returns 1 when the output received the whole
-// entry; 0 when the executable ended or failed before `storedLength` bytes
-// were read, the stream does not fit its lengths (it needs bits beyond the
-// stored bytes, runs past `expandedLength` or leaves stored bytes unused:
-// ExpandStream's damage statuses, the same verdict the authoring tool
-// gives), or a write came up short (disk full). On 0 the output may hold
-// part of the entry: callers write to a temporary file.
-int ExpandEntry(HFILE input, uint32_t dataOffset, uint32_t expandedLength, uint32_t storedLength,
-                HFILE output);
+// `output`. Closes neither. Returns EntryOk when the output received the
+// whole entry; EntryDamaged when the executable ended or failed before
+// `storedLength` bytes were read or the stream does not fit its lengths (it
+// needs bits beyond the stored bytes, runs past `expandedLength` or leaves
+// stored bytes unused: ExpandStream's damage statuses, the same verdict the
+// authoring tool gives); EntryNotWritten when a write came up short (disk
+// full). On a failure the output may hold part of the entry: callers write
+// to a temporary file.
+EntryStatus ExpandEntry(HFILE input, uint32_t dataOffset, uint32_t expandedLength,
+                        uint32_t storedLength, HFILE output);

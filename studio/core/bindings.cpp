@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +18,8 @@
 #include "package/target_names.h"
 #include "package/windows1252.h"
 #include "payload/catalogue.h"
+#include "payload/payload_locator.h"
+#include "slideshow/picture_kind.h"
 #include "slideshow/slideshow_settings.h"
 #include "studio/core/install_plan.h"
 
@@ -40,6 +41,59 @@ val Failure(const std::string& message) {
     val out = val::object();
     out.set("ok", false);
     out.set("error", message);
+    return out;
+}
+
+// The page's codes for the verdicts on an installer: it says them in the
+// user's language, where the English texts of the reader are for the tool.
+const char* CatalogueStatusCode(CatalogueStatus status) {
+    switch (status) {
+        case CatalogueOk:
+            return "";
+        case CatalogueHeaderOutsideFile:
+            return "headerOutsideFile";
+        case CatalogueNoTerminator:
+            return "noTerminator";
+        case CatalogueDataOutsideFile:
+            return "dataOutsideFile";
+        case CatalogueOffsetTooLarge:
+            return "offsetTooLarge";
+        case CatalogueExpandedTooLarge:
+            return "expandedTooLarge";
+        case CatalogueTotalTooLarge:
+            return "totalTooLarge";
+        case CatalogueBadExtension:
+            return "badExtension";
+        case CatalogueReadFailed:
+            return "readFailed";
+    }
+    return "";
+}
+
+const char* LocateStatusCode(LocateStatus status) {
+    switch (status) {
+        case LocateOk:
+            return "";
+        case LocateNotPe:
+            return "notPe";
+        case LocateNoResourceSection:
+            return "noResourceSection";
+        case LocateEmptyDirectory:
+            return "emptyResourceDirectory";
+        case LocateOutsideFile:
+            return "resourceOutsideFile";
+        case LocateReadFailed:
+            return "readFailed";
+    }
+    return "";
+}
+
+// {ok: false, code, error}: a failure the page says by its code, with the
+// English text for a code it does not know.
+val FailureWithCode(const std::string& code, const std::string& message) {
+    val out = Failure(message);
+    if (!code.empty())
+        out.set("code", code);
     return out;
 }
 
@@ -187,6 +241,17 @@ val Pack(val request, val progress) {
     return out;
 }
 
+// The code of why ReadInstallerCatalogue found no payload in `file`: the
+// locator's verdict, else the payload header's.
+std::string WhyNoInstaller(const MappedFile& file) {
+    FileReader reader = file.Reader();
+    uint32_t payloadOffset = 0;
+    if (LocateStatus located = LocatePayload(&reader, &payloadOffset); located != LocateOk)
+        return LocateStatusCode(located);
+    PayloadHeader header{};
+    return CatalogueStatusCode(ReadPayloadHeader(&reader, payloadOffset, &header));
+}
+
 // Opens the installer at `path` and reads its catalogue: use(file,
 // catalogue)'s answer, or {ok: false, error} when the file cannot be read or
 // is no installer.
@@ -197,7 +262,7 @@ val WithInstaller(const std::string& path, Use use) {
         return Failure(file.error);
     auto read = ReadInstallerCatalogue(*file);
     if (!read)
-        return Failure(read.error);
+        return FailureWithCode(WhyNoInstaller(*file), read.error);
     return use(*file, *read);
 }
 
@@ -212,9 +277,7 @@ val Inspect(std::string path, std::string fileName) {
         out.set("displayName", Windows1252ToUtf8(read.DisplayName()));
         out.set("firstFileNumber", read.header.firstFileNumber);
         out.set("intact", read.status == CatalogueOk);
-        out.set("problem", read.status == CatalogueOk
-                               ? std::string()
-                               : std::string(CatalogueStatusText(read.status)));
+        out.set("problem", std::string(CatalogueStatusCode(read.status)));
         out.set("faultIndex", read.summary.faultIndex);
         out.set("totalInstalledSize", read.summary.totalInstalledSize);
         const uint16_t first = read.header.firstFileNumber;
@@ -229,9 +292,7 @@ val Inspect(std::string path, std::string fileName) {
                     v.set("storedLength", e.record.storedLength);
                     v.set("installedSize", e.record.expandedLength != 0 ? e.record.expandedLength
                                                                         : e.record.storedLength);
-                    v.set("fault", e.fault == CatalogueOk
-                                       ? std::string()
-                                       : std::string(CatalogueStatusText(e.fault)));
+                    v.set("fault", std::string(CatalogueStatusCode(e.fault)));
                     return v;
                 }));
         return out;
@@ -239,7 +300,8 @@ val Inspect(std::string path, std::string fileName) {
 }
 
 // Expands one entry into `outPath`, or only checks it when `outPath` is
-// empty: {ok, size} or {ok: false, error}.
+// empty: {ok, size} or {ok: false, error}, with the code of an entry the
+// catalogue already judged damaged.
 val Expand(const MappedFile& file, const CatalogueEntry& entry, EntryExpander& expander,
            const std::string& outPath) {
     std::FILE* out = nullptr;
@@ -256,7 +318,7 @@ val Expand(const MappedFile& file, const CatalogueEntry& entry, EntryExpander& e
     if (out && std::fclose(out) != 0 && result)
         return Failure(outPath + ": cannot write");
     if (!result)
-        return Failure(result.error);
+        return FailureWithCode(CatalogueStatusCode(entry.fault), result.error);
     val v = val::object();
     v.set("ok", true);
     v.set("size", static_cast<double>(count));
@@ -286,20 +348,48 @@ val TestInstaller(std::string path) {
     });
 }
 
+// The kind of the picture in the file at `path`, told by its first bytes as
+// `veltrane pack --slideshow` tells it: {ok, extension} with the extension
+// its numbered file gets (".JPG"), "" when it is no picture the slide show
+// shows; {ok: false, error} when the file cannot be read.
+val PictureExtensionOf(std::string path) {
+    auto file = MappedFile::Open(path);
+    if (!file)
+        return Failure(file.error);
+    const auto bytes = file->Bytes();
+    const std::string_view head(reinterpret_cast<const char*>(bytes.data()),
+                                std::min<size_t>(bytes.size(), 32));
+    val out = val::object();
+    out.set("ok", true);
+    out.set("extension", std::string(PictureExtension(SniffPicture(head))));
+    return out;
+}
+
 // The data file of a slide show: {seconds, order, fit, background
-// ("#RRGGBB"), transition, captions: [{number, text}]} as the settings text
-// the slide-show saver reads.
-std::string SlideShowSettingsText(val request) {
+// ("#RRGGBB"), transition, captions: [{number, text}]} as {ok, text}, the
+// settings text the slide-show saver reads, read with the saver's own
+// parsers; {ok: false, field, value} naming a value they refuse.
+val SlideShowSettingsText(val request) {
     SlideShowSettings settings;
     settings.seconds = request["seconds"].as<int>();
-    ParseSlideOrder(request["order"].as<std::string>(), &settings.order);
-    ParseSlideFit(request["fit"].as<std::string>(), &settings.fit);
+    const auto bad = [](const char* field, const std::string& value) {
+        val out = Failure(std::string(field) + ": \"" + value + "\" is not a value the slide show knows");
+        out.set("field", std::string(field));
+        out.set("value", value);
+        return out;
+    };
+    const std::string order = request["order"].as<std::string>();
+    if (!ParseSlideOrder(order, &settings.order))
+        return bad("order", order);
+    const std::string fit = request["fit"].as<std::string>();
+    if (!ParseSlideFit(fit, &settings.fit))
+        return bad("fit", fit);
     const std::string background = request["background"].as<std::string>();
-    if (background.size() == 7 && background[0] == '#')
-        settings.background =
-            static_cast<uint32_t>(std::strtoul(background.c_str() + 1, nullptr, 16));
-    settings.transition = request["transition"].as<std::string>() == "cut" ? SlideTransition::Cut
-                                                                           : SlideTransition::Fade;
+    if (!ParseSlideColour(background, &settings.background))
+        return bad("background", background);
+    const std::string transition = request["transition"].as<std::string>();
+    if (!ParseSlideTransition(transition, &settings.transition))
+        return bad("transition", transition);
     val captions = request["captions"];
     const unsigned count = captions["length"].as<unsigned>();
     for (unsigned i = 0; i < count; ++i) {
@@ -307,7 +397,10 @@ std::string SlideShowSettingsText(val request) {
         if (!text.empty())
             settings.captions[captions[i]["number"].as<uint32_t>()] = text;
     }
-    return WriteSlideShowSettings(settings);
+    val out = val::object();
+    out.set("ok", true);
+    out.set("text", WriteSlideShowSettings(settings));
+    return out;
 }
 
 }  // namespace
@@ -326,4 +419,5 @@ EMSCRIPTEN_BINDINGS(veltrane_studio) {
     emscripten::function("expandEntry", &ExpandOne);
     emscripten::function("testInstaller", &TestInstaller);
     emscripten::function("slideShowSettings", &SlideShowSettingsText);
+    emscripten::function("pictureExtension", &PictureExtensionOf);
 }

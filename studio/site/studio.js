@@ -10,11 +10,14 @@ const $ = (id) => document.getElementById(id);
 
 const state = {
   mode: 'program', // or 'pictures': the slide-show saver and its settings
-  own: { saver: null, data: null }, // the program mode's files while pictures are made
+  // What the other mode holds while this one is shown: the program mode's
+  // saver, data file and numbered files, or the pictures mode's pictures.
+  // Each mode keeps its own list.
+  other: { saver: null, data: null, numbered: [] },
   slideSaver: null, // File of the built-in slide-show saver
   saver: null, // {file, problem, readError}
   data: null, // {file}
-  numbered: [], // {key, file, extension}
+  numbered: [], // {key, file, extension, picture?}: picture is the kind's check in the pictures mode
   plan: null,
   building: null,
   built: null, // {url, name, size, input}
@@ -26,7 +29,6 @@ let nextKey = 1;
 
 const SETTINGS = ['display-name', 'installer-name', 'first-number', 'level', 'compression',
   'slide-seconds', 'slide-order', 'slide-fit', 'slide-background', 'slide-transition'];
-const SLIDE_EXTENSIONS = { '.jpeg': '.jpg', '.tiff': '.tif' };
 
 function saveSettings() {
   try {
@@ -49,10 +51,7 @@ function restoreSettings() {
 
 function defaultExtension(name) {
   const dot = name.lastIndexOf('.');
-  const extension = dot < 0 ? '' : name.slice(dot);
-  // The slide show recognises pictures by their content; a short form keeps
-  // the name within the installer's 4 characters.
-  return state.mode === 'pictures' ? SLIDE_EXTENSIONS[extension.toLowerCase()] || extension : extension;
+  return dot < 0 ? '' : name.slice(dot);
 }
 
 function slideSeconds() {
@@ -131,6 +130,9 @@ function renderNumbered() {
     extension.setAttribute('aria-label', t('extensionOf', { name: row.file.name }));
     extension.setAttribute('aria-describedby', `row-message-${row.key}`);
     extension.spellcheck = false;
+    // A picture's extension follows from its kind, as `veltrane pack
+    // --slideshow` gives it.
+    extension.readOnly = Boolean(row.picture);
     extension.addEventListener('input', () => {
       row.extension = extension.value;
       refreshPlan();
@@ -235,13 +237,18 @@ function renderPlan() {
   }
   if (state.data && state.data.file.size === 0) notes.push([$('data-message'), 'error', t('fileEmpty')]);
   if (!state.data && state.numbered.length > 0) notes.push([$('numbered-message'), 'error', t('dataMissing')]);
-  for (const row of state.numbered)
-    if (row.file.size === 0) notes.push([document.getElementById(`row-message-${row.key}`), 'error', t('fileEmpty')]);
+  for (const row of state.numbered) {
+    const element = document.getElementById(`row-message-${row.key}`);
+    if (row.file.size === 0) notes.push([element, 'error', t('fileEmpty')]);
+    else if (row.picture && row.picture.error) notes.push([element, 'error', t('readFailed', { d: row.picture.error })]);
+    else if (row.picture && row.picture.done && !row.extension) notes.push([element, 'error', t('notPicture')]);
+  }
   if (firstNumber() === null) notes.push([$('first-number-message'), 'error', t('firstNumberInvalid')]);
   if (state.mode === 'pictures') {
-    $('slide-seconds-message').className = 'message';
-    $('slide-seconds-message').textContent = '';
+    for (const field of ['seconds', 'order', 'fit', 'background', 'transition']) setMessage($(`slide-${field}-message`), '', '');
     if (slideSeconds() === null) notes.push([$('slide-seconds-message'), 'error', t('secondsInvalid')]);
+    const refused = state.slideRefused;
+    if (refused) notes.push([$(`slide-${refused.field}-message`), 'error', t('slideValueInvalid', { d: refused.value })]);
     if (state.numbered.length === 0 && state.attempted) notes.push([$('numbered-message'), 'error', t('noPictures')]);
   }
 
@@ -348,12 +355,20 @@ async function refreshPlan() {
   const serial = ++planSerial;
   document.body.dataset.planAsked = String(serial);
   if (state.mode === 'pictures') {
+    let made = null;
     try {
-      await makeSlideShowFiles();
+      made = await makeSlideShowFiles();
     } catch (e) {
       // shown as a failed plan below
     }
+    // Only the latest call may set the files: an older one, made before the
+    // user switched back to a program, would replace the user's saver.
     if (serial !== planSerial) return;
+    state.slideRefused = made && made.refused;
+    if (made && !made.refused) {
+      if (!state.saver || state.saver.file !== made.saver.file) state.saver = made.saver;
+      state.data = made.data;
+    }
   }
   const request = {
     installerName: $('installer-name').value,
@@ -400,13 +415,46 @@ function setData(file) {
 }
 
 function addNumbered(list) {
-  for (const file of list) state.numbered.push({ key: nextKey++, file, extension: defaultExtension(file.name) });
+  for (const file of list) {
+    const row = { key: nextKey++, file, extension: state.mode === 'pictures' ? '' : defaultExtension(file.name) };
+    state.numbered.push(row);
+    if (state.mode === 'pictures') checkPicture(row);
+  }
   renderFiles();
   refreshPlan();
 }
 
+// Tells a picture's kind by its first bytes, in the worker, as the tool
+// does: its extension then follows, and a file of no kind the slide show
+// shows is marked. row.picture.check is the promise of the answer.
+const pictureChecks = new Set();
+function checkPicture(row) {
+  const picture = { done: false };
+  row.picture = picture;
+  picture.check = (async () => {
+    try {
+      const answer = await serviceCore().call('sniffPicture', { file: row.file });
+      if (answer.ok) row.extension = answer.extension;
+      else picture.error = answer.error;
+    } catch (e) {
+      picture.error = t('workerFailed');
+    }
+    picture.done = true;
+  })();
+  pictureChecks.add(picture.check);
+  document.body.dataset.pictureCheck = 'running';
+  picture.check.then(() => {
+    pictureChecks.delete(picture.check);
+    if (pictureChecks.size === 0) delete document.body.dataset.pictureCheck;
+    renderNumbered();
+    refreshPlan();
+  });
+}
+
 // In the pictures mode the saver is the built-in slide show and the data
-// file its settings, made anew from the form.
+// file its settings, made anew from the form: {saver, data}, for the caller
+// to use if the form is still in that mode, or {refused: {field, value}}
+// where the slide show knows no such setting.
 async function makeSlideShowFiles() {
   if (!state.slideSaver) {
     const answer = await serviceCore().call('sample', { which: 'slideshow' });
@@ -421,20 +469,18 @@ async function makeSlideShowFiles() {
     transition: $('slide-transition').value,
     captions: state.numbered.map((row, i) => ({ number: first + i, text: row.caption || '' })),
   });
-  if (!state.saver || state.saver.file !== state.slideSaver) state.saver = { file: state.slideSaver, problem: null };
-  state.data = { file: new File([settings.bytes], 'slideshow.txt') };
+  if (!settings.ok) return { refused: settings };
+  return { saver: { file: state.slideSaver, problem: null }, data: { file: new File([settings.bytes], 'slideshow.txt') } };
 }
 
 function setMode(mode) {
   if (mode === state.mode) return;
-  if (mode === 'pictures') {
-    state.own = { saver: state.saver, data: state.data };
-    state.saver = null;
-    state.data = null;
-  } else {
-    state.saver = state.own.saver;
-    state.data = state.own.data;
-  }
+  const other = state.other;
+  state.other = { saver: state.saver, data: state.data, numbered: state.numbered };
+  // The pictures mode's saver and data file are made anew from the form.
+  state.saver = mode === 'pictures' ? null : other.saver;
+  state.data = mode === 'pictures' ? null : other.data;
+  state.numbered = other.numbered;
   state.mode = mode;
   renderFiles();
   refreshPlan();
@@ -455,6 +501,7 @@ async function build(event) {
   event.preventDefault();
   if (state.building) return;
   state.attempted = true;
+  await Promise.all([...pictureChecks]);
   await refreshPlan();
   if (state.mode === 'pictures' && state.numbered.length === 0) state.blocking = true;
   if (!state.saver) {
@@ -557,6 +604,13 @@ async function openInstaller(file) {
   if (state.opened.file === file) renderOpened();
 }
 
+// Why an installer, or one of its entries, failed: in the user's language
+// where the worker gave the verdict's code, else its English detail.
+function reason(answer) {
+  const key = `fault:${answer.code}`;
+  return answer.code && TEXTS.en[key] ? t(key) : answer.error;
+}
+
 function renderOpened() {
   const opened = state.opened;
   const verdict = $('open-verdict');
@@ -571,7 +625,7 @@ function renderOpened() {
   const info = opened.info;
   const name = opened.file.name;
   if (!info.ok) {
-    verdict.textContent = info.crashed ? info.error : t('notInstaller', { name, d: info.error });
+    verdict.textContent = info.crashed ? info.error : t('notInstaller', { name, d: reason(info) });
     verdict.classList.add('error');
     verdict.dataset.state = 'none';
     return;
@@ -581,7 +635,11 @@ function renderOpened() {
     verdict.textContent = t('isInstaller', { name, display, count: info.entries.length, n: number(info.totalInstalledSize) });
     verdict.dataset.state = 'intact';
   } else {
-    verdict.textContent = t('damagedInstaller', { name, display, d: info.problem, entry: info.faultIndex + 1 });
+    // Only what is known intact is offered as such: no catalogue fault and
+    // no failed test or extraction.
+    const intact = info.entries.filter((entry, i) => !entry.fault && !(opened.states[i] && !opened.states[i].ok)).length;
+    verdict.textContent = t('damagedInstaller', { name, display, d: reason({ code: info.problem }), entry: info.faultIndex + 1 });
+    if (intact > 0) verdict.textContent += ` ${t('intactEntriesRemain')}`;
     verdict.classList.add('error');
     verdict.dataset.state = 'damaged';
   }
@@ -605,9 +663,9 @@ function renderOpened() {
     }
     const stateCell = document.createElement('td');
     stateCell.className = 'entry-state';
-    const s = opened.states[i] || (entry.fault ? { ok: false, error: entry.fault } : null);
+    const s = opened.states[i] || (entry.fault ? { ok: false, code: entry.fault } : null);
     if (s) {
-      stateCell.textContent = s.ok ? t('intact') : t('damaged', { d: s.error });
+      stateCell.textContent = s.ok ? t('intact') : t('damaged', { d: reason(s) });
       stateCell.classList.add(s.ok ? 'ok' : 'error');
     }
     const downloadCell = document.createElement('td');
@@ -647,7 +705,7 @@ async function downloadEntry(index, cell) {
     opened.states[index] = { ok: true };
     saveBlob(answer.bytes, entry.fileName);
   } else {
-    opened.states[index] = { ok: false, error: answer.error };
+    opened.states[index] = { ok: false, error: answer.error, code: answer.code };
   }
   renderOpened();
 }
@@ -658,7 +716,7 @@ async function downloadEntry(index, cell) {
 async function statusAnswer(busy, op, args) {
   $('open-status').textContent = t(busy);
   const answer = await askAboutOpened(op, args);
-  if (answer && !answer.ok) $('open-status').textContent = t('openFailed', { d: answer.error });
+  if (answer && !answer.ok) $('open-status').textContent = t('openFailed', { d: reason(answer) });
   return answer && answer.ok ? answer : null;
 }
 
@@ -678,7 +736,7 @@ async function zipOpened() {
   if (!answer) return;
   const dot = opened.file.name.lastIndexOf('.');
   const name = `${dot > 0 ? opened.file.name.slice(0, dot) : opened.file.name}.zip`;
-  for (const f of answer.failed) opened.states[f.index] = { ok: false, error: f.error };
+  for (const f of answer.failed) opened.states[f.index] = { ok: false, error: f.error, code: f.code };
   $('open-status').textContent = t('zipped', { name, bad: answer.failed.length });
   saveBlob(answer.bytes, name);
   renderOpened();

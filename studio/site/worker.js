@@ -69,9 +69,24 @@ const operations = {
   },
 
   // The data file of a slide show, from its settings.
+  // {ok: false, field, value} names a setting the slide show does not know.
   async slideSettings(core, args) {
-    const bytes = new TextEncoder().encode(core.slideShowSettings(args));
+    const made = core.slideShowSettings(args);
+    if (!made.ok) return made;
+    const bytes = new TextEncoder().encode(made.text);
     return { ok: true, bytes: bytes.buffer, transfer: [bytes.buffer] };
+  },
+
+  // The extension a picture's numbered file gets after its kind, "" when
+  // the file is no picture the slide show shows. Its first bytes tell.
+  async sniffPicture(core, { file }) {
+    const path = '/picture-head';
+    await writeInput(core.FS, path, new File([file.slice(0, 32)], file.name));
+    try {
+      return named(core.pictureExtension(path), [[path, file.name]]);
+    } finally {
+      removeQuietly(core.FS, path);
+    }
   },
 
   async plan(core, args) {
@@ -184,7 +199,7 @@ const operations = {
         files[entry.path] = core.FS.readFile(path);
         removeQuietly(core.FS, path);
       } else {
-        failed.push({ index: entry.index, error: result.error });
+        failed.push({ index: entry.index, error: result.error, code: result.code });
       }
     }
     const zipped = fflate.zipSync(files, { level: 6, mtime: new Date(1980, 0, 1) });

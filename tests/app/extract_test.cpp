@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "tests/pe/pe_fixture.h"
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -51,6 +52,17 @@ class ExtractTest : public SimTest {
             files[name] = item.is_directory() ? Bytes{} : *sim::ReadFile("C:\\WINDOWS\\" + name);
         }
         return files;
+    }
+    // The snapshot with its names upper-cased: names that differ only in
+    // case are one file to the system.
+    static std::map<std::string, Bytes> FoldedSnapshot() {
+        std::map<std::string, Bytes> folded;
+        for (auto& [name, bytes] : Snapshot()) {
+            std::string upper = name;
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            folded[upper] = bytes;
+        }
+        return folded;
     }
 };
 
@@ -114,15 +126,16 @@ TEST_F(ExtractTest, StoredCopiesTakeExactlyTheEntrysBytes) {
     }
 }
 
-// Copies into `target`, a new file.
+// Copies into `target`, a new file; a target that cannot be made or closed
+// counts as not written.
 int CopyTo(HFILE payload, uint32_t dataOffset, uint32_t storedLength, uint8_t* buffer,
            const char* target) {
     DeleteFileA(target);
     HFILE output = CreateNewFile(target);
     if (output == HFILE_ERROR)
-        return 0;
+        return EntryNotWritten;
     int result = CopyStoredEntry(payload, dataOffset, storedLength, buffer, output);
-    return _lclose(output) == HFILE_ERROR ? 0 : result;
+    return _lclose(output) == HFILE_ERROR ? EntryNotWritten : result;
 }
 
 TEST_F(ExtractTest, CopyStoredEntryReportsShortAndFailedCopies) {
@@ -134,47 +147,54 @@ TEST_F(ExtractTest, CopyStoredEntryReportsShortAndFailedCopies) {
     uint8_t buffer[CopyBufferSize];
     const char* target = "C:\\WINDOWS\\COPY.BIN";
 
-    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), 1);
+    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), EntryOk);
     EXPECT_EQ(sim::ReadFile(target), content);
 
     // An entry that reaches past the end of the file: what there is arrives,
-    // and the copy says it is incomplete.
-    EXPECT_EQ(CopyTo(payload, dataOffset + 1000, 5000, buffer, target), 0);
+    // and the copy says the installer's data is incomplete.
+    EXPECT_EQ(CopyTo(payload, dataOffset + 1000, 5000, buffer, target), EntryDamaged);
     EXPECT_EQ(sim::ReadFile(target), Bytes(content.begin() + 1000, content.end()));
 
     Sim().readFailsAt = dataOffset + 3000;
-    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), 0);
+    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), EntryDamaged);
     EXPECT_EQ(sim::ReadFile(target)->size(), 2048u);
     Sim().readFailsAt = -1;
 
     Sim().diskFullAfterBytes = Sim().bytesWritten + 100;
-    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), 0);
+    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), EntryNotWritten);
     Sim().diskFullAfterBytes = -1;
 
     Sim().uncreatableFiles = {target};
-    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), 0);
+    EXPECT_EQ(CopyTo(payload, dataOffset, 5000, buffer, target), EntryNotWritten);
 }
 
 // Every way the run can fail installs nothing: the old files stay, no
 // temporary file and no folder level of this run is left, and the first
-// target that failed is named.
+// failure is told apart (a file not written, or the installer's data
+// damaged or unreadable) with the target it came from.
 TEST_F(ExtractTest, AFailedRunLeavesEverythingAsItWas) {
     struct Case {
         const char* what;
         void (*fault)(sim::State&);
+        EntryStatus kind;
         std::string failure;
     };
+    // The payload: 34 bytes of header, four records, then the entries' data.
+    static const long long dataFileData = fixture::MakePe().markerData + 34 + 4 * 16 + 100;
     const Case cases[] = {
         {"data file cannot be created", [](sim::State& s) { s.uncreatableFiles = {DataFile}; },
-         DataFile},
+         EntryNotWritten, DataFile},
         {"disk full in the data file", [](sim::State& s) { s.diskFullAfterBytes = 5000; },
-         DataFile},
+         EntryNotWritten, DataFile},
         {"disk full in the last file", [](sim::State& s) { s.diskFullAfterBytes = 9200; },
-         Numbered("FILE0009.A")},
-        {"no copy buffer", [](sim::State& s) { s.localAllocFails = true; }, SaverPath},
+         EntryNotWritten, Numbered("FILE0009.A")},
+        {"read fails in the data file's data",
+         [](sim::State& s) { s.readFailsAt = dataFileData + 3000; }, EntryDamaged, DataFile},
+        {"file ends in the data file's data",
+         [](sim::State& s) { s.readEndsAt = dataFileData + 3000; }, EntryDamaged, DataFile},
         {"file ends inside the catalogue",
          [](sim::State& s) { s.readEndsAt = fixture::MakePe().markerData + 34 + 16 + 8; },
-         SaverPath},
+         EntryDamaged, ""},
     };
     Bytes old = {'o', 'l', 'd'};
     for (const Case& c : cases) {
@@ -188,6 +208,7 @@ TEST_F(ExtractTest, AFailedRunLeavesEverythingAsItWas) {
                {stubtest::PatternBytes(300, 3), false, ".A"}});
         c.fault(Sim());
         ExtractPayload();
+        EXPECT_EQ(extraction.failure, c.kind) << c.what;
         EXPECT_EQ(std::string(extraction.firstFailure), c.failure) << c.what;
         EXPECT_EQ(extraction.saverWritten, 0) << c.what;
         EXPECT_EQ(sim::ReadFile(SaverPath), old) << c.what;
@@ -273,6 +294,53 @@ TEST_F(ExtractTest, AFailedMovePutsEveryOldFileBack) {
     }
 }
 
+// Installer file0009.exe with first file number 9 and a numbered entry
+// ".DAT": the data file file0009.DAT and the numbered file FILE0009.DAT are
+// one file. The run fails when the saver, last, moves into place, after
+// both have: the file they share is as it was, with or without an old one.
+TEST_F(ExtractTest, AFailedRunUndoesTwoEntriesOnOneTarget) {
+    const std::string folder = "C:\\WINDOWS\\PELLIVAR\\VELTRANE\\file0009";
+    const std::string shared = folder + "\\file0009.DAT";
+    const std::vector<InstallerFile> files = {{stubtest::PatternBytes(100, 1)},
+                                              {stubtest::PatternBytes(300, 2)},
+                                              {stubtest::PatternBytes(200, 3), true, ".DAT"}};
+    struct Case {
+        bool oldShared;
+        bool oldSaver;
+    };
+    for (Case c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(std::to_string(c.oldShared) + std::to_string(c.oldSaver));
+        sim::Reset(root);
+        Sim().modulePath = "C:\\INSTALL\\file0009.exe";
+        ResetProgramState();
+        MakeSaverFileName(Sim().modulePath.c_str(), saverFileName);
+        Write(files, 9);
+        if (c.oldShared)
+            sim::WriteFile(shared, {'o', 'l', 'd'});
+        if (c.oldSaver)
+            sim::WriteFile("C:\\WINDOWS\\FILE0009.SCR", {'s', 'c', 'r'});
+        const auto before = FoldedSnapshot();
+        // Entry 1 moves in (setting an old file aside first), entry 2 sets
+        // entry 1's new file aside and moves in; then the saver's first move
+        // fails.
+        Sim().movesBeforeFailure = 3 + (c.oldShared ? 1 : 0);
+        ExtractPayload();
+        EXPECT_STREQ(extraction.firstFailure, "C:\\WINDOWS\\FILE0009.SCR");
+        EXPECT_EQ(FoldedSnapshot(), before);
+    }
+    // Without a fault the later entry's file is the one that stays.
+    sim::Reset(root);
+    Sim().modulePath = "C:\\INSTALL\\file0009.exe";
+    ResetProgramState();
+    MakeSaverFileName(Sim().modulePath.c_str(), saverFileName);
+    Write(files, 9);
+    sim::WriteFile(shared, {'o', 'l', 'd'});
+    ExtractPayload();
+    EXPECT_STREQ(extraction.firstFailure, "");
+    EXPECT_EQ(sim::ReadFile(shared), files[2].content);
+    EXPECT_EQ(sim::ListDirectory(folder).size(), 1u) << "nothing set aside or temporary stays";
+}
+
 TEST_F(ExtractTest, FoldersThatWereThereStayAndOldDataFilesAreKept) {
     Bytes old = {'o', 'l', 'd'};
     sim::WriteFile(DataFile, old);
@@ -286,15 +354,15 @@ TEST_F(ExtractTest, FoldersThatWereThereStayAndOldDataFilesAreKept) {
 }
 
 TEST_F(ExtractTest, CompressedEntryThatFailsFailsTheInstallation) {
-    // Bytes that are no real compressed stream: the decoder refuses them or
-    // the write fails; either way nothing is installed.
+    // Bytes that are no real compressed stream: the decoder finds that they
+    // do not fit the entry's lengths, and nothing is installed.
     Write({{Bytes{1}}, {stubtest::PatternBytes(3000, 8), false, ""}});
     fixture::PeImage image = fixture::MakePe();
     auto installer = *sim::ReadFile(Sim().modulePath);
     fixture::PutLe32(installer, image.markerData + 34 + 16 + 8, 100000);  // compressed now
     sim::WriteModule(installer);
-    Sim().diskFullAfterBytes = 16384 + 1;
     ExtractPayload();
+    EXPECT_EQ(extraction.failure, EntryDamaged);
     EXPECT_STREQ(extraction.firstFailure, DataFile);
     EXPECT_FALSE(sim::ReadFile(DataFile));
     EXPECT_FALSE(sim::ReadFile(SaverPath));
@@ -313,6 +381,7 @@ TEST_F(ExtractTest, TemporaryFilesAreNewAndNeverFollowALink) {
                                     sim::HostPath("C:\\WINDOWS") /
                                         std::string(temporary).substr(11));
     ExtractPayload();
+    EXPECT_EQ(extraction.failure, EntryNotWritten);
     EXPECT_STREQ(extraction.firstFailure, SaverPath);
     EXPECT_FALSE(std::filesystem::exists(sim::HostPath("C:\\WINDOWS") / "victim"));
     EXPECT_FALSE(sim::ReadFile(SaverPath));

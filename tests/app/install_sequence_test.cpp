@@ -39,6 +39,11 @@ const char DamagedCaption[] =
 const char DamagedText[] =
     "Die Installationsdatei ist besch\xE4"
     "digt oder unvollst\xE4ndig. Bitte laden Sie sie erneut herunter.";
+const std::string NotWritten(const std::string& path) {
+    return "Die Datei " + path +
+           " konnte nicht geschrieben werden. Die Installation wurde abgebrochen, es wurde "
+           "nichts ver\xE4ndert.";
+}
 
 class InstallTest : public SimTest {
   protected:
@@ -206,6 +211,20 @@ TEST_F(InstallTest, EmptyCatalogueShowsZeroBytes) {
               Confirm("SETUP.SCR", "Meeresrauschen", "C:\\WINDOWS", "0"));
 }
 
+TEST_F(InstallTest, EmptyCatalogueStartsNoSaver) {
+    // A saver of the name stands there already; the user lets it be
+    // replaced, but the catalogue brings none.
+    InstallInstaller("Meeresrauschen", 0, {});
+    sim::WriteFile("C:\\WINDOWS\\SETUP.SCR", {'o', 'l', 'd'});
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"Bildschirmschoner \xFC"
+                                                    "berschreiben?",
+                                                    Caption, Caption}));
+    EXPECT_TRUE(Sim().programsStarted.empty());
+    EXPECT_TRUE(Sim().parameterCalls.empty());
+    EXPECT_EQ(sim::ReadFile("C:\\WINDOWS\\SETUP.SCR"), (Bytes{'o', 'l', 'd'}));
+}
+
 TEST_F(InstallTest, CancelAtTheConfirmationWritesNothing) {
     for (int answer : {IDCANCEL, 0}) {
         sim::Reset(root);
@@ -291,10 +310,7 @@ TEST_F(InstallTest, IncompleteInstallationIsReportedNotFinished) {
     ASSERT_EQ(Sim().messageBoxes.size(), 2u);
     const auto& incomplete = Sim().messageBoxes[1];
     EXPECT_EQ(incomplete.caption, Caption);
-    EXPECT_EQ(
-        incomplete.text,
-        "Die Installation ist unvollst\xE4ndig: C:\\WINDOWS\\PELLIVAR\\VELTRANE\\setup\\setup.DAT "
-        "konnte nicht geschrieben werden.");
+    EXPECT_EQ(incomplete.text, NotWritten("C:\\WINDOWS\\PELLIVAR\\VELTRANE\\setup\\setup.DAT"));
     EXPECT_EQ(incomplete.style, 0x30u);
     // Nothing is installed, nothing registered, nothing started.
     EXPECT_FALSE(sim::ReadFile("C:\\WINDOWS\\SETUP.SCR"));
@@ -309,22 +325,89 @@ TEST_F(InstallTest, SaverThatCannotBeWrittenIsNotRegistered) {
     InstallInstaller("Meeresrauschen", 9, ThreeFiles());
     Sim().diskFullAfterBytes = 1000;
     EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(Sim().messageBoxes.back().text,
-              "Die Installation ist unvollst\xE4ndig: C:\\WINDOWS\\SETUP.SCR konnte nicht "
-              "geschrieben werden.");
+    EXPECT_EQ(Sim().messageBoxes.back().text, NotWritten("C:\\WINDOWS\\SETUP.SCR"));
     EXPECT_FALSE(sim::ReadFile("C:\\WINDOWS\\SETUP.SCR"));
     EXPECT_FALSE(sim::ReadIniValue("system.ini", "boot", "SCRNSAVE.EXE"));
     EXPECT_TRUE(Sim().parameterCalls.empty());
     EXPECT_TRUE(Sim().programsStarted.empty());
 }
 
+// Damage that only unpacking finds (no CheckSum to find it before): a
+// stored entry whose data the file cannot deliver, a compressed entry whose
+// stream does not fit its lengths. The installation is undone and the user
+// is told to fetch the installer again, not that a file was unwritable.
+TEST_F(InstallTest, DamageFoundWhileInstallingAsksForANewDownload) {
+    struct Case {
+        const char* what;
+        void (*damage)(Bytes& installer, sim::State& s);
+    };
+    const Case cases[] = {
+        {"read fails in the data file",
+         [](Bytes& b, sim::State& s) {
+             s.readFailsAt = stubtest::RecordOffset(b, 1) + 16 * 3 + 1500 + 100;
+         }},
+        {"compressed stream that does not fit",
+         [](Bytes& b, sim::State&) {
+             // The data file's record: stored, now marked as compressed.
+             fixture::PutLe32(b, stubtest::RecordOffset(b, 1) + 8, 100000);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Reset(root);
+        ResetProgramState();
+        Sim().modulePath = "D:\\DOWNLOAD\\setup.exe";
+        Bytes installer = stubtest::BuildInstaller("Meeresrauschen", 9, ThreeFiles());
+        c.damage(installer, Sim());
+        sim::WriteModule(installer);
+        EXPECT_EQ(Run(), 1);
+        ASSERT_EQ(Sim().messageBoxes.size(), 2u);
+        EXPECT_EQ(Sim().messageBoxes[1].caption, DamagedCaption);
+        EXPECT_EQ(Sim().messageBoxes[1].text, DamagedText);
+        EXPECT_EQ(Sim().messageBoxes[1].style, 0x30u);
+        EXPECT_EQ(sim::ListDirectory("C:\\WINDOWS"), std::vector<std::string>{});
+        EXPECT_TRUE(Sim().programsStarted.empty());
+    }
+}
+
+// The installer cannot open its own file: another program holds it without
+// sharing it for reading, or its path is longer than 259 characters. It
+// says so, rather than call the file damaged, and writes nothing.
+TEST_F(InstallTest, OwnFileThatCannotBeOpenedIsReportedAsUnreadable) {
+    struct Case {
+        const char* what;
+        std::string modulePath;
+        int opensBeforeFailure;
+    };
+    const Case cases[] = {
+        {"held by another program", "D:\\DOWNLOAD\\setup.exe", 0},
+        {"path of 264 characters", "D:\\" + std::string(251, 'd') + "\\s.exe", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Reset(root);
+        ResetProgramState();
+        Sim().modulePath = c.modulePath;
+        sim::WriteModule(stubtest::BuildInstaller("Meeresrauschen", 9, ThreeFiles()));
+        Sim().opensBeforeFailure = c.opensBeforeFailure;
+        EXPECT_EQ(Run(), 1);
+        ASSERT_EQ(Sim().messageBoxes.size(), 1u);
+        EXPECT_EQ(Sim().messageBoxes[0].caption, "Installationsdatei nicht lesbar");
+        EXPECT_EQ(Sim().messageBoxes[0].text,
+                  "Die Installationsdatei konnte nicht gelesen werden. Vielleicht h\xE4lt ein "
+                  "anderes Programm sie ge\xF6"
+                  "ffnet, oder ihr Pfad ist l\xE4nger als 259 Zeichen.");
+        EXPECT_EQ(Sim().messageBoxes[0].style, 0x30u);
+        EXPECT_TRUE(Sim().dialogs.empty());
+        EXPECT_EQ(sim::ListDirectory("C:\\WINDOWS"), std::vector<std::string>{});
+    }
+}
+
 TEST_F(InstallTest, ExtractionDialogThatCannotOpenCountsAsIncomplete) {
     InstallInstaller("Meeresrauschen", 9, ThreeFiles());
     Sim().missingDialogs = {103};
     EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(Sim().messageBoxes.back().text,
-              "Die Installation ist unvollst\xE4ndig: C:\\WINDOWS\\SETUP.SCR konnte nicht "
-              "geschrieben werden.");
+    EXPECT_EQ(Sim().messageBoxes.back().text, NotWritten("C:\\WINDOWS\\SETUP.SCR"));
 }
 
 TEST_F(InstallTest, PathsTooLongAreRefusedBeforeTheConfirmation) {
@@ -369,7 +452,7 @@ TEST_F(InstallTest, AFlippedBitIsRefusedBeforeAnyQuestion) {
     Bytes sound = withChecksum(installer);
     struct Case {
         const char* what;
-        size_t offset;  // from the end when negative
+        size_t offset;
         uint8_t mask;
     };
     const Case cases[] = {

@@ -300,6 +300,28 @@ TEST(WindowDecoderTest, EveryShortPeriodRepeatsAtEveryLength) {
     }
 }
 
+TEST(WindowDecoderTest, CopiesThatStartAtTheLastByteOfAChunk) {
+    // The fast decoder writes its output a chunk at a time, and a copy may
+    // start at a chunk's last byte and run on past it; its wide stores reach
+    // further still. Under the sanitizers a store past the buffer fails here.
+    std::vector<Op> ops;
+    for (uint32_t i = 0; i + 1 < FastDecodeChunk; ++i) {
+        ops.push_back({0, 'a' + static_cast<int>(i % 23)});
+    }
+    for (int distance = 0; distance <= 16; ++distance) {
+        for (int length = MaxCopyLength - 4; length <= MaxCopyLength; ++length) {
+            std::vector<Op> stream = ops;
+            stream.push_back({length, distance});
+            stream.push_back({0, '!'});
+            const std::vector<uint8_t> expected = Reference(stream);
+            Expansion e = ExpandWith(Engine::Fast, Build(stream),
+                                     static_cast<uint32_t>(expected.size()));
+            EXPECT_EQ(e.result.status, ExpandOk) << length << "@" << distance;
+            EXPECT_TRUE(e.output == expected) << length << "@" << distance;
+        }
+    }
+}
+
 TEST(WindowDecoderTest, LongRandomStreamsMatchTheReference) {
     // Far past several window wraps and model rebuilds.
     const uint32_t seeds[] = {1, 2, 3};

@@ -306,16 +306,48 @@ test('Cancel stops a build, keeps the form, and the next build works', async () 
   await page.close();
 });
 
-test('from pictures: the slide-show saver, its settings and the pictures make the installer', async () => {
-  const pictures = [
-    { path: file('beach.jpeg', sampleData(3000, 21)), caption: 'Am Strand' },
-    { path: file('reef.bmp', sampleData(5000, 22)), caption: '' },
-  ];
+// Small real pictures of every kind the slide show shows: BMP and GIF
+// written here, PNG and JPEG drawn by the browser.
+async function makePictures(page) {
+  const bmp = Buffer.alloc(54 + 16);
+  bmp.write('BM', 0, 'latin1');
+  bmp.writeUInt32LE(bmp.length, 2);
+  bmp.writeUInt32LE(54, 10);
+  bmp.writeUInt32LE(40, 14);
+  bmp.writeInt32LE(2, 18);
+  bmp.writeInt32LE(2, 22);
+  bmp.writeUInt16LE(1, 26);
+  bmp.writeUInt16LE(24, 28);
+  bmp.writeUInt32LE(16, 34);
+  bmp.fill(0x80, 54);
+  const gif = Buffer.from('47494638396101000100800000ffffff00000021f90401000000002c00000000010001000002024401003b', 'hex');
+  const drawn = await page.evaluate(async () => {
+    const canvas = new OffscreenCanvas(8, 6);
+    const context = canvas.getContext('2d');
+    context.fillStyle = '#3080c0';
+    context.fillRect(0, 0, 8, 6);
+    const bytes = async (type) => Array.from(new Uint8Array(await (await canvas.convertToBlob({ type })).arrayBuffer()));
+    return { png: await bytes('image/png'), jpeg: await bytes('image/jpeg') };
+  });
+  return { bmp, gif, png: Buffer.from(drawn.png), jpeg: Buffer.from(drawn.jpeg) };
+}
+
+test('from pictures: the slide-show saver, its settings and the pictures make what veltrane pack --slideshow makes', async () => {
   const page = await suite.open();
+  const made = await makePictures(page);
+  // Each gets the extension of its kind, whatever its name says.
+  const pictures = [
+    { path: file('beach.jpeg', made.jpeg), caption: 'Am Strand', target: 'FILE0009.JPG' },
+    { path: file('reef.bmp', made.bmp), caption: '', target: 'FILE0010.BMP' },
+    { path: file('wave.gif', made.gif), caption: '', target: 'FILE0011.GIF' },
+    { path: file('sunset.jpg', made.png), caption: '', target: 'FILE0012.PNG' },
+  ];
   await page.check('#source-pictures');
   assert.ok(await page.locator('#saver-slot').isHidden());
   await page.setInputFiles('#numbered-input', pictures.map((p) => p.path));
-  await page.fill('#row-caption-1', pictures[0].caption);
+  await settled(page);
+  const key = await page.getAttribute('#numbered-list li:first-child', 'data-key');
+  await page.fill(`#row-caption-${key}`, pictures[0].caption);
   await page.fill('#slide-seconds', '8');
   await page.selectOption('#slide-order', 'shuffled');
   await page.selectOption('#slide-fit', 'fill');
@@ -323,12 +355,19 @@ test('from pictures: the slide-show saver, its settings and the pictures make th
   await page.fill('#installer-name', 'Urlaub.exe');
   await page.fill('#first-number', '9');
   await settled(page);
-  assert.deepEqual((await page.locator('#preview-targets code').allTextContents()).slice(2), [
-    'C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Urlaub\\FILE0009.jpg',
-    'C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Urlaub\\FILE0010.bmp',
-  ]);
+  assert.deepEqual(
+    (await page.locator('#preview-targets code').allTextContents()).slice(2),
+    pictures.map((p) => `C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Urlaub\\${p.target}`),
+  );
+  assert.equal(await page.locator('#numbered-list .message.error').count(), 0);
   const installer = join(suite.work, 'Urlaub.exe');
-  writeFileSync(installer, await buildAndDownload(page));
+  const fromPage = await buildAndDownload(page);
+  writeFileSync(installer, fromPage);
+  const fromTool = join(suite.work, 'Urlaub-tool.exe');
+  veltrane('pack', '--slideshow', '-q', '-o', fromTool, '--name', 'Urlaub', '--first-number', '9',
+    '--saver', join(binDir, 'veltrane-slideshow.scr'), '--seconds', '8', '--order', 'shuffled', '--fit', 'fill',
+    ...pictures.flatMap((p) => (p.caption ? ['--caption', p.caption, p.path] : [p.path])));
+  assert.ok(fromPage.equals(readFileSync(fromTool)), 'bytes differ from the tool\'s');
   const out = join(suite.work, 'urlaub-out');
   veltrane('extract', installer, '-d', out);
   assert.ok(readFileSync(join(out, 'URLAUB.SCR')).equals(readFileSync(join(binDir, 'veltrane-slideshow.scr'))));
@@ -336,12 +375,163 @@ test('from pictures: the slide-show saver, its settings and the pictures make th
     readFileSync(join(out, 'Urlaub', 'Urlaub.DAT'), 'utf8'),
     'veltrane-slideshow 1\nseconds = 8\norder = shuffled\nfit = fill\nbackground = #000000\ntransition = fade\ncaption 9 = Am Strand\n',
   );
-  assert.ok(readFileSync(join(out, 'Urlaub', 'FILE0009.jpg')).equals(readFileSync(pictures[0].path)));
-  assert.ok(readFileSync(join(out, 'Urlaub', 'FILE0010.bmp')).equals(readFileSync(pictures[1].path)));
+  for (const p of pictures) assert.ok(readFileSync(join(out, 'Urlaub', p.target)).equals(readFileSync(p.path)), p.target);
 
-  // Back to a program: the pictures mode kept nothing of its own there.
+  // Back to a program: its own files, none chosen here; the pictures are
+  // not among them.
   await page.check('#source-program');
   assert.ok(await page.locator('#slideshow-settings').isHidden());
   assert.match(await page.textContent('#saver-file'), /No file chosen/);
+  assert.equal(await page.locator('#numbered-list li').count(), 0);
+  await page.close();
+});
+
+test('each mode keeps its own files: numbered files are no pictures, pictures no numbered files', async () => {
+  const settings = {
+    saver, data: file('mode.dat', sampleData(1500, 51)), name: 'Modus',
+    numbered: [{ path: file('sound.wav', sampleData(900, 52)) }],
+  };
+  const page = await suite.open();
+  const made = await makePictures(page);
+  await fillForm(page, settings);
+  await page.check('#source-pictures');
+  await settled(page);
+  assert.equal(await page.locator('#numbered-list li').count(), 0);
+  await page.setInputFiles('#numbered-input', file('dune.gif', made.gif));
+  await settled(page);
+  const key = await page.getAttribute('#numbered-list li:first-child', 'data-key');
+  await page.fill(`#row-caption-${key}`, 'Düne');
+
+  await page.check('#source-program');
+  await settled(page);
+  assert.deepEqual(await page.locator('#numbered-list .file-line').allTextContents(), ['sound.wav, 900 bytes']);
+  assert.match(await page.textContent('#saver-file'), /veltrane-sample\.scr/);
+  assert.match(await page.textContent('#data-file'), /mode\.dat/);
+  assert.equal(await page.textContent('#numbered-message'), '');
+  assert.ok((await buildAndDownload(page)).equals(packWithTool(settings, suite.work)), 'bytes differ');
+
+  await page.check('#source-pictures');
+  await settled(page);
+  assert.deepEqual(await page.locator('#numbered-list .file-line').allTextContents(), ['dune.gif, 43 bytes']);
+  assert.equal(await page.inputValue(`#row-caption-${key}`), 'Düne');
+  await page.close();
+});
+
+test('from pictures: a file that is no BMP, JPEG, PNG or GIF picture is marked and stops the build', async () => {
+  const page = await suite.open();
+  const made = await makePictures(page);
+  const tiff = Buffer.concat([Buffer.from('49492a0008000000', 'hex'), sampleData(200, 41)]);
+  const files = [
+    file('notes.jpg', 'Einkaufsliste: Brot, Milch\n'),
+    file('scan.tiff', tiff),
+    file('README', sampleData(300, 42)),
+    file('good.png', made.png),
+  ];
+  await page.check('#source-pictures');
+  await page.fill('#display-name', 'Bilder');
+  await page.setInputFiles('#numbered-input', files);
+  await settled(page);
+  const messages = page.locator('#numbered-list .message');
+  for (let i = 0; i < 3; ++i) {
+    assert.match(await messages.nth(i).getAttribute('class'), /error/, `row ${i + 1}`);
+    assert.match(await messages.nth(i).textContent(), /not a BMP, JPEG, PNG or GIF picture/);
+  }
+  assert.equal(await messages.nth(3).textContent(), '');
+  await page.click('#build');
+  await page.waitForSelector('#build-status.error');
+  assert.match(await page.textContent('#build-status'), /nothing was built/);
+  assert.equal(await page.locator('#download-installer').count(), 0);
+
+  // Without them it builds.
+  for (let i = 0; i < 3; ++i) await page.click('#numbered-list li:first-child button[aria-label="Remove"]');
+  await settled(page);
+  assert.match(await page.locator('#preview-targets code').nth(2).textContent(), /FILE0000\.PNG$/);
+  await buildAndDownload(page);
+  await page.close();
+});
+
+test('switching to pictures and straight back keeps the saver chosen', async () => {
+  const settings = { saver, data: file('own.dat', sampleData(2000, 31)), name: 'Eigen' };
+  const page = await suite.open();
+  await fillForm(page, settings);
+  // Both switches in one go: the slide show's files, still being made for
+  // the first, must not replace the user's.
+  await page.evaluate(() => {
+    document.getElementById('source-pictures').click();
+    document.getElementById('source-program').click();
+  });
+  await settled(page);
+  assert.match(await page.textContent('#saver-file'), /veltrane-sample\.scr/);
+  assert.ok((await buildAndDownload(page)).equals(packWithTool(settings, suite.work)), 'bytes differ');
+  await page.close();
+});
+
+test('from pictures: a slide-show setting the saver does not know is refused, not guessed', async () => {
+  const page = await suite.open();
+  // The form offers only good values; the worker is asked directly with
+  // what a changed page or stored settings could send.
+  const ask = (change) => page.evaluate(async (c) => {
+    const answer = await serviceCore().call('slideSettings', {
+      seconds: 6, order: 'packed', fit: 'fit', background: '#000000', transition: 'fade', captions: [], ...c,
+    });
+    return answer.ok ? { ok: true, text: new TextDecoder().decode(answer.bytes) } : answer;
+  }, change);
+  const cases = [
+    { change: { background: '#-1' }, field: 'background' },
+    { change: { background: '#12 34x' }, field: 'background' },
+    { change: { background: '#12345' }, field: 'background' },
+    { change: { background: 'red' }, field: 'background' },
+    { change: { transition: 'wipe' }, field: 'transition' },
+    { change: { transition: '' }, field: 'transition' },
+    { change: { order: 'random' }, field: 'order' },
+    { change: { fit: 'stretch' }, field: 'fit' },
+  ];
+  for (const c of cases) {
+    const answer = await ask(c.change);
+    assert.equal(answer.ok, false, JSON.stringify(c.change));
+    assert.equal(answer.field, c.field);
+  }
+  const good = await ask({ background: '#A0b1C2', transition: 'cut' });
+  assert.ok(good.ok);
+  assert.match(good.text, /\nbackground = #a0b1c2\ntransition = cut\n/i);
+
+  // On the page: the error beside the setting, and nothing built.
+  const made = await makePictures(page);
+  await page.check('#source-pictures');
+  await page.fill('#display-name', 'Falsch');
+  await page.setInputFiles('#numbered-input', file('ok.bmp', made.bmp));
+  await page.evaluate(() => {
+    const select = document.getElementById('slide-transition');
+    select.value = 'wipe';
+    select.dispatchEvent(new Event('input'));
+  });
+  await settled(page);
+  assert.match(await page.getAttribute('#slide-transition-message', 'class'), /error/);
+  await page.click('#build');
+  await page.waitForSelector('#build-status.error');
+  assert.equal(await page.locator('#download-installer').count(), 0);
+  await page.selectOption('#slide-transition', 'cut');
+  await settled(page);
+  assert.equal(await page.textContent('#slide-transition-message'), '');
+  await page.close();
+});
+
+test('the slide show\'s settings use the words the saver uses, in both languages', async () => {
+  const page = await suite.open();
+  await page.check('#source-pictures');
+  await page.setInputFiles('#numbered-input', file('word.gif', (await makePictures(page)).gif));
+  await settled(page);
+  const words = async () => ({
+    legend: await page.textContent('#slideshow-settings legend'),
+    transition: await page.textContent('label[for=slide-transition]'),
+    inOrder: await page.textContent('#slide-order option[value=packed]'),
+    cut: await page.textContent('#slide-transition option[value=cut]'),
+    caption: await page.getAttribute('#numbered-list .caption', 'placeholder'),
+  });
+  assert.deepEqual(await words(), { legend: 'Slide show', transition: 'Transition', inOrder: 'In order', cut: 'cut', caption: 'caption (optional)' });
+  await page.selectOption('#language', 'de');
+  assert.deepEqual(await words(), {
+    legend: 'Diashow', transition: 'Übergang', inOrder: 'Der Reihe nach', cut: 'harter Schnitt', caption: 'Bildunterschrift (optional)',
+  });
   await page.close();
 });

@@ -74,7 +74,7 @@ test('a damaged installer is named damaged, and its intact entries still come ou
   const cut = file('Cut.exe', whole.subarray(0, whole.length - 300));
   const page = await suite.open();
   assert.equal(await openFile(page, cut), 'damaged');
-  assert.match(await page.textContent('#open-verdict'), /damaged: .*\(entry 4\)/);
+  assert.match(await page.textContent('#open-verdict'), /damaged: the entry’s data lies outside the file \(entry 4\)\. The intact entries can still be taken out\.$/);
   await page.click('#open-test');
   await page.waitForFunction(() => /damaged/.test(document.getElementById('open-status').textContent));
   const states = await page.locator('#entries td.entry-state').allTextContents();
@@ -100,6 +100,63 @@ describe('a file that is not an installer gets a sentence, and the page goes on 
       assert.ok(await page.locator('#open-details').isHidden());
       await page.setInputFiles('#open-input', installer);
       await page.waitForSelector('#open-verdict[data-state=intact]');
+      await page.close();
+    });
+  }
+});
+
+describe('the verdicts in German, with no English from the reader', () => {
+  const cases = [
+    {
+      what: 'random bytes',
+      make: () => file('zufall.bin', Buffer.from(Array.from({ length: 5000 }, (_, i) => (i * 40503) >>> 7))),
+      state: 'none',
+      verdict: '„zufall.bin“ ist kein Veltrane-Installationsprogramm: Sie ist kein Windows-Programm.',
+    },
+    {
+      what: 'a Windows program without a payload',
+      make: () => join(binDir, 'veltrane-sample.scr'),
+      state: 'none',
+      verdict: /^„veltrane-sample\.scr“ ist kein Veltrane-Installationsprogramm: [^a-z]*[A-ZÄÖÜ][^:]*Ressourcen[^:]*\.$/,
+    },
+    {
+      what: 'an installer cut short, its first entries intact',
+      make: () => {
+        const whole = readFileSync(installer);
+        return file('Gekappt.exe', whole.subarray(0, whole.length - 300));
+      },
+      state: 'damaged',
+      verdict: '„Gekappt.exe“ ist ein Veltrane-Installationsprogramm für „Sea World“, aber beschädigt: Die Daten des Eintrags liegen außerhalb der Datei (Eintrag 4). Die intakten Einträge lassen sich trotzdem entnehmen.',
+      entry: 'beschädigt: Die Daten des Eintrags liegen außerhalb der Datei',
+    },
+    {
+      what: 'an installer cut short in its only entry: nothing is said to be intact',
+      make: () => {
+        const one = join(suite.work, 'Einer.exe');
+        veltrane('pack', '-q', '-o', one, '--name', 'Einer', join(binDir, 'veltrane-sample.scr'));
+        const whole = readFileSync(one);
+        return file('Einer-kurz.exe', whole.subarray(0, whole.length - 300));
+      },
+      state: 'damaged',
+      verdict: '„Einer-kurz.exe“ ist ein Veltrane-Installationsprogramm für „Einer“, aber beschädigt: Die Daten des Eintrags liegen außerhalb der Datei (Eintrag 1).',
+      entry: 'beschädigt: Die Daten des Eintrags liegen außerhalb der Datei',
+    },
+  ];
+  for (const c of cases) {
+    test(c.what, async () => {
+      const page = await suite.open();
+      await page.selectOption('#language', 'de');
+      assert.equal(await openFile(page, c.make()), c.state);
+      const verdict = await page.textContent('#open-verdict');
+      if (typeof c.verdict === 'string') assert.equal(verdict, c.verdict);
+      else assert.match(verdict, c.verdict);
+      if (c.entry) {
+        const states = await page.locator('#entries td.entry-state').allTextContents();
+        assert.equal(states[states.length - 1], c.entry);
+        await page.click('#open-test');
+        await page.waitForFunction(() => /beschädigt/.test(document.getElementById('open-status').textContent));
+        assert.equal(await page.textContent('#open-verdict'), verdict);
+      }
       await page.close();
     });
   }

@@ -90,12 +90,12 @@ export async function openStudio(browser, { cores } = {}) {
   return page;
 }
 
-// Waits until the preview shows the last change made and the saver's check
-// has answered.
+// Waits until the preview shows the last change made and the checks of the
+// saver and the pictures have answered.
 export async function settled(page) {
   await page.waitForFunction(() => {
     const d = document.body.dataset;
-    return d.planAsked && d.planAsked === d.planShown && d.saverCheck !== 'running';
+    return d.planAsked && d.planAsked === d.planShown && d.saverCheck !== 'running' && d.pictureCheck !== 'running';
   }, null, { polling: 50 });
 }
 

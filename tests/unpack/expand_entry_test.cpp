@@ -36,17 +36,19 @@ Bytes ExpandInMemory(const Bytes& stored, uint32_t expandedLength, ExpandStatus*
     return collector.bytes;
 }
 
-// Expands into Target, a new file, through a handle of the installer.
+// Expands into Target, a new file, through a handle of the installer; a
+// target that cannot be made or closed counts as not written.
 int ExpandTo(uint32_t dataOffset, uint32_t expandedLength, uint32_t storedLength) {
     HFILE input = OpenReadDenyWrite(sim::Get().modulePath.c_str());
     if (input == HFILE_ERROR)
-        return 0;
+        return EntryDamaged;
     DeleteFileA(Target);
     HFILE output = CreateNewFile(Target);
-    int result = output != HFILE_ERROR &&
-                 ExpandEntry(input, dataOffset, expandedLength, storedLength, output);
+    int result = output == HFILE_ERROR
+                     ? EntryNotWritten
+                     : ExpandEntry(input, dataOffset, expandedLength, storedLength, output);
     if (output != HFILE_ERROR && _lclose(output) == HFILE_ERROR)
-        result = 0;
+        result = EntryNotWritten;
     _lclose(input);
     return result;
 }
@@ -71,9 +73,7 @@ TEST_F(ExpandEntryTest, ExpandsCompressedContentExactly) {
         fixture::PeImage image = fixture::MakePe();
         uint32_t dataOffset = image.markerData + 34 + 32;
         uint32_t storedLength = static_cast<uint32_t>(installer.size() - dataOffset);
-        EXPECT_EQ(
-            ExpandTo(dataOffset, static_cast<uint32_t>(size), storedLength),
-            1);
+        EXPECT_EQ(ExpandTo(dataOffset, static_cast<uint32_t>(size), storedLength), EntryOk);
         EXPECT_EQ(sim::ReadFile(Target), content) << size;
     }
 }
@@ -87,14 +87,14 @@ TEST_F(ExpandEntryTest, FileExpansionMatchesTheDecoderInMemory) {
         ExpandStatus status = ExpandOk;
         Bytes inMemory = ExpandInMemory(stored, expandedLength, &status);
         EXPECT_EQ(ExpandTo(dataOffset, expandedLength, 20000),
-                  status == ExpandOk ? 1 : 0);
+                  status == ExpandOk ? EntryOk : EntryDamaged);
         EXPECT_EQ(sim::ReadFile(Target), inMemory);
     }
 }
 
 TEST_F(ExpandEntryTest, EmptyEntryCreatesAnEmptyFile) {
     uint32_t dataOffset = WriteEntry(Bytes{1, 2, 3}, 0);
-    EXPECT_EQ(ExpandTo(dataOffset, 0, 3), 1);
+    EXPECT_EQ(ExpandTo(dataOffset, 0, 3), EntryOk);
     EXPECT_EQ(sim::ReadFile(Target), Bytes{});
 }
 
@@ -102,15 +102,19 @@ TEST_F(ExpandEntryTest, FailuresAreReportedAndCloseEverything) {
     struct Case {
         const char* what;
         void (*fault)(sim::State&, uint32_t dataOffset);
+        EntryStatus status;
     };
     const Case cases[] = {
         {"target cannot be created",
-         [](sim::State& s, uint32_t) { s.uncreatableFiles = {Target}; }},
+         [](sim::State& s, uint32_t) { s.uncreatableFiles = {Target}; }, EntryNotWritten},
         {"executable ends early",
-         [](sim::State& s, uint32_t dataOffset) { s.readEndsAt = dataOffset + 17000; }},
+         [](sim::State& s, uint32_t dataOffset) { s.readEndsAt = dataOffset + 17000; },
+         EntryDamaged},
         {"read fails",
-         [](sim::State& s, uint32_t dataOffset) { s.readFailsAt = dataOffset + 100; }},
-        {"disk full", [](sim::State& s, uint32_t) { s.diskFullAfterBytes = 20000; }},
+         [](sim::State& s, uint32_t dataOffset) { s.readFailsAt = dataOffset + 100; },
+         EntryDamaged},
+        {"disk full", [](sim::State& s, uint32_t) { s.diskFullAfterBytes = 20000; },
+         EntryNotWritten},
     };
     // A sound entry, so that each failure comes from its fault alone.
     Bytes content = stubtest::PatternBytes(100000, 4);
@@ -122,11 +126,9 @@ TEST_F(ExpandEntryTest, FailuresAreReportedAndCloseEverything) {
     for (const Case& c : cases) {
         sim::Reset(root);
         sim::WriteModule(installer);
-        EXPECT_EQ(ExpandTo(dataOffset, expandedLength, storedLength), 1)
-            << c.what;
+        EXPECT_EQ(ExpandTo(dataOffset, expandedLength, storedLength), EntryOk) << c.what;
         c.fault(Sim(), dataOffset);
-        EXPECT_EQ(ExpandTo(dataOffset, expandedLength, storedLength), 0)
-            << c.what;
+        EXPECT_EQ(ExpandTo(dataOffset, expandedLength, storedLength), c.status) << c.what;
         EXPECT_EQ(Sim().openHandles, 0) << c.what;
     }
 }
@@ -153,7 +155,7 @@ TEST_F(ExpandEntryTest, AStreamThatDoesNotFitItsLengthsFails) {
         sim::WriteModule(installer);
         bool sound = c.expandedLength == expandedLength && c.storedLength == storedLength;
         EXPECT_EQ(ExpandTo(dataOffset, c.expandedLength, c.storedLength),
-                  sound ? 1 : 0)
+                  sound ? EntryOk : EntryDamaged)
             << c.what;
         EXPECT_LT(sim::ReadFile(Target).value_or(Bytes{}).size(), size_t{1} << 20) << c.what;
     }

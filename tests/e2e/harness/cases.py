@@ -23,6 +23,11 @@ DAMAGED_TEXT = ("Die Installationsdatei ist besch\u00e4digt oder unvollst\u00e4n
                 "Bitte laden Sie sie erneut herunter.")
 
 
+def not_written_text(path):
+    return (f"Die Datei {path} konnte nicht geschrieben werden. Die Installation wurde "
+            "abgebrochen, es wurde nichts ver\u00e4ndert.")
+
+
 class CaseFailed(AssertionError):
     pass
 
@@ -181,8 +186,9 @@ def expect_registered(checks, run, installer):
 def expect_stopped_part_way(checks, transcript, name, candidate, saver_file, inputs, failed):
     """An installation over an older saver that stopped part way: the
     overwrite question (answered Yes), the confirmation (OK), then the
-    incomplete message naming `failed` (relative to the Windows folder) in
-    place of the finish text; no order panel, no saver started, exit code 1."""
+    message that `failed` (relative to the Windows folder) could not be
+    written and nothing was changed, in place of the finish text; no order
+    panel, no saver started, exit code 1."""
     checks.equal("driver result", transcript["result"], "complete")
     checks.equal("installer exit code", transcript["exitCode"], 1)
     question, confirm, incomplete = expect_window_count(checks, transcript, 3)
@@ -190,9 +196,8 @@ def expect_stopped_part_way(checks, transcript, name, candidate, saver_file, inp
                overwrite_text(candidate), "question", [6, 7])
     expect_box(checks, "confirmation", confirm, caption(name),
                confirm_text(saver_file, name, inputs.required_bytes()), "information", [1, 2])
-    expect_box(checks, "incomplete message", incomplete, caption(name),
-               f"Die Installation ist unvollst\u00e4ndig: {WINDOWS}\\{failed} "
-               "konnte nicht geschrieben werden.", "exclamation", [1])
+    expect_box(checks, "not-written message", incomplete, caption(name),
+               not_written_text(f"{WINDOWS}\\{failed}"), "exclamation", [1])
 
 
 # Scenarios ---------------------------------------------------------------------
@@ -503,8 +508,9 @@ def two_at_once(ctx, run):
     windows = answered(transcript)
     finished = [w for w in windows if w["texts"] == [finish_text("Sea.World")]]
     checks.equal("both installers finished", len(finished), 2)
-    checks.equal("no installer reported an incomplete installation",
-                 [w["texts"] for w in windows if "unvollst\u00e4ndig" in " ".join(w["texts"])], [])
+    checks.equal("no installer reported a file it could not write",
+                 [w["texts"] for w in windows
+                  if "nicht geschrieben" in " ".join(w["texts"])], [])
     expect_installed(checks, run, "Sea.World.exe", inputs, 9)
     expect_registered(checks, run, "Sea.World.exe")
     leftovers = [p.name for p in run.windows_dir.rglob("~VLT*")]
