@@ -5,6 +5,7 @@ and with its settings dialog (/c). What the saver draws is read from the X
 screen and compared, pixel by pixel, with the source pictures at the place
 where they must be fitted.
 """
+import struct
 import subprocess
 import time
 from pathlib import Path
@@ -61,6 +62,36 @@ SECOND = quadrants("second.jpg", (96, 160),
                    ["-quality", "95"])
 THIRD = quadrants("third.gif", (120, 120),
                   [(255, 128, 0), (0, 128, 255), (128, 0, 255), (0, 255, 128)])
+
+
+class TurnedJpeg(Picture):
+    """A JPEG stored on its side, with the EXIF orientation 6 (turn it
+    clockwise to show it), as a phone writes a portrait photo: `stored` is
+    the picture as stored, the blocks those of the picture upright."""
+
+    def __init__(self, name, stored):
+        width, height = stored.size
+        turned = [(height - bottom, left, height - top, right, colour)
+                  for left, top, right, bottom, colour in stored.blocks]
+        super().__init__(name, (height, width), turned)
+        self.stored = stored
+
+    def write(self, folder: Path):
+        path = self.stored.write(folder)
+        data = path.read_bytes()
+        # II byte order, IFD0 at 8 with one entry: 0112 SHORT 1 value 6.
+        tiff = (b"II*\x00" + struct.pack("<IH", 8, 1) + struct.pack("<HHIHH", 0x0112, 3, 1, 6, 0)
+                + struct.pack("<I", 0))
+        body = b"Exif\x00\x00" + tiff
+        exif = b"\xff\xe1" + struct.pack(">H", len(body) + 2) + body
+        path.write_bytes(data[:2] + exif + data[2:])
+        return path
+
+
+# A landscape JPEG stored with orientation 6: shown upright, it stands tall.
+TURNED = TurnedJpeg("turned.jpg", quadrants(
+    "turned-stored.jpg", (160, 96),
+    [(230, 40, 40), (40, 200, 60), (40, 60, 230), (240, 230, 40)], ["-quality", "95"]))
 
 
 def fitted(fit, picture, area):
@@ -347,6 +378,22 @@ def settings_change_show(ctx, run):
     return checks
 
 
+def exif_orientation(ctx, run):
+    """A phone's JPEG stored on its side shows upright: turned as its EXIF
+    orientation says, and fitted as the tall picture it then is."""
+    checks = install(ctx, run, ["--seconds", "600", "--fit", "fit", "--background", "#203040",
+                                "--transition", "cut"], [TURNED])
+    saver = Saver(run, "/s")
+    shot = wait_for(ctx, "the JPEG turned upright",
+                    shows(TURNED, fitted("fit", TURNED, SCREEN), SCREEN),
+                    keep=run.case_dir / "shots" / "failed-turned.png")
+    shot.save_png(run.case_dir / "shots" / "slideshow-turned.png")
+    checks.equal("the key press was sent", probe(ctx, run, "key").returncode, 0)
+    checks.equal("the saver ended on the key press", saver.wait(), 0)
+    run.prefix.stop()
+    return checks
+
+
 def short_path(ctx, run):
     """The installer registers the saver by its short path, and the system
     starts it by that path: a saver whose long name has no 8.3 form of its
@@ -408,6 +455,8 @@ CASES = {
     "slideshow.fill": ("a GIF fills the screen without distortion", fill),
     "slideshow.preview": ("/p puts the show into the given window and ends with it", preview),
     "slideshow.settings": ("/c: seconds saved there change what /s does", settings_change_show),
+    "slideshow.exif-orientation": ("a JPEG stored on its side with an EXIF orientation shows "
+                                   "upright", exif_orientation),
     "slideshow.short-path": ("started by its registered short path, the saver finds its data "
                              "folder and the user's settings", short_path),
     "slideshow.no-pictures": ("a data folder without pictures shows the message", no_pictures),
