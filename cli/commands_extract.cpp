@@ -119,7 +119,7 @@ class Extraction {
             view_, progress_, "extracting", "; not written",
             options_.force ? "; written all the same (--force)" : "; not written (--force writes it)",
             [this](const CatalogueEntry& e, const ExpandInto& expand) { return Extract(e, expand); },
-            selectsAll ? NoEntry : chosen_.last);
+            selectsAll ? NoEntry : chosen_.last, selectsAll ? nullptr : &chosen_.selected);
     }
 
     int Kept() const { return kept_; }        // existing files kept (--skip-existing)

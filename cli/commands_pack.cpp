@@ -41,7 +41,7 @@ const char* const PackUsage =
     "                          on the command line override its settings; files go\n"
     "                          either in the project or on the command line\n"
     "  -n, --dry-run           check and show what would be installed where, writing\n"
-    "                          nothing\n"
+    "                          nothing (with -q: check only, the exit status says)\n"
     "      --force             pack even what surely fails on Windows (a saver that\n"
     "                          is no Windows program, installed names Windows cannot\n"
     "                          create or paths past 259 characters)\n"
@@ -159,13 +159,19 @@ Result<std::filesystem::path> DefaultStub(const ToolContext& context) {
                 Utf8Path(places[1]) + "); give one with --stub STUB");
 }
 
+// Why MakePackRequest failed: a usage error, unless a file it reads could
+// not be read.
+enum class RequestFault { Usage, Unreadable };
+
 // The request from the command line over the project file's settings. Fails
-// with a usage error.
+// with a usage error, or RequestFault::Unreadable.
 Result<PackRequest> MakePackRequest(const PackOptions& o, const ToolContext& context,
                                     const InputLabels& labels) {
     ProjectFile settings;
     if (o.project) {
         auto read = ReadProjectFile(PathFromUtf8(*o.project));
+        if (!read && read.KindAs<ProjectFileFault>() == ProjectFileFault::Unreadable)
+            return Fail(RequestFault::Unreadable, read.error);
         if (!read)
             return Fail(read.error);  // pack --help describes the project file
         settings = std::move(*read);
@@ -178,7 +184,7 @@ Result<PackRequest> MakePackRequest(const PackOptions& o, const ToolContext& con
         request.output = *settings.output;
     else
         return Fail("no output given (-o OUT.exe)");
-    if (auto problem = OutputPathProblem(request.output.string()))
+    if (auto problem = OutputPathProblem(request.output))
         return Fail(*problem);
     if (o.stub) {
         request.stub = PathFromUtf8(*o.stub);
@@ -283,7 +289,7 @@ bool AcceptedForWindows(const PackRequest& request, bool force) {
 
 // What the installer would install where.
 void PrintDryRun(const PackRequest& request) {
-    const std::string modulePath = "\\" + Utf8Path(request.output.filename());
+    const std::string modulePath = ModulePathOf(request.output);
     std::printf("%s would install:\n", Printable(Utf8Path(request.output)).c_str());
     for (uint32_t i = 0; i < request.inputs.size(); ++i) {
         PayloadEntry record{};
@@ -317,9 +323,10 @@ int WriteInstallerFile(PackRequest& request, bool quiet) {
             installed += e.expandedLength;
             compressedCount += e.compressed ? 1 : 0;
         }
-        std::printf("%s: %s entries (%s compressed), %s bytes installed, installer %s bytes\n",
-                    Printable(Utf8Path(request.output)).c_str(),
-                    Thousands(packed->entries.size()).c_str(), Thousands(compressedCount).c_str(),
+        const size_t count = packed->entries.size();
+        std::printf("%s: %s %s (%s compressed), %s bytes installed, installer %s bytes\n",
+                    Printable(Utf8Path(request.output)).c_str(), Thousands(count).c_str(),
+                    count == 1 ? "entry" : "entries", Thousands(compressedCount).c_str(),
                     Thousands(installed).c_str(), Thousands(packed->installerSize).c_str());
     }
     return ExitOk;
@@ -343,12 +350,23 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context,
         return ExitOk;
     }
     auto request = MakePackRequest(*options, context, labels);
+    if (!request && request.KindAs<RequestFault>() == RequestFault::Unreadable) {
+        PrintError(request.error);
+        return ExitDamaged;
+    }
     if (!request)
         return Usage(request.error);
     if (!AcceptedForWindows(*request, options->force))
         return ExitDamaged;
     if (options->dryRun) {
-        PrintDryRun(*request);
+        // What packing checks before it writes: the stub, every input, the
+        // sizes; a dry run fails where packing would.
+        if (auto plan = PlanPack(*request); !plan) {
+            PrintError(plan.error);
+            return ExitDamaged;
+        }
+        if (!options->quiet)
+            PrintDryRun(*request);
         return ExitOk;
     }
     return WriteInstallerFile(*request, options->quiet);

@@ -69,7 +69,8 @@ int TestOne(const std::string& path, bool quiet, bool verbose, bool json,
             [](const CatalogueEntry&, const ExpandInto& expand) {
                 return expand([](const uint8_t*, int32_t) { return true; });
             },
-            selection.SelectsAll() ? NoEntry : chosen.last);
+            selection.SelectsAll() ? NoEntry : chosen.last,
+            selection.SelectsAll() ? nullptr : &chosen.selected);
     if (faults != 0)
         return ExitDamaged;
     if (!quiet && chosen.count != 0) {

@@ -5,7 +5,7 @@ namespace veltrane {
 
 int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
                 const char* unsoundSuffix, const char* overlapSuffix, const EntryAction& action,
-                uint32_t lastEntry) {
+                uint32_t lastEntry, const std::vector<bool>* selected) {
     const InstallerCatalogue& catalogue = view.catalogue;
     uint64_t total = 0;
     for (const CatalogueEntry& e : catalogue.entries) {
@@ -66,6 +66,11 @@ int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
         std::optional<Fault> fault = action(e, expand);
         if (!fault)
             continue;
+        if (fault->kind == FaultKind::Entry && selected &&
+            !(e.index < selected->size() && (*selected)[e.index]))
+            fault->message +=
+                " (not selected, but expanded on the way to the selected entries after it: "
+                "the installer's decoder goes on from each entry into the next)";
         report(*fault);
         ++faults;
         if (fault->kind == FaultKind::Installer) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/console.h"
 #include "cli/installer_view.h"
@@ -48,9 +49,12 @@ using EntryAction =
 // the installer's path, Output faults as they are; an Installer fault ends the walk. A file cut
 // short is reported once. Entries after `lastEntry` are not walked (a command
 // that works on some entries needs those up to the last of them: the decoder
-// carries its window over). Returns the number of faults.
+// carries its window over). With `selected` (by index) the damage of an
+// entry that is not selected says why it is reported all the same: it was
+// expanded on the way to a selected one. Returns the number of faults.
 int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
                 const char* unsoundSuffix, const char* overlapSuffix, const EntryAction& action,
-                uint32_t lastEntry = NoEntry);
+                uint32_t lastEntry = NoEntry,
+                const std::vector<bool>* selected = nullptr);
 
 }  // namespace veltrane

@@ -6,6 +6,7 @@
 
 #include "cli/entry_walk.h"
 #include "cli/slideshow_view.h"
+#include "hostos/file_names.h"
 #include "package/sha256.h"
 #include "package/target_names.h"
 #include "package/windows1252.h"
@@ -70,7 +71,7 @@ void PrintUnopenedJson(const std::string& path, const char* kind, const std::str
         "      \"checksum\": null,\n      \"installedSize\": null,\n      \"slideshow\": null,\n"
         "      \"entries\": [],\n      \"intact\": false,\n      \"problems\": [%s]\n    }",
         JsonString(path).c_str(),
-        JsonString(std::filesystem::path(path).filename().string()).c_str(), kind,
+        JsonString(Utf8Path(PathFromUtf8(path).filename())).c_str(), kind,
         JsonString(problem).c_str());
     std::fflush(stdout);
 }
@@ -85,9 +86,12 @@ void InstallerJson::Begin() {
     std::printf("      \"displayName\": %s,\n", JsonString(Windows1252ToUtf8(c.DisplayName())).c_str());
     std::printf("      \"firstFileNumber\": %u,\n", static_cast<unsigned>(c.header.firstFileNumber));
     std::printf("      \"payloadOffset\": %u,\n", c.payloadOffset);
-    std::printf("      \"checksum\": {\"state\": \"%s\", \"stored\": %u, \"computed\": %u},\n",
-                ChecksumStateName(view_.checksum.state), view_.checksum.stored,
-                view_.checksum.computed);
+    if (view_.checksum.state == ChecksumState::Unknown)
+        std::printf("      \"checksum\": null,\n");
+    else
+        std::printf("      \"checksum\": {\"state\": \"%s\", \"stored\": %u, \"computed\": %u},\n",
+                    ChecksumStateName(view_.checksum.state), view_.checksum.stored,
+                    view_.checksum.computed);
     if (c.status == CatalogueOk)
         std::printf("      \"installedSize\": %u,\n", c.summary.totalInstalledSize);
     else

@@ -2,9 +2,11 @@
 #include "cli/installer_view.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "cli/console.h"
+#include "cli/entry_selection.h"
 #include "hostos/file_names.h"
 #include "package/target_names.h"
 
@@ -34,9 +36,9 @@ Result<InstallerView> OpenInstaller(const std::string& path, bool verbose, FileK
     if (!catalogue)
         return Fail(path + ": " + catalogue.error);
     view.catalogue = std::move(*catalogue);
-    // The payload was found, so the file is a PE image.
-    if (auto image = ParsePeImage(view.file.Bytes()))
-        view.checksum = CheckChecksum(view.file.Bytes(), *image);
+    // Even where the image's sections are damaged or cut off, the field
+    // is checked as long as the headers before it are there.
+    view.checksum = CheckFileChecksum(view.file.Bytes());
     return Result<InstallerView>::Ok(std::move(view));
 }
 
@@ -47,12 +49,33 @@ bool CheckInstallerPaths(const std::vector<std::string>& paths, const char* comm
     return false;
 }
 
-void HintSelector(const std::string& path, bool notInstaller) {
+namespace {
+
+bool LooksLikeSelector(const std::string& argument) {
     std::error_code error;
-    if (notInstaller || (!std::filesystem::exists(path, error) && !error))
+    if (std::filesystem::exists(PathFromUtf8(argument), error) || error)
+        return false;
+    auto selector = ParseSelector(argument);
+    if (!selector)
+        return false;
+    if (selector->kind != EntrySelector::Kind::Pattern ||
+        argument.find_first_of("*?[") != std::string::npos)
+        return true;
+    // A missing installer more likely ends in .exe than an installed name;
+    // one with a folder in it matches no entry's name either.
+    std::string lower = argument;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return !lower.ends_with(".exe") && argument.find('/') == std::string::npos &&
+           argument.find('\\') == std::string::npos;
+}
+
+}  // namespace
+
+void HintSelector(const std::string& argument) {
+    if (LooksLikeSelector(argument))
         std::fprintf(stderr, "veltrane: (every argument is an installer; to choose entries, give "
                              "them with -e: -e '%s')\n",
-                     Printable(path).c_str());
+                     Printable(argument).c_str());
 }
 
 std::optional<int> ScanReadingCommand(
@@ -82,7 +105,7 @@ int ForEachInstaller(const std::vector<std::string>& paths,
         const int itsExit = one(paths[i]);
         exit = GraverExit(exit, itsExit);
         if (i != 0)
-            HintSelector(paths[i], itsExit == ExitNotInstaller);
+            HintSelector(paths[i]);
         std::fflush(stdout);
     }
     return exit;
@@ -135,6 +158,8 @@ std::string ChecksumProblem(const InstallerView& view) {
 
 std::string ChecksumText(const ChecksumCheck& check) {
     switch (check.state) {
+        case ChecksumState::Unknown:
+            return "unknown (the file's PE headers are damaged or cut short)";
         case ChecksumState::Absent:
             return "absent";
         case ChecksumState::Valid:
@@ -161,6 +186,11 @@ std::string CatalogueProblem(const InstallerView& view) {
     uint32_t index = c.summary.faultIndex;
     switch (c.status) {
         case CatalogueOk:
+            // The installer would write nothing and then register a saver
+            // file that is not there as the screen saver.
+            if (c.entries.empty())
+                return "catalogue: no entries (the first record is the terminator); the "
+                       "installer installs no saver, yet registers one";
             return {};
         case CatalogueNoTerminator:
             return "catalogue: the file ends before the terminator, after " +

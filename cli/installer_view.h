@@ -37,9 +37,11 @@ Result<InstallerView> OpenInstaller(const std::string& path, bool verbose = fals
 // number of installers and work on each in turn.
 bool CheckInstallerPaths(const std::vector<std::string>& paths, const char* command);
 
-// Every argument is an installer; one after the first that names no file or
-// no installer may have been meant as an entry, which `-e` selects: says so.
-void HintSelector(const std::string& path, bool notInstaller);
+// Every argument is an installer; one after the first that names no file
+// and reads as a selector (an index, a range, a pattern, or a bare name
+// that does not end in .exe) may have been meant as an entry, which `-e`
+// selects: says so.
+void HintSelector(const std::string& argument);
 
 // Scans the arguments of a reading command: the installers go to *paths, and
 // every option, in order, to `option`, which may end the command with an

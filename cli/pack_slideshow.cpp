@@ -5,7 +5,7 @@
 // the ordinary pack, which this turns the command line into.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <optional>
 
 #include "cli/arguments.h"
@@ -13,6 +13,7 @@
 #include "cli/console.h"
 #include "hostos/file_names.h"
 #include "hostos/folder.h"
+#include "package/mapped_file.h"
 #include "package/project_file.h"
 #include "slideshow/picture_kind.h"
 #include "slideshow/slideshow_settings.h"
@@ -80,6 +81,26 @@ struct SlideShowOptions {
     std::vector<std::string> passOn;
     bool help = false;
 };
+
+// Says so when the settings file cannot keep a caption as given: it holds
+// one line of at most SlideShowCaptionMax bytes.
+void WarnOfChangedCaption(const Picture& picture) {
+    SlideShowSettings one;
+    one.captions[0] = *picture.caption;
+    const std::string kept =
+        ParseSlideShowSettings(WriteSlideShowSettings(one)).settings.captions[0];
+    if (kept == *picture.caption)
+        return;
+    std::string how;
+    if (picture.caption->find_first_of("\r\n") != std::string::npos)
+        how = "its line breaks became spaces";
+    if (kept.size() < picture.caption->size() && picture.caption->size() > SlideShowCaptionMax)
+        how += (how.empty() ? "" : " and ") + std::string("it was cut to ") +
+               std::to_string(kept.size()) + " bytes (at most " +
+               std::to_string(SlideShowCaptionMax) + " fit)";
+    PrintWarning(picture.path + ": the caption is shown changed: " +
+                 (how.empty() ? std::string("blanks at its ends dropped") : how));
+}
 
 // Fails with a usage error.
 Result<SlideShowOptions> ReadSlideShowOptions(const std::vector<std::string>& args) {
@@ -173,8 +194,10 @@ Result<SlideShowOptions> ReadSlideShowOptions(const std::vector<std::string>& ar
         return Fail("no pictures given");
     // A caption belongs to the number of its picture's file.
     for (size_t i = 0; i < o.pictures.size(); ++i)
-        if (o.pictures[i].caption)
+        if (o.pictures[i].caption) {
             settings.captions[firstNumber + static_cast<uint32_t>(i)] = *o.pictures[i].caption;
+            WarnOfChangedCaption(o.pictures[i]);
+        }
     return Result<SlideShowOptions>::Ok(std::move(o));
 }
 
@@ -183,12 +206,15 @@ Result<SlideShowOptions> ReadSlideShowOptions(const std::vector<std::string>& ar
 Result<std::vector<std::string>> PictureExtensions(const std::vector<Picture>& pictures) {
     std::vector<std::string> extensions;
     for (const Picture& picture : pictures) {
-        std::ifstream in(PathFromUtf8(picture.path), std::ios::binary);
-        char head[32] = {};
-        in.read(head, sizeof head);
-        if (!in && !in.eof())
-            return Fail(picture.path + ": cannot read");
-        PictureKind kind = SniffPicture(std::string_view(head, static_cast<size_t>(in.gcount())));
+        // Opened as pack opens every input, so that a missing picture or a
+        // folder says why.
+        auto file = MappedFile::Open(PathFromUtf8(picture.path));
+        if (!file)
+            return Fail(file.error);
+        const std::span<const uint8_t> bytes =
+            file->Bytes().first(std::min<size_t>(32, file->Size()));
+        PictureKind kind = SniffPicture(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         if (kind == PictureKind::Unknown)
             return Fail(picture.path + ": not a BMP, JPEG, PNG or GIF picture");
         extensions.push_back(PictureExtension(kind));

@@ -9,6 +9,10 @@ add_compile_options(-O2)
 # the format's 32-bit range (as in the web build).
 add_compile_options(-Wno-conversion)
 add_link_options(-static -static-libgcc -static-libstdc++)
+# The tool maps its inputs and then the installer: a 32-bit program gets
+# 4 GiB of address space on 64-bit Windows only when it says it can use
+# addresses above 2 GiB.
+add_link_options(-Wl,--large-address-aware)
 foreach(dir platform text payload decode names encode slideshow pe hostos package cli)
   veltrane_layer(${dir})
 endforeach()

@@ -17,6 +17,22 @@ std::string UniqueSuffix(std::mt19937& random) {
 
 }  // namespace
 
+std::string WindowsDeviceName(std::string_view name) {
+    std::string base(name.substr(0, name.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (char& c : base)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    static const char* const Devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* device : Devices)
+        if (base == device)
+            return base;
+    if (base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+        base[3] >= '0' && base[3] <= '9')
+        return base;
+    return {};
+}
+
 Folder::Folder(Folder&& other) noexcept : handle_(other.handle_), path_(std::move(other.path_)) {
     other.handle_ = Closed;
 }

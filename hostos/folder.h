@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "hostos/file.h"
+#include "hostos/file_names.h"
 #include "hostos/interrupt_cleanup.h"
 #include "support/result.h"
 
@@ -112,7 +113,7 @@ class TemporaryFile {
     // The temporary file's name in its folder and its path, for messages and
     // for reading it back.
     const std::string& Name() const { return name_; }
-    std::filesystem::path Path() const { return folder_->Path() / name_; }
+    std::filesystem::path Path() const { return folder_->Path() / PathFromUtf8(name_); }
 
     // Closes the file (when still open) and renames it to `name` in the
     // folder. With `replace` an existing file of that name (or a symbolic
@@ -145,5 +146,11 @@ class TemporaryFile {
 // trailing dot or space, and no device name (CON, NUL, COM1 ...), which
 // would write to the device.
 bool IsPlainName(std::string_view name);
+
+// The Windows device `name` opens whatever folder it is in ("CON" for
+// "con.txt": the part before the first dot decides, trailing spaces
+// dropped), upper-cased; empty when it is no device name. The same on
+// every system, for the checks of names meant for Windows.
+std::string WindowsDeviceName(std::string_view name);
 
 }  // namespace veltrane

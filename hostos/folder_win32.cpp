@@ -6,7 +6,6 @@
 
 #include <windows.h>
 
-#include <cwctype>
 #include <random>
 
 #include "hostos/file_names.h"
@@ -30,19 +29,6 @@ DWORD AttributesOf(HANDLE handle) {
                                                        : INVALID_FILE_ATTRIBUTES;
 }
 
-bool IsDeviceName(std::string_view name) {
-    // The part before the first dot decides: "CON.txt" is the console too.
-    std::string base(name.substr(0, name.find('.')));
-    while (!base.empty() && base.back() == ' ') base.pop_back();
-    for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    static const char* const Devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (const char* device : Devices)
-        if (base == device)
-            return true;
-    return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
-           base[3] >= '0' && base[3] <= '9';
-}
-
 }  // namespace
 
 bool IsPlainName(std::string_view name) {
@@ -55,7 +41,7 @@ bool IsPlainName(std::string_view name) {
     }
     if (name.back() == '.' || name.back() == ' ')
         return false;
-    return !IsDeviceName(name);
+    return WindowsDeviceName(name).empty();
 }
 
 void Folder::Close() {

@@ -1,6 +1,7 @@
 // The extraction plan.
 #include "package/extraction_plan.h"
 
+#include "hostos/folder.h"
 #include "package/target_names.h"
 
 namespace veltrane {
@@ -74,15 +75,8 @@ std::optional<std::string> WindowsNameProblem(std::string_view name) {
             return std::string("the character '") + c + "', which Windows does not allow in names";
     }
     // Device names are reserved whatever extension follows them.
-    std::string stem = UpperAscii(name.substr(0, name.find('.')));
-    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL"};
-    for (const char* device : devices)
-        if (stem == device)
-            return "the reserved device name " + stem;
-    if (stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
-        stem[3] >= '1' && stem[3] <= '9')
-        return "the reserved device name " + stem;
+    if (std::string device = WindowsDeviceName(name); !device.empty())
+        return "the reserved device name " + device;
     return std::nullopt;
 }
 

@@ -206,6 +206,15 @@ Result<PackPlan> PlanPack(const PackRequest& request) {
 
 namespace {
 
+// Fails when an entry's data would start where the catalogue's 32-bit
+// offsets, which the installer reads as signed, cannot point.
+Status CheckDataOffset(uint64_t dataOffset, const PackInput& input) {
+    if (dataOffset >= PayloadSizeLimit)
+        return Fail(InputName(input) + ": would start at byte " + std::to_string(dataOffset) +
+                    " of the installer; data must start below 2^31");
+    return Status::Ok();
+}
+
 // Writes one entry's data into the installer at `dataOffset` and returns its
 // catalogue record. The compressed stream goes straight into place; when it
 // would not be smaller (unless every entry is to be compressed) the
@@ -215,9 +224,8 @@ Result<PayloadEntry> WriteEntry(TemporaryOutput& file, uint64_t dataOffset,
                                 std::span<const uint8_t> bytes, const PackInput& input,
                                 const PackRequest& request,
                                 const std::function<void(uint64_t done, uint64_t total)>& progress) {
-    if (dataOffset >= PayloadSizeLimit)
-        return Fail(InputName(input) + ": would start at byte " + std::to_string(dataOffset) +
-                    " of the installer; data must start below 2^31");
+    if (Status s = CheckDataOffset(dataOffset, input); !s)
+        return Fail(s.error);
     EntryOutput output(file, dataOffset);
     std::optional<uint64_t> compressed =
         CompressPackEntry(bytes, request.compression, request.level, output, progress);
@@ -236,9 +244,8 @@ Result<PayloadEntry> PlaceEntry(TemporaryOutput& file, uint64_t dataOffset,
                                 std::span<const uint8_t> bytes, const PackInput& input,
                                 std::optional<uint64_t> compressed,
                                 const std::function<Status(uint64_t at)>& copy) {
-    if (dataOffset >= PayloadSizeLimit)
-        return Fail(InputName(input) + ": would start at byte " + std::to_string(dataOffset) +
-                    " of the installer; data must start below 2^31");
+    if (Status s = CheckDataOffset(dataOffset, input); !s)
+        return Fail(s.error);
     if (compressed) {
         if (Status s = copy(dataOffset); !s)
             return Fail(s.error);

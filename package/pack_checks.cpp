@@ -57,7 +57,13 @@ std::vector<PackFinding> CheckPackRequest(const PackRequest& request) {
               "; the installer needs a Windows-1252 name for the names it installs");
         return errors;
     }
-    const std::string modulePath = "\\" + fileName;
+    // Named as list and extract name them, from the path the installer is
+    // written to.
+    const std::string modulePath = ModulePathOf(request.output);
+    if (fileName.find('.') == std::string::npos)
+        warn(fileName + ": the installer's name has no extension, so the names it installs "
+                        "come from the folder it lies in when it runs (here \"" +
+             FolderBase(modulePath) + "\"); give it one, as in " + fileName + ".exe");
     InstallerCatalogue catalogue;
     catalogue.header.firstFileNumber = request.firstFileNumber;
     for (uint32_t i = 0; i < request.inputs.size(); ++i) {
@@ -90,24 +96,25 @@ std::vector<PackFinding> CheckPackRequest(const PackRequest& request) {
     return errors;
 }
 
-std::optional<std::string> OutputPathProblem(const std::string& output) {
+std::optional<std::string> OutputPathProblem(const std::filesystem::path& path) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path path(output);
-    if (output.empty())
+    if (path.empty())
         return "the installer's path is empty";
+    const std::string output = Utf8Path(path);
     if (!path.has_filename() || fs::is_directory(path, error))
         return output + ": is a folder; give the installer's file name in it, as in -o " +
-               (path / "NAME.exe").string();
+               Utf8Path(path / "NAME.exe");
     const fs::path folder = path.parent_path();
     if (folder.empty())
         return std::nullopt;
+    const std::string shown = Utf8Path(folder);
     fs::file_status status = fs::status(folder, error);
     if (status.type() == fs::file_type::not_found)
-        return output + ": the folder " + folder.string() +
-               " does not exist; create it first (mkdir -p " + folder.string() + ")";
+        return output + ": the folder " + shown + " does not exist; create it first (mkdir -p " +
+               shown + ")";
     if (!error && status.type() != fs::file_type::directory)
-        return output + ": " + folder.string() + " is not a folder";
+        return output + ": " + shown + " is not a folder";
     return std::nullopt;
 }
 

@@ -30,6 +30,6 @@ std::vector<PackFinding> CheckPackRequest(const PackRequest& request);
 // written, as a whole message: a folder given where the installer's file
 // name belongs ("dist/", or an existing folder), or a folder to write into
 // that does not exist or is no folder. nullopt when it can be tried.
-std::optional<std::string> OutputPathProblem(const std::string& output);
+std::optional<std::string> OutputPathProblem(const std::filesystem::path& output);
 
 }  // namespace veltrane

@@ -2,11 +2,11 @@
 #include "package/project_file.h"
 
 #include <charconv>
-#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "hostos/file_names.h"
+#include "package/mapped_file.h"
 #include "package/windows1252.h"
 
 namespace veltrane {
@@ -138,16 +138,19 @@ Result<ProjectFile> ParseProjectFile(const std::string& text, const std::filesys
 }
 
 Result<ProjectFile> ReadProjectFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Fail(Utf8Path(path) + ": cannot open");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return Fail(Utf8Path(path) + ": cannot read");
-    auto project = ParseProjectFile(text.str(), path.parent_path());
+    // Read as every input is: a folder or a device is refused, and a
+    // failure says its cause.
+    auto file = MappedFile::Open(path);
+    if (!file)
+        return Fail(ProjectFileFault::Unreadable, file.error);
+    const std::span<const uint8_t> bytes = file->Bytes();
+    std::string text(bytes.begin(), bytes.end());
+    if (file->WasCut())
+        return Fail(ProjectFileFault::Unreadable,
+                    Utf8Path(path) + ": was cut short while it was being read");
+    auto project = ParseProjectFile(text, path.parent_path());
     if (!project)
-        return Fail(Utf8Path(path) + ": " + project.error);
+        return Fail(ProjectFileFault::Invalid, Utf8Path(path) + ": " + project.error);
     return project;
 }
 

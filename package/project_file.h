@@ -56,7 +56,15 @@ struct ProjectFile {
 // message giving the line number and what is wrong.
 Result<ProjectFile> ParseProjectFile(const std::string& text, const std::filesystem::path& folder);
 
-// Reads and parses a project file; messages name the file.
+// Why ReadProjectFile failed.
+enum class ProjectFileFault {
+    None,
+    Unreadable,  // missing, no regular file, or a read failed: the system's text says why
+    Invalid,     // read, but not a valid project file
+};
+
+// Reads and parses a project file; messages name the file. Fails with
+// ProjectFileFault as its kind.
 Result<ProjectFile> ReadProjectFile(const std::filesystem::path& path);
 
 // Parses a decimal number in [low, high], digits only.

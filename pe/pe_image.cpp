@@ -156,8 +156,31 @@ ChecksumCheck CheckChecksum(std::span<const std::uint8_t> file, const PeImage& i
     return check;
 }
 
+ChecksumCheck CheckFileChecksum(std::span<const std::uint8_t> file) {
+    ChecksumCheck check;
+    if (file.size() < 64 || file[0] != 'M' || file[1] != 'Z')
+        return check;
+    const std::uint32_t peOffset = *ReadLe32(file, PeHeaderOffsetPosition);
+    if (!InBounds(file.size(), peOffset, 4) || file[peOffset] != 'P' ||
+        file[peOffset + 1] != 'E' || file[peOffset + 2] != 0 || file[peOffset + 3] != 0)
+        return check;
+    const std::size_t opt = std::size_t{peOffset} + 24u;
+    const auto magic = ReadLe16(file, opt);
+    const auto stored = ReadLe32(file, opt + OptCheckSum);
+    if (!magic || *magic != Pe32Magic || !stored)
+        return check;
+    check.stored = *stored;
+    check.computed = ComputeChecksum(file, opt + OptCheckSum);
+    check.state = check.stored == 0                ? ChecksumState::Absent
+                  : check.stored == check.computed ? ChecksumState::Valid
+                                                   : ChecksumState::Mismatch;
+    return check;
+}
+
 const char* ChecksumStateName(ChecksumState state) {
     switch (state) {
+        case ChecksumState::Unknown:
+            return "unknown";
         case ChecksumState::Absent:
             return "absent";
         case ChecksumState::Valid:

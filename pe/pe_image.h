@@ -126,13 +126,14 @@ std::uint32_t ComputeChecksum(std::span<const std::uint8_t> file, std::size_t ch
 
 // Whether an image's CheckSum field matches the file it stands in.
 enum class ChecksumState {
+    Unknown,   // the headers that hold the field are not all in the file
     Absent,    // the field is 0: no checksum was written
     Valid,     // the field equals the checksum of the whole file
     Mismatch,  // it differs: the file changed after the checksum was written
 };
 
 struct ChecksumCheck {
-    ChecksumState state = ChecksumState::Absent;
+    ChecksumState state = ChecksumState::Unknown;
     std::uint32_t stored = 0;    // the CheckSum field
     std::uint32_t computed = 0;  // the checksum of the file as it is
 };
@@ -140,7 +141,13 @@ struct ChecksumCheck {
 // Checks the CheckSum field of `image`, parsed from `file`, over all of `file`.
 ChecksumCheck CheckChecksum(std::span<const std::uint8_t> file, const PeImage& image);
 
-// "absent", "valid" or "mismatch".
+// Checks the CheckSum field of `file` reading no more of its headers than
+// lead to the field (MZ, the PE signature, the PE32 magic), so that a file
+// whose sections or tables are damaged or cut off is checked too; Unknown
+// where even those are not in the file.
+ChecksumCheck CheckFileChecksum(std::span<const std::uint8_t> file);
+
+// "unknown", "absent", "valid" or "mismatch".
 const char* ChecksumStateName(ChecksumState state);
 
 // Recomputes the CheckSum field of a parsed image in place.

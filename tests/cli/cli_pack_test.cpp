@@ -67,7 +67,6 @@ TEST_F(ToolTest, UsageErrors) {
         {with({"sea.scr", "sea.dat", "--ext", ".JPEG", "pic.bmp"}), "longer than 4"},
         {with({"sea.scr", "sea.dat", "--ext", "./", "pic.bmp"}), "cannot end a Windows file name"},
         {with({"sea.scr", "sea.dat", "--ext", "..", "pic.bmp"}), "cannot end a Windows file name"},
-        {with({"--project", "missing.vproj"}), "missing.vproj: cannot open"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -100,6 +99,12 @@ TEST_F(ToolTest, ExtensionFromTheFileNameMustFit) {
 
 TEST_F(ToolTest, InputErrorsNameTheFile) {
     testfiles::WriteBytes(dir / "empty.dat", {});
+    std::filesystem::create_directory(dir / "folder.dat");
+    // Sparse inputs that add up past 2^31 bytes, never read.
+    testfiles::WriteText(dir / "big.scr", "MZ");
+    std::filesystem::resize_file(dir / "big.scr", uint64_t{1} << 30);
+    testfiles::WriteText(dir / "big.dat", "data");
+    std::filesystem::resize_file(dir / "big.dat", (uint64_t{1} << 30) + 1);
     struct Case {
         std::vector<std::string> files;
         std::string stub;
@@ -107,9 +112,14 @@ TEST_F(ToolTest, InputErrorsNameTheFile) {
     };
     const Case cases[] = {
         {{"sea.scr", "empty.dat"}, "stub.exe", "empty.dat: empty file"},
+        {{"sea.scr", "folder.dat"}, "stub.exe", "folder.dat: not a regular file"},
+        // A project file is read as the inputs are.
+        {{"--project", "missing.vproj"}, "stub.exe", "missing.vproj: cannot open: "},
+        {{"-p", "folder.dat"}, "stub.exe", "folder.dat: not a regular file"},
         {{"nothing.scr"}, "stub.exe", "nothing.scr: cannot open"},
         {{"sea.scr"}, "sea.dat", "sea.dat: not a usable stub"},
         {{"sea.scr"}, "absent.exe", "absent.exe: cannot open"},
+        {{"big.scr", "big.dat"}, "stub.exe", "an installer holds less than 2^31"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -119,6 +129,12 @@ TEST_F(ToolTest, InputErrorsNameTheFile) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "x.exe"));
+        // A dry run fails where packing does, with the same words.
+        args.insert(args.begin() + 1, "--dry-run");
+        ToolRun dry = Tool(args);
+        EXPECT_EQ(dry.exitCode, 2);
+        EXPECT_EQ(dry.err, run.err);
+        EXPECT_EQ(dry.out.find("would install"), std::string::npos) << dry.out;
     }
 }
 
@@ -140,6 +156,9 @@ TEST_F(ToolTest, PackReportsAndRoundTrips) {
                         "--first-number", "9", "sea.scr", "sea.dat", "pic.bmp"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("3 entries"), std::string::npos) << run.out;
+    run = Tool({"pack", "-o", "One.exe", "--stub", "stub.exe", "--name", "One", "sea.scr"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("One.exe: 1 entry ("), std::string::npos) << run.out;
     ToolRun extract = Tool({"extract", "-q", "-d", "out", "Sea.World.exe"});
     ASSERT_EQ(extract.exitCode, 0) << extract.err;
     EXPECT_EQ(extract.out, "");
@@ -233,6 +252,8 @@ const PackCheck PackChecks[] = {
      "has no dot, so the file is installed as FILE0000BMP", false},
     {"a reserved installer name", {"sea.scr", "sea.dat"}, "con.exe",
      "which Windows cannot create (the reserved device name CON)", true},
+    {"a console device as the installer name", {"sea.scr", "sea.dat"}, "CONIN$.exe",
+     "which Windows cannot create (the reserved device name CONIN$)", true},
     {"a character Windows forbids in the installer name", {"sea.scr", "sea.dat"}, "Sea:World.exe",
      "SEA:WORLD.SCR, which Windows cannot create (the character ':'", true},
     {"a name that is not Windows-1252", {"sea.scr"}, "\xCE\x98\xCE\xAC.exe",
@@ -290,6 +311,11 @@ TEST_F(ToolTest, DryRunShowsWhatGoesWhere) {
           "C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Sea.World\\FILE0009.bmp"})
         EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
     EXPECT_FALSE(std::filesystem::exists(dir / "Sea.World.exe"));
+    // -q: a check alone, its exit status the answer.
+    run = Tool({"pack", "-n", "-q", "-o", "Sea.World.exe", "--stub", "stub.exe", "--name", "N",
+                "sea.scr", "sea.dat"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
 }
 
 }  // namespace

@@ -152,6 +152,8 @@ const BadInput BadInputs[] = {
          std::filesystem::resize_file(Bad(t), r[1] + 16 + 5);
      },
      "ends before the terminator, after 2 entries"},
+    {"no entries: the first record is the terminator", [](ToolTest& t) { Hand(t, {}); },
+     "catalogue: no entries"},
     {"truncated in the header",
      [](ToolTest& t) {
          Pack(t);
@@ -323,6 +325,13 @@ TEST_F(ToolTest, ExtractGivesTheNamesOfTheInstallersPath) {
               (std::vector<std::string>{"My/", "My/FILE0009.X", "My/My.DAT", "SETUP.SCR"}));
     run = Tool({"list", "My.Dir/setup"});
     EXPECT_NE(run.out.find("My/My.DAT"), std::string::npos) << run.out;
+    // pack names them as list does, and warns that the folder decides.
+    run = Tool({"pack", "-n", "-o", "My.Dir/setup", "--stub", "stub.exe", "--name", "N",
+                "sea.scr", "sea.dat"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("\\VELTRANE\\My\\My.DAT"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("setup: the installer's name has no extension"), std::string::npos)
+        << run.err;
 }
 
 TEST_F(ToolTest, ReservedAndCaseFoldedNames) {

@@ -4,6 +4,7 @@
 
 #include "cli/entry_selection.h"
 #include "cli_fixture.h"
+#include "json_listing.h"
 
 namespace testtool {
 namespace {
@@ -130,6 +131,29 @@ TEST_F(SelectTest, StdoutWritesOneEntryAndNothingElse) {
                                         "sea.scr", "stub.exe"}));
 }
 
+TEST_F(SelectTest, DamageBeforeASelectedEntrySaysWhyItCounts) {
+    // The data file's stream cut to 2 bytes in its record: entry 2 alone is
+    // selected, yet entry 1 is expanded to reach it.
+    nlohmann::json installer = FirstInstaller(Tool({"list", "--json", "Sea.World.exe"}).out);
+    const uint32_t payload = installer["payloadOffset"];
+    std::vector<uint8_t> bytes = ReadBytes(dir / "Sea.World.exe");
+    fixture::PutLe32(bytes, payload + 34 + 16 + 4, 2);
+    testfiles::WriteBytes(dir / "Sea.World.exe", bytes);
+    for (const char* command : {"test", "extract"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = {command, "-q", "-e", "2", "Sea.World.exe"};
+        if (std::string(command) == "extract")
+            args.insert(args.begin() + 1, {"--force", "-d", "out"});
+        ToolRun run = Tool(args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("entry 1 (Sea.World/Sea.World.DAT): "), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("(not selected, but expanded on the way to the selected entries"),
+                  std::string::npos)
+            << run.err;
+    }
+}
+
 TEST_F(SelectTest, SeveralInstallersInOneCall) {
     std::filesystem::copy_file(dir / "Sea.World.exe", dir / "Lake.exe");
     testfiles::WriteText(dir / "notes.txt", "no installer");
@@ -174,6 +198,17 @@ TEST_F(SelectTest, SeveralInstallersInOneCall) {
     EXPECT_NE(run.err.find("to choose entries, give them with -e: -e 'LAKE.SCR'"),
               std::string::npos)
         << run.err;
+    // The hint comes only for an argument that names no file and reads as
+    // a selector, never for an existing file that is no installer.
+    const std::pair<const char*, bool> hints[] = {
+        {"notes.txt", false}, {"missing/Lake.exe", false}, {"Missing.exe", false},
+        {"3", true},          {"2-4", true},               {"*.BMP", true},
+    };
+    for (const auto& [argument, hinted] : hints) {
+        SCOPED_TRACE(argument);
+        run = Tool({"test", "Lake.exe", argument});
+        EXPECT_EQ(run.err.find("to choose entries") != std::string::npos, hinted) << run.err;
+    }
 
     // A second extraction refuses the files it finds, and says so with its own status.
     run = Tool({"extract", "-q", "-d", "out", "Lake.exe", "Sea.World.exe"});

@@ -102,6 +102,31 @@ TEST_F(SlideShowTest, ListShowsNoSlideShowForOtherInstallers) {
     EXPECT_TRUE(FirstInstaller(run.out)["slideshow"].is_null()) << run.out;
 }
 
+TEST_F(SlideShowTest, SaysWhenACaptionIsChanged) {
+    struct Case {
+        std::string caption;
+        const char* warning;  // nullptr: kept as given
+    };
+    const Case cases[] = {
+        {"Am Strand", nullptr},
+        {"Am\nStrand", "its line breaks became spaces"},
+        {std::string(150, 'x') + "\r\n" + std::string(150, 'y'),
+         "its line breaks became spaces and it was cut to 200 bytes (at most 200 fit)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        ToolRun run = Tool(Pack({"--dry-run", "--caption", c.caption, "beach.png"}));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        if (c.warning)
+            EXPECT_NE(run.err.find(std::string("warning: beach.png: the caption is shown "
+                                               "changed: ") + c.warning),
+                      std::string::npos)
+                << run.err;
+        else
+            EXPECT_EQ(run.err, "");
+    }
+}
+
 // --jobs, --dry-run and --force mean for a slide show what they mean for
 // any installer.
 TEST_F(SlideShowTest, TakesPacksOwnOptions) {
@@ -143,6 +168,7 @@ TEST_F(SlideShowTest, TakesPacksOwnOptions) {
 
 TEST_F(SlideShowTest, RefusesBadOptionsAndInputs) {
     testfiles::WriteText(dir / "notes.txt", "not a picture");
+    std::filesystem::create_directory(dir / "album.png");
     struct Case {
         std::vector<std::string> extra;
         int exitCode;
@@ -162,7 +188,8 @@ TEST_F(SlideShowTest, RefusesBadOptionsAndInputs) {
         {{"--ext", ".X", "beach.png"}, 1, "unknown option --ext"},
         {{"--first-number", "x", "beach.png"}, 1, "--first-number"},
         {{"notes.txt"}, 2, "notes.txt: not a BMP, JPEG, PNG or GIF picture"},
-        {{"missing.png"}, 2, "missing.png: cannot read"},
+        {{"missing.png"}, 2, "missing.png: cannot open: "},
+        {{"album.png"}, 2, "album.png: not a regular file"},
         {{"--saver", "none.scr", "beach.png"}, 2, "none.scr: the slide-show saver is not there"},
     };
     for (const Case& c : cases) {

@@ -86,5 +86,32 @@ TEST(ChecksumCheck, AbsentValidMismatch) {
     EXPECT_NE(check.stored, check.computed);
 }
 
+TEST(ChecksumCheck, FromTheHeadersAloneWhereTheImageIsCutShort) {
+    std::vector<std::uint8_t> file = fixture::BuildPe(fixture::LinkedStub());
+    auto image = ParsePeImage(file);
+    ASSERT_TRUE(image) << image.error;
+    UpdateChecksum(file, *image);
+    image = ParsePeImage(file);
+    const std::size_t field = image->OptionalHeaderOffset() + OptCheckSum;
+    const ChecksumCheck whole = CheckFileChecksum(file);
+    EXPECT_EQ(whole.state, ChecksumState::Valid);
+    EXPECT_EQ(whole.computed, CheckChecksum(file, *image).computed);
+
+    // Cut inside the section table: the image no longer parses, yet the
+    // field is there and checked.
+    std::vector<std::uint8_t> cut(file.begin(),
+                                  file.begin() + static_cast<std::ptrdiff_t>(field + 8));
+    EXPECT_FALSE(ParsePeImage(cut));
+    ChecksumCheck check = CheckFileChecksum(cut);
+    EXPECT_EQ(check.state, ChecksumState::Mismatch);
+    EXPECT_EQ(check.stored, whole.stored);
+
+    // Cut inside the field, or no PE image at all: nothing to check.
+    cut.resize(field + 2);
+    EXPECT_EQ(CheckFileChecksum(cut).state, ChecksumState::Unknown);
+    EXPECT_EQ(CheckFileChecksum(std::vector<std::uint8_t>(100, 'M')).state,
+              ChecksumState::Unknown);
+}
+
 }  // namespace
 }  // namespace veltrane

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The release archive for Windows: it holds one folder with veltrane.exe, the
 # stub, the slide-show saver, the README, the licence and the third-party
-# notices; the veltrane.exe unpacked from it answers --version and
-# --help under Wine and, with no --stub, packs with the stub beside it.
+# notices; the veltrane.exe unpacked from it is large-address-aware,
+# answers --version and --help under Wine and, with no --stub, packs with
+# the stub beside it.
 #   release_test.sh WINE_SH ARCHIVE.zip SOURCE_DIR WORK_DIR
 set -euo pipefail
 wine_sh=$1 archive=$2 src=$3 work=$4
@@ -27,6 +28,12 @@ cmp "$folder/LICENSE" "$src/LICENSE" || fail "LICENSE is not the source tree's"
 grep -q 'winpthreads' "$folder/THIRD-PARTY-NOTICES.txt" || fail "the notices leave out winpthreads"
 
 exe="$folder/veltrane.exe"
+# It maps its inputs and the installer: large-address-aware, so that a
+# 32-bit process on 64-bit Windows has 4 GiB of addresses for them
+# (IMAGE_FILE_LARGE_ADDRESS_AWARE in the COFF header's Characteristics).
+pe=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
+characteristics=$(od -An -tu2 -j$((pe + 22)) -N2 "$exe" | tr -d ' ')
+(( characteristics & 0x20 )) || fail "veltrane.exe is not large-address-aware"
 version=$(bash "$wine_sh" "$exe" --version | tr -d '\r')
 [[ "$version" =~ ^veltrane\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed: $version"
 bash "$wine_sh" "$exe" --help | grep -q '^Usage: veltrane COMMAND' || fail "--help printed no usage"

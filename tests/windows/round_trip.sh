@@ -3,7 +3,8 @@
 # both give the same installer byte for byte; list, test and extract of
 # veltrane.exe say and write what the Linux tool does; a second extract
 # into the same folder is refused as such (exit 4). The output folder's
-# name is Greek, so UTF-8 arguments must reach the program whole.
+# name is Greek and one installer's name German, so UTF-8 arguments must
+# reach the program whole and every file name be made from them.
 #   round_trip.sh WINE_SH VELTRANE_EXE VELTRANE STUB SAVER SOURCE_DIR WORK_DIR
 set -euo pipefail
 wine_sh=$1 exe=$2 tool=$3 stub=$4 saver=$5 src=$6 work=$7
@@ -50,6 +51,16 @@ status=$?
 set -e
 [ "$status" -eq 4 ] || fail "a second extract exited $status, not 4: $(cat refused.txt)"
 diff -r linux-out "$out" || fail "the refused extract changed files"
+# A name outside ASCII for the installer and its folder: written, read and
+# extracted through the same names as on Linux, leaving nothing behind.
+uebung=$'\xc3\x9cbung'
+mkdir "$uebung"
+win "${pack[@]}" -o "$uebung/$uebung.exe" || fail "pack to a non-ASCII name under Wine failed"
+cmp Sea.World.exe "$uebung/$uebung.exe" || fail "the non-ASCII installer differs"
+win pack -n "${pack[@]:1}" -o "$uebung/$uebung.exe" >/dev/null || fail "pack -n to a non-ASCII folder failed"
+win extract -q "$uebung/$uebung.exe" -d "$uebung/out" || fail "extract of a non-ASCII installer under Wine failed"
+"$tool" extract -q "$uebung/$uebung.exe" -d linux-uebung || fail "extract of the non-ASCII installer on Linux failed"
+diff -r linux-uebung "$uebung/out" || fail "extract of the non-ASCII installer wrote other files"
 leftovers=$(find . -name '.*.tmp-*' -o -name '.*.veltrane-*' -o -name '.veltrane-scratch-*')
 [ -z "$leftovers" ] || fail "temporary files left behind: $leftovers"
 echo "round trip: veltrane.exe packs, lists, tests and extracts as the Linux tool does"
