@@ -287,6 +287,14 @@ LRESULT CALLBACK ShowWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
                 }
             }
             return 0;
+        case WM_ACTIVATEAPP:
+            // Another program took the screen: the show ends, as screen
+            // savers do.
+            if (!gShow.preview && !wParam) {
+                DestroyWindow(window);
+                return 0;
+            }
+            break;
         case WM_SYSCOMMAND:
             // The system must not start a screen saver over the running one;
             // switching the monitor off to save power stays allowed.
