@@ -287,6 +287,20 @@ def probe(ctx, run, *arguments, background=False):
                           timeout=WAIT_SECONDS)
 
 
+def shows_then_ends(ctx, run, checks, what, picture, fit, shot):
+    """Starts the installed saver full screen, waits until it shows `picture`
+    fitted by `fit` (keeping that screen as shots/slideshow-<shot>.png), ends
+    it with a key press and stops the prefix."""
+    saver = Saver(run, "/s")
+    screen = wait_for(ctx, what, shows(picture, fitted(fit, picture, SCREEN), SCREEN),
+                      keep=run.case_dir / "shots" / f"failed-{shot}.png")
+    screen.save_png(run.case_dir / "shots" / f"slideshow-{shot}.png")
+    checks.equal("the key press was sent", probe(ctx, run, "key").returncode, 0)
+    checks.equal("the saver ended on the key press", saver.wait(), 0)
+    run.prefix.stop()
+    return checks
+
+
 def full_screen(ctx, run):
     """/s shows the first picture fitted, passes over a damaged one, shows the
     next after the set seconds, and a key press ends it."""
@@ -314,15 +328,7 @@ def fill(ctx, run):
     """The fill fit covers the screen without distortion."""
     checks = install(ctx, run, ["--seconds", "1", "--fit", "fill", "--background", "#203040"],
                      [THIRD, SECOND])
-    saver = Saver(run, "/s")
-    shot = wait_for(ctx, "the GIF filling the screen",
-                    shows(THIRD, fitted("fill", THIRD, SCREEN), SCREEN),
-                    keep=run.case_dir / "shots" / "failed-fill.png")
-    shot.save_png(run.case_dir / "shots" / "slideshow-fill.png")
-    checks.equal("the key press was sent", probe(ctx, run, "key").returncode, 0)
-    checks.equal("the saver ended on the key press", saver.wait(), 0)
-    run.prefix.stop()
-    return checks
+    return shows_then_ends(ctx, run, checks, "the GIF filling the screen", THIRD, "fill", "fill")
 
 
 def preview(ctx, run):
@@ -383,15 +389,7 @@ def exif_orientation(ctx, run):
     orientation says, and fitted as the tall picture it then is."""
     checks = install(ctx, run, ["--seconds", "600", "--fit", "fit", "--background", "#203040",
                                 "--transition", "cut"], [TURNED])
-    saver = Saver(run, "/s")
-    shot = wait_for(ctx, "the JPEG turned upright",
-                    shows(TURNED, fitted("fit", TURNED, SCREEN), SCREEN),
-                    keep=run.case_dir / "shots" / "failed-turned.png")
-    shot.save_png(run.case_dir / "shots" / "slideshow-turned.png")
-    checks.equal("the key press was sent", probe(ctx, run, "key").returncode, 0)
-    checks.equal("the saver ended on the key press", saver.wait(), 0)
-    run.prefix.stop()
-    return checks
+    return shows_then_ends(ctx, run, checks, "the JPEG turned upright", TURNED, "fit", "turned")
 
 
 def stale_pictures(ctx, run):
@@ -405,14 +403,7 @@ def stale_pictures(ctx, run):
     # Number 0 comes before the show's only picture, FILE0001.JPG.
     for name in ("FILE0000.PNG", "FILE0001.PNG", "FILE0002.PNG"):
         (folder / name).write_bytes(left.read_bytes())
-    saver = Saver(run, "/s")
-    shot = wait_for(ctx, "the show's own picture", shows(SECOND, fitted("fit", SECOND, SCREEN), SCREEN),
-                    keep=run.case_dir / "shots" / "failed-stale.png")
-    shot.save_png(run.case_dir / "shots" / "slideshow-stale.png")
-    checks.equal("the key press was sent", probe(ctx, run, "key").returncode, 0)
-    checks.equal("the saver ended on the key press", saver.wait(), 0)
-    run.prefix.stop()
-    return checks
+    return shows_then_ends(ctx, run, checks, "the show's own picture", SECOND, "fit", "stale")
 
 
 def short_path(ctx, run):
