@@ -77,13 +77,6 @@ int ReadRecord(uint32_t index, PayloadEntry* entry) {
     return 1;
 }
 
-void AppendHex(char* text, uint32_t value) {
-    char digits[9];
-    for (int i = 7; i >= 0; --i, value >>= 4) digits[i] = "0123456789ABCDEF"[value & 15];
-    digits[8] = 0;
-    AppendText(text, MAX_PATH, digits);
-}
-
 int DoStep(EntryStep step, uint32_t index, const PayloadEntry* entry) {
     char target[MAX_PATH];
     char temporary[MAX_PATH];
@@ -194,30 +187,6 @@ void UndoEntries() {
 }
 
 }  // namespace
-
-int MakeEntryPaths(uint32_t index, uint16_t firstFileNumber, const uint8_t* extension,
-                   FolderLevelReached reached, char* target, char* temporary) {
-    char modulePath[MAX_PATH];
-    int named = index == 0 ? MakeSaverTargetPath(target)
-                           : GetWindowsFolder(target, MAX_PATH) &&
-                                 GetModulePath(appInstance, modulePath) &&
-                                 MakeDataFolderPath(target, modulePath, reached) &&
-                                 MakeTargetPath(index, firstFileNumber, extension, modulePath,
-                                                target);
-    if (!named)
-        return 0;
-    // Beside the target: "~VLT", this process's id and the entry's index,
-    // in hexadecimal; the longest such name is "~VLT12345678.12345678".
-    CopyText(temporary, MAX_PATH, target);
-    temporary[FindLast(temporary, '\\') + 1] = 0;
-    if (TextLength(temporary) + 21 >= MAX_PATH)
-        return 0;
-    AppendText(temporary, MAX_PATH, "~VLT");
-    AppendHex(temporary, GetCurrentProcessId());
-    AppendText(temporary, MAX_PATH, ".");
-    AppendHex(temporary, index);
-    return 1;
-}
 
 int CheckTargetPaths() {
     return !ReadHeader() || ForEachEntry(CheckPaths);

@@ -5,9 +5,6 @@
 // (program_state.h).
 #pragma once
 
-#include <stdint.h>
-
-#include "names/target_names.h"
 #include "platform/win32.h"
 #include "res/resource_ids.h"
 
@@ -18,7 +15,7 @@
 INT_PTR CALLBACK ExtractDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Installs the whole catalogue or nothing. Every entry is written to a new
-// temporary file beside its target (MakeEntryPaths); only when all are
+// temporary file beside its target (MakeEntryPaths, app/target_names.h); only when all are
 // written and closed are they moved into place, the saver last; a file that
 // stands at a target is first renamed aside (its temporary name with "~VLO"
 // for "~VLT") and removed only when every entry is in place. A folder or a
@@ -29,14 +26,6 @@ INT_PTR CALLBACK ExtractDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 // file and data folder level this run created (and left empty) is removed
 // again, so the files that were there stay as they were.
 void ExtractPayload();
-
-// Fills `target` and `temporary` (MAX_PATH bytes each) with the target path
-// of catalogue entry `index` and the temporary file it is written to first,
-// a name unique to this process and entry in the same folder. `reached` is
-// called at each level of the data folder (entries from index 1 on).
-// Returns 0 when either path would be longer than 259 characters.
-int MakeEntryPaths(uint32_t index, uint16_t firstFileNumber, const uint8_t* extension,
-                   FolderLevelReached reached, char* target, char* temporary);
 
 // Builds every entry's paths without creating anything. Returns 0 when one
 // of them would be longer than 259 characters (the installation cannot be

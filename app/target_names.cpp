@@ -4,18 +4,15 @@
 #include "app/program_state.h"
 #include "platform/system_paths.h"
 #include "platform/win32.h"
+#include "text/text.h"
 
 namespace {
 
-void CreateLevel(const char* path) {
-    CreateDirectoryA(path, 0);
-}
-
-// Fills `path` with the data folder and `modulePath` (MAX_PATH bytes) with
-// the module path it was named from.
-int BuildDataFolder(char* path, char* modulePath, FolderLevelReached reached) {
-    return GetWindowsFolder(path, MAX_PATH) && GetModulePath(appInstance, modulePath) &&
-           MakeDataFolderPath(path, modulePath, reached);
+void AppendHex(char* text, uint32_t value) {
+    char digits[9];
+    for (int i = 7; i >= 0; --i, value >>= 4) digits[i] = "0123456789ABCDEF"[value & 15];
+    digits[8] = 0;
+    AppendText(text, MAX_PATH, digits);
 }
 
 }  // namespace
@@ -24,14 +21,25 @@ int MakeSaverTargetPath(char* path) {
     return GetWindowsFolder(path, MAX_PATH) && MakeSaverTargetPath(path, saverFileName);
 }
 
-int MakeDataFolderPath(char* path) {
+int MakeEntryPaths(uint32_t index, uint16_t firstFileNumber, const uint8_t* extension,
+                   FolderLevelReached reached, char* target, char* temporary) {
     char modulePath[MAX_PATH];
-    return BuildDataFolder(path, modulePath, PassFolderLevel);
-}
-
-int MakeEntryTarget(uint32_t index, uint16_t firstFileNumber, const uint8_t* extension,
-                    char* path) {
-    char modulePath[MAX_PATH];
-    return BuildDataFolder(path, modulePath, CreateLevel) &&
-           MakeTargetPath(index, firstFileNumber, extension, modulePath, path);
+    int named = index == 0 ? MakeSaverTargetPath(target)
+                           : GetWindowsFolder(target, MAX_PATH) &&
+                                 GetModulePath(appInstance, modulePath) &&
+                                 MakeDataFolderPath(target, modulePath, reached) &&
+                                 MakeTargetPath(index, firstFileNumber, extension, modulePath,
+                                                target);
+    if (!named)
+        return 0;
+    // The longest such name is "~VLT12345678.12345678".
+    CopyText(temporary, MAX_PATH, target);
+    temporary[FindLast(temporary, '\\') + 1] = 0;
+    if (TextLength(temporary) + 21 >= MAX_PATH)
+        return 0;
+    AppendText(temporary, MAX_PATH, "~VLT");
+    AppendHex(temporary, GetCurrentProcessId());
+    AppendText(temporary, MAX_PATH, ".");
+    AppendHex(temporary, index);
+    return 1;
 }

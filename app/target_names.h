@@ -1,8 +1,8 @@
 // The installer's target names over the running system: the naming rules of
 // names/target_names.h fed with the module path and the Windows directory
-// the system reports, and the data folder's levels created as the path
-// reaches them. Paths are built in MAX_PATH buffers; a name that would not
-// fit is refused (result 0), never cut.
+// the system reports, and beside each target the temporary file that the
+// extraction writes first. Paths are built in MAX_PATH buffers; a name that
+// would not fit is refused (result 0), never cut.
 #pragma once
 
 #include <stdint.h>
@@ -14,13 +14,13 @@
 // Returns 0 when the Windows directory cannot be had or the path does not fit.
 int MakeSaverTargetPath(char* path);
 
-// Fills `path` (MAX_PATH bytes) with the data folder path, creating nothing.
-// Returns 0 when the path cannot be built.
-int MakeDataFolderPath(char* path);
-
-// Fills `path` (MAX_PATH bytes) with the target path of catalogue entry
-// `index` (1 or more; `extension` is its 4-byte field) and creates each
-// level of the data folder on the way (PELLIVAR, VELTRANE, the folder base);
-// levels that exist or cannot be made are passed over. Returns 0 when the
-// path cannot be built.
-int MakeEntryTarget(uint32_t index, uint16_t firstFileNumber, const uint8_t* extension, char* path);
+// Fills `target` and `temporary` (MAX_PATH bytes each) with the target path
+// of catalogue entry `index` (`extension` is its 4-byte field) and the
+// temporary file it is written to first: "~VLT", this process's id, '.' and
+// the index, in hexadecimal, in the target's folder, a name unique to this
+// process and entry that no target name can equal. `reached` is called at
+// each level of the data folder (entries from index 1 on), where the
+// extraction creates it. Returns 0 when either path would be longer than
+// 259 characters or the system's paths cannot be had.
+int MakeEntryPaths(uint32_t index, uint16_t firstFileNumber, const uint8_t* extension,
+                   FolderLevelReached reached, char* target, char* temporary);

@@ -6,10 +6,6 @@
 
 namespace {
 
-// Every target name ends in ".SCR", ".DAT" or begins with "FILE", so this
-// name never replaces one.
-const char TemporaryName[] = "~VLT.TMP";
-
 // Appends the data folder's last level for `modulePath` to `text` (`size`
 // bytes): a backslash and the folder base, the module path's base name
 // (FindBaseName).
@@ -74,12 +70,4 @@ int MakeFolderDisplayName(const char* modulePath, char* text, uint32_t size) {
     int fits = MakeFolderLevel(modulePath, text, size);
     UpperCaseAscii(text);
     return fits;
-}
-
-int MakeTemporaryPath(const char* target, char* temporary) {
-    int slash = FindLast(target, '\\');
-    if (!CopyText(temporary, NamePathSize, target))
-        return 0;
-    temporary[slash + 1] = 0;
-    return AppendText(temporary, NamePathSize, TemporaryName);
 }

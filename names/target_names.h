@@ -67,9 +67,3 @@ int MakeFolderLevel(const char* modulePath, char* text, uint32_t size);
 
 // As MakeFolderLevel, upper-cased: the level as the finish message shows it.
 int MakeFolderDisplayName(const char* modulePath, char* text, uint32_t size);
-
-// Fills `temporary` (NamePathSize bytes) with the path of the temporary file
-// an entry is written to before it replaces `target`: a fixed name in the
-// same folder, which no target name can equal. Returns 0 when it does not
-// fit.
-int MakeTemporaryPath(const char* target, char* temporary);

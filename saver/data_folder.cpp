@@ -15,10 +15,20 @@ bool IsDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The saver's file name up to its first dot. The system starts the saver by
+// the path it was registered with, which may be the short 8.3 form
+// (SOMMER~1.SCR for SOMMERFERIEN.SCR), and the module name keeps that form;
+// the long form is the name the data folder and the user's settings go by.
 std::string SaverBase() {
     char module[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, module, MAX_PATH);
     std::string path(module, length < MAX_PATH ? length : 0);
+    if (!path.empty()) {
+        char longPath[MAX_PATH];
+        DWORD longLength = GetLongPathNameA(path.c_str(), longPath, MAX_PATH);
+        if (longLength > 0 && longLength < MAX_PATH)
+            path.assign(longPath, longLength);
+    }
     size_t slash = path.find_last_of('\\');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     return name.substr(0, name.find('.'));

@@ -1,8 +1,12 @@
 // Decoding pictures with stb_image.
 #include "saver/picture.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+
+#include "slideshow/picture_orientation.h"
 
 // The one place that compiles the decoder; only the formats the saver shows.
 #define STB_IMAGE_IMPLEMENTATION
@@ -77,14 +81,18 @@ bool LoadPicture(const char* path, unsigned background, Picture* picture) {
     stbi_uc* pixels =
         sane ? stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4)
              : nullptr;
+    // A camera's JPEG says how it must be turned to stand upright.
+    PixelWalk walk = OrientedWalk(
+        JpegOrientation(std::string_view(reinterpret_cast<const char*>(bytes), size)), width,
+        height);
     HeapFree(GetProcessHeap(), 0, bytes);
     if (!pixels)
         return false;
 
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down, as the decoder delivers the rows
+    info.bmiHeader.biWidth = walk.width;
+    info.bmiHeader.biHeight = -walk.height;  // top-down
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -94,23 +102,26 @@ bool LoadPicture(const char* path, unsigned background, Picture* picture) {
         stbi_image_free(pixels);
         return false;
     }
-    // RGBA from the decoder to BGRX for GDI, blended over the background.
+    // RGBA from the decoder to BGRX for GDI, turned upright and blended over
+    // the background.
     const unsigned back[3] = {background >> 16 & 0xFF, background >> 8 & 0xFF, background & 0xFF};
-    const stbi_uc* from = pixels;
     uint8_t* to = static_cast<uint8_t*>(bits);
-    size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-    for (size_t i = 0; i < count; ++i, from += 4, to += 4) {
-        unsigned alpha = from[3];
-        to[0] = static_cast<uint8_t>((from[2] * alpha + back[2] * (255 - alpha)) / 255);
-        to[1] = static_cast<uint8_t>((from[1] * alpha + back[1] * (255 - alpha)) / 255);
-        to[2] = static_cast<uint8_t>((from[0] * alpha + back[0] * (255 - alpha)) / 255);
-        to[3] = 0;
+    for (int y = 0; y < walk.height; ++y) {
+        std::ptrdiff_t row = walk.start + y * walk.down;
+        for (int x = 0; x < walk.width; ++x, to += 4) {
+            const stbi_uc* from = pixels + (row + x * walk.across) * 4;
+            unsigned alpha = from[3];
+            to[0] = static_cast<uint8_t>((from[2] * alpha + back[2] * (255 - alpha)) / 255);
+            to[1] = static_cast<uint8_t>((from[1] * alpha + back[1] * (255 - alpha)) / 255);
+            to[2] = static_cast<uint8_t>((from[0] * alpha + back[0] * (255 - alpha)) / 255);
+            to[3] = 0;
+        }
     }
     stbi_image_free(pixels);
     GdiFlush();
     picture->bitmap = bitmap;
-    picture->width = width;
-    picture->height = height;
+    picture->width = walk.width;
+    picture->height = walk.height;
     return true;
 }
 

@@ -48,9 +48,13 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
                     return TRUE;
                 }
                 LRESULT choice = SendDlgItemMessageW(dialog, IDC_ORDER, CB_GETCURSEL, 0, 0);
-                StoreUserSettings(state->data->saverBase, static_cast<int>(seconds),
-                                  choice == 1 ? SlideOrder::Shuffled
-                                              : SlideOrder::Packed);
+                if (!StoreUserSettings(state->data->saverBase, static_cast<int>(seconds),
+                                       choice == 1 ? SlideOrder::Shuffled : SlideOrder::Packed)) {
+                    // The dialog stays open: the user may try again or cancel.
+                    MessageBoxW(dialog, texts.notStored, texts.settingsCaption,
+                                MB_OK | MB_ICONERROR);
+                    return TRUE;
+                }
                 EndDialog(dialog, IDOK);
                 return TRUE;
             }

@@ -33,9 +33,11 @@ struct Show {
     Picture current;
     uint32_t currentNumber = 0;
     std::vector<RECT> screens;  // monitors in client coordinates
-    // The frame on screen, and while fading the one it comes from.
+    // The frame on screen; while fading, the one it comes from and the mix
+    // of the two that each step draws (taken once, when the fade starts).
     HBITMAP frame = nullptr;
     HBITMAP previousFrame = nullptr;
+    HBITMAP blendFrame = nullptr;
     int fadeStep = 0;  // 0: no fade running
     int width = 0;
     int height = 0;
@@ -164,11 +166,10 @@ void Paint(HWND window) {
     if (!gShow.frame)
         gShow.frame = ComposeFrame(screen);
     HDC dc = CreateCompatibleDC(screen);
-    if (gShow.fadeStep > 0 && gShow.previousFrame) {
+    if (gShow.fadeStep > 0 && gShow.previousFrame && gShow.blendFrame) {
         // The new frame over the old one, more opaque with every step.
         HDC blend = CreateCompatibleDC(screen);
-        HBITMAP mixed = CreateCompatibleBitmap(screen, gShow.width, gShow.height);
-        HGDIOBJ oldMixed = SelectObject(blend, mixed);
+        HGDIOBJ oldMixed = SelectObject(blend, gShow.blendFrame);
         HGDIOBJ oldFrame = SelectObject(dc, gShow.previousFrame);
         BitBlt(blend, 0, 0, gShow.width, gShow.height, dc, 0, 0, SRCCOPY);
         SelectObject(dc, gShow.frame);
@@ -179,7 +180,6 @@ void Paint(HWND window) {
         BitBlt(screen, 0, 0, gShow.width, gShow.height, blend, 0, 0, SRCCOPY);
         SelectObject(dc, oldFrame);
         SelectObject(blend, oldMixed);
-        DeleteObject(mixed);
         DeleteDC(blend);
     } else {
         HGDIOBJ oldFrame = SelectObject(dc, gShow.frame);
@@ -199,7 +199,10 @@ void FinishFade(HWND window) {
     gShow.fadeStep = 0;
     if (gShow.previousFrame)
         DeleteObject(gShow.previousFrame);
+    if (gShow.blendFrame)
+        DeleteObject(gShow.blendFrame);
     gShow.previousFrame = nullptr;
+    gShow.blendFrame = nullptr;
 }
 
 void NextSlide(HWND window) {
@@ -208,8 +211,12 @@ void NextSlide(HWND window) {
     FinishFade(window);
     HDC screen = GetDC(window);
     HBITMAP next = ComposeFrame(screen);
+    // A fade needs a third frame for its steps; without the memory for it
+    // the show cuts.
+    if (gShow.settings.transition == SlideTransition::Fade && gShow.frame && next)
+        gShow.blendFrame = CreateCompatibleBitmap(screen, gShow.width, gShow.height);
     ReleaseDC(window, screen);
-    if (gShow.settings.transition == SlideTransition::Fade && gShow.frame) {
+    if (gShow.blendFrame) {
         gShow.previousFrame = gShow.frame;
         gShow.fadeStep = 1;
         // The picture's time starts when the fade is over, so that a slow
@@ -281,8 +288,9 @@ LRESULT CALLBACK ShowWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             }
             return 0;
         case WM_SYSCOMMAND:
-            // The system must not start a screen saver over the running one.
-            if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER)
+            // The system must not start a screen saver over the running one;
+            // switching the monitor off to save power stays allowed.
+            if ((wParam & 0xFFF0) == SC_SCREENSAVE)
                 return 0;
             break;
         case WM_DESTROY:
@@ -310,6 +318,8 @@ void EndShow() {
         DeleteObject(gShow.frame);
     if (gShow.previousFrame)
         DeleteObject(gShow.previousFrame);
+    if (gShow.blendFrame)
+        DeleteObject(gShow.blendFrame);
     gShow = Show{};
 }
 

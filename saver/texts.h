@@ -15,6 +15,7 @@ struct Texts {
     const wchar_t* secondsRange;     // shown when the seconds are out of range
     const wchar_t* noPictures;       // drawn on the screen when nothing can be shown
     const wchar_t* noFolder;         // the settings dialog's note when no data folder exists
+    const wchar_t* notStored;        // shown when the settings cannot be stored
 };
 
 // The texts for the current user's UI language.

@@ -132,7 +132,21 @@ bool ParseSlideTransition(std::string_view text, SlideTransition* transition) {
     return ParseWord(TransitionWords, text, transition);
 }
 
+namespace {
+
+// The text after a leading UTF-8 byte-order mark, which editors such as
+// Notepad put before the first line.
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view Mark = "\xEF\xBB\xBF";
+    if (text.substr(0, Mark.size()) == Mark)
+        text.remove_prefix(Mark.size());
+    return text;
+}
+
+}  // namespace
+
 bool LooksLikeSlideShowSettings(std::string_view bytes) {
+    bytes = WithoutByteOrderMark(bytes);
     std::string_view first = bytes.substr(0, bytes.find('\n'));
     first = Trim(first);
     if (first.substr(0, SlideShowMagic.size()) != SlideShowMagic)
@@ -150,6 +164,7 @@ SlideShowRead ParseSlideShowSettings(std::string_view text) {
         return read;
     }
     read.recognised = true;
+    text = WithoutByteOrderMark(text);
     size_t lineNumber = 0;
     size_t start = 0;
     while (start <= text.size()) {

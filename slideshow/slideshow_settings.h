@@ -1,8 +1,9 @@
 // The settings of a slide-show saver, kept in its data file, and their text
 // format.
 //
-// Format (version 1): UTF-8 text without a byte-order mark, lines ending in
-// LF or CR LF. The first line names the format and its version; every later
+// Format (version 1): UTF-8 text, lines ending in LF or CR LF; a reader
+// passes over a byte-order mark (EF BB BF) before the first line, the writer
+// writes none. The first line names the format and its version; every later
 // line is blank, a comment (first non-blank character '#') or "key = value",
 // with spaces around key and value dropped.
 //

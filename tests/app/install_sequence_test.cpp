@@ -52,6 +52,13 @@ class InstallTest : public SimTest {
         Sim().modulePath = "D:\\DOWNLOAD\\setup.exe";
     }
 
+    // A fresh simulation and program state, with the installer in D:\DOWNLOAD.
+    void StartOver() {
+        sim::Reset(root);
+        ResetProgramState();
+        Sim().modulePath = "D:\\DOWNLOAD\\setup.exe";
+    }
+
     int Run() {
         char commandLine[] = "";
         return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWDEFAULT);
@@ -227,9 +234,7 @@ TEST_F(InstallTest, EmptyCatalogueStartsNoSaver) {
 
 TEST_F(InstallTest, CancelAtTheConfirmationWritesNothing) {
     for (int answer : {IDCANCEL, 0}) {
-        sim::Reset(root);
-        ResetProgramState();
-        Sim().modulePath = "D:\\DOWNLOAD\\setup.exe";
+        StartOver();
         InstallInstaller("Meeresrauschen", 9, ThreeFiles());
         Sim().messageBoxAnswers = {answer};
         EXPECT_EQ(Run(), 0);
@@ -284,9 +289,7 @@ TEST_F(InstallTest, DamagedInstallerSaysSoFirstAndWritesNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        sim::Reset(root);
-        ResetProgramState();
-        Sim().modulePath = "D:\\DOWNLOAD\\setup.exe";
+        StartOver();
         Bytes installer = stubtest::BuildInstaller("Meeresrauschen", 9, ThreeFiles());
         c.damage(installer);
         sim::WriteModule(installer);
@@ -354,9 +357,7 @@ TEST_F(InstallTest, DamageFoundWhileInstallingAsksForANewDownload) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        sim::Reset(root);
-        ResetProgramState();
-        Sim().modulePath = "D:\\DOWNLOAD\\setup.exe";
+        StartOver();
         Bytes installer = stubtest::BuildInstaller("Meeresrauschen", 9, ThreeFiles());
         c.damage(installer, Sim());
         sim::WriteModule(installer);
@@ -464,9 +465,7 @@ TEST_F(InstallTest, AFlippedBitIsRefusedBeforeAnyQuestion) {
         {"a bit of the CheckSum itself", field, 0x01},
     };
     for (const Case& c : cases) {
-        sim::Reset(root);
-        ResetProgramState();
-        Sim().modulePath = "D:\\DOWNLOAD\\setup.exe";
+        StartOver();
         Bytes damaged = sound;
         damaged[c.offset] ^= c.mask;
         sim::WriteModule(damaged);
@@ -477,9 +476,7 @@ TEST_F(InstallTest, AFlippedBitIsRefusedBeforeAnyQuestion) {
     }
     // The sound file, and one without a CheckSum, install.
     for (const Bytes& intact : {sound, installer}) {
-        sim::Reset(root);
-        ResetProgramState();
-        Sim().modulePath = "D:\\DOWNLOAD\\setup.exe";
+        StartOver();
         sim::WriteModule(intact);
         EXPECT_EQ(Run(), 0);
         EXPECT_TRUE(sim::ReadFile("C:\\WINDOWS\\SETUP.SCR"));
@@ -506,9 +503,7 @@ TEST_F(InstallTest, RefusalWithoutDestroyKeepsTheExitCode) {
         int exitCode;
     };
     for (Case c : {Case{true, 0}, Case{false, 1}}) {
-        sim::Reset(root);
-        ResetProgramState();
-        Sim().modulePath = "D:\\DOWNLOAD\\setup.exe";
+        StartOver();
         InstallInstaller("Meeresrauschen", 9, ThreeFiles());
         Sim().refusedCreationSendsDestroy = false;
         if (!c.complete)

@@ -128,9 +128,15 @@ TEST_F(ExistingSaverTest, GoesOnWhenItCannotLook) {
     const Case cases[] = {
         {"module path unknown", [](sim::State& s) { s.moduleFileNameFails = true; }},
         {"Windows directory unknown", [](sim::State& s) { s.windowsDirectoryFails = true; }},
-        // The target path would not fit; the extraction reports that later.
+        // The candidate, 254 characters, does not fit a path in the Windows
+        // directory: nothing is looked for, not even the name cut to 259
+        // characters, where a file stands (the install sequence then refuses
+        // the installer's name as too long).
         {"path too long",
-         [](sim::State& s) { s.modulePath = "D:\\" + std::string(250, 'n') + ".exe"; }},
+         [](sim::State& s) {
+             s.modulePath = "D:\\" + std::string(250, 'n') + ".exe";
+             sim::WriteFile("C:\\WINDOWS\\" + std::string(248, 'n'), {1});
+         }},
     };
     for (const Case& c : cases) {
         sim::Reset(root);

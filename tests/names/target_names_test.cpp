@@ -81,19 +81,4 @@ TEST(NamingRules, NamesAreTakenFromTheEndOfAModulePathOfAnyLength) {
     EXPECT_EQ(buffer[NamePathSize], '#');
 }
 
-TEST(NamingRules, TemporaryFileSitsBesideItsTarget) {
-    struct Case {
-        const char* target;
-        const char* temporary;
-    };
-    for (Case c : {Case{"C:\\WINDOWS\\SEA.SCR", "C:\\WINDOWS\\~VLT.TMP"},
-                   Case{"C:\\W\\PELLIVAR\\VELTRANE\\a\\FILE0009.TMP",
-                        "C:\\W\\PELLIVAR\\VELTRANE\\a\\~VLT.TMP"},
-                   Case{"C:\\.SCR", "C:\\~VLT.TMP"}}) {
-        char temporary[NamePathSize];
-        ASSERT_EQ(MakeTemporaryPath(c.target, temporary), 1);
-        EXPECT_STREQ(temporary, c.temporary);
-    }
-}
-
 }  // namespace

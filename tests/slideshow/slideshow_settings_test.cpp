@@ -99,23 +99,39 @@ TEST(SlideShowSettings, BadValuesFallBackToDefaults) {
     }
 }
 
-TEST(SlideShowSettings, TextWithoutTheFirstLineIsNoSettingsFile) {
-    const char* cases[] = {
-        "",
-        "seconds = 9\n",
-        "veltrane-slideshow\nseconds = 9\n",
-        "veltrane-slideshow 0\nseconds = 9\n",
-        "veltrane-slideshow x\nseconds = 9\n",
-        "Veltrane-Slideshow 1\nseconds = 9\n",
-        "BM\x36\x00\x00\x00",
+// Only the first line decides; a UTF-8 byte-order mark before it (as
+// Notepad writes one) is passed over, a second one is not.
+TEST(SlideShowSettings, FirstLineDecidesWhetherItIsASettingsFile) {
+    const struct {
+        const char* text;
+        bool settings;
+    } cases[] = {
+        {"", false},
+        {"seconds = 9\n", false},
+        {"veltrane-slideshow\nseconds = 9\n", false},
+        {"veltrane-slideshow 0\nseconds = 9\n", false},
+        {"veltrane-slideshow x\nseconds = 9\n", false},
+        {"Veltrane-Slideshow 1\nseconds = 9\n", false},
+        {"BM\x36\x00\x00\x00", false},
+        {"\xEF\xBB\xBF", false},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFveltrane-slideshow 1\nseconds = 9\n", false},
+        {"\xEF\xBBveltrane-slideshow 1\nseconds = 9\n", false},
+        {"veltrane-slideshow 1\nseconds = 9\n", true},
+        {"\xEF\xBB\xBFveltrane-slideshow 1\r\nseconds = 9\r\n", true},
     };
-    for (const char* text : cases) {
-        SCOPED_TRACE(text);
-        EXPECT_FALSE(LooksLikeSlideShowSettings(text));
-        SlideShowRead read = ParseSlideShowSettings(text);
-        EXPECT_FALSE(read.recognised);
-        EXPECT_EQ(read.settings, SlideShowSettings{});
-        EXPECT_FALSE(read.problems.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(LooksLikeSlideShowSettings(c.text), c.settings);
+        SlideShowRead read = ParseSlideShowSettings(c.text);
+        EXPECT_EQ(read.recognised, c.settings);
+        if (c.settings) {
+            EXPECT_EQ(read.version, 1);
+            EXPECT_EQ(read.settings.seconds, 9);
+            EXPECT_TRUE(read.problems.empty()) << read.problems.front();
+        } else {
+            EXPECT_EQ(read.settings, SlideShowSettings{});
+            EXPECT_FALSE(read.problems.empty());
+        }
     }
 }
 

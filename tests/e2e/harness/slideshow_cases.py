@@ -5,11 +5,12 @@ and with its settings dialog (/c). What the saver draws is read from the X
 screen and compared, pixel by pixel, with the source pictures at the place
 where they must be fitted.
 """
+import struct
 import subprocess
 import time
 from pathlib import Path
 
-from cases import WINDOWS, Checks, expect_window_count
+from cases import WINDOWS, Checks, expect_window_count, saver_base
 from installer_run import InstallerRun  # noqa: F401  (the type the cases get)
 
 PROBE = "veltrane-saver-probe.exe"
@@ -61,6 +62,36 @@ SECOND = quadrants("second.jpg", (96, 160),
                    ["-quality", "95"])
 THIRD = quadrants("third.gif", (120, 120),
                   [(255, 128, 0), (0, 128, 255), (128, 0, 255), (0, 255, 128)])
+
+
+class TurnedJpeg(Picture):
+    """A JPEG stored on its side, with the EXIF orientation 6 (turn it
+    clockwise to show it), as a phone writes a portrait photo: `stored` is
+    the picture as stored, the blocks those of the picture upright."""
+
+    def __init__(self, name, stored):
+        width, height = stored.size
+        turned = [(height - bottom, left, height - top, right, colour)
+                  for left, top, right, bottom, colour in stored.blocks]
+        super().__init__(name, (height, width), turned)
+        self.stored = stored
+
+    def write(self, folder: Path):
+        path = self.stored.write(folder)
+        data = path.read_bytes()
+        # II byte order, IFD0 at 8 with one entry: 0112 SHORT 1 value 6.
+        tiff = (b"II*\x00" + struct.pack("<IH", 8, 1) + struct.pack("<HHIHH", 0x0112, 3, 1, 6, 0)
+                + struct.pack("<I", 0))
+        body = b"Exif\x00\x00" + tiff
+        exif = b"\xff\xe1" + struct.pack(">H", len(body) + 2) + body
+        path.write_bytes(data[:2] + exif + data[2:])
+        return path
+
+
+# A landscape JPEG stored with orientation 6: shown upright, it stands tall.
+TURNED = TurnedJpeg("turned.jpg", quadrants(
+    "turned-stored.jpg", (160, 96),
+    [(230, 40, 40), (40, 200, 60), (40, 60, 230), (240, 230, 40)], ["-quality", "95"]))
 
 
 def fitted(fit, picture, area):
@@ -206,32 +237,34 @@ SAVER = "URLAUB.SCR"
 SAVER_PATH = WINDOWS + "\\" + SAVER
 
 
-def install(ctx, run, options, pictures, settings_answer="ok"):
-    """Packs the pictures into Urlaub.exe and installs it; the installer
-    starts the saver without arguments, which opens its settings dialog."""
+def install(ctx, run, options, pictures, settings_answer="ok", installer="Urlaub.exe"):
+    """Packs the pictures into an installer and installs it under the name
+    `installer`; the installer starts the saver without arguments, which
+    opens its settings dialog."""
     checks = Checks()
-    packed = pack_slideshow(ctx, run.case_dir / "inputs", run.case_dir / "Urlaub.exe", pictures,
+    saver_path = f"{WINDOWS}\\{saver_base(installer)}.SCR"
+    packed = pack_slideshow(ctx, run.case_dir / "inputs", run.case_dir / "installer.exe", pictures,
                             options)
-    program = run.place_installer(packed, "Urlaub.exe")
+    program = run.place_installer(packed, installer)
     transcript = run.drive(program, ["ok", "ok", "ok", settings_answer])
     checks.equal("installer exit code", transcript["exitCode"], 0)
     windows = expect_window_count(checks, transcript, 4)
     settings = windows[3]
     if settings:
         checks.equal("saver settings: caption", settings["caption"], SETTINGS_CAPTION)
-        checks.equal("the started saver", settings["process"].lower(), SAVER_PATH.lower())
+        checks.equal("the started saver", settings["process"].lower(), saver_path.lower())
         labels = " | ".join(settings["texts"])
         checks.true("saver settings: German texts",
                     "Sekunden je Bild:" in labels and "Reihenfolge:" in labels, labels)
-    checks.true("the saver is installed", (run.windows_dir / SAVER).is_file())
+    checks.true("the saver is installed", (run.windows_dir / (saver_base(installer) + ".SCR")).is_file())
     return checks
 
 
 class Saver:
     """The installed saver started with arguments, ended with the prefix."""
 
-    def __init__(self, run, *arguments):
-        self.process = subprocess.Popen(["wine", SAVER_PATH, *arguments], env=run.prefix.env,
+    def __init__(self, run, *arguments, path=SAVER_PATH):
+        self.process = subprocess.Popen(["wine", path, *arguments], env=run.prefix.env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def wait(self, timeout=WAIT_SECONDS):
@@ -345,6 +378,52 @@ def settings_change_show(ctx, run):
     return checks
 
 
+def exif_orientation(ctx, run):
+    """A phone's JPEG stored on its side shows upright: turned as its EXIF
+    orientation says, and fitted as the tall picture it then is."""
+    checks = install(ctx, run, ["--seconds", "600", "--fit", "fit", "--background", "#203040",
+                                "--transition", "cut"], [TURNED])
+    saver = Saver(run, "/s")
+    shot = wait_for(ctx, "the JPEG turned upright",
+                    shows(TURNED, fitted("fit", TURNED, SCREEN), SCREEN),
+                    keep=run.case_dir / "shots" / "failed-turned.png")
+    shot.save_png(run.case_dir / "shots" / "slideshow-turned.png")
+    checks.equal("the key press was sent", probe(ctx, run, "key").returncode, 0)
+    checks.equal("the saver ended on the key press", saver.wait(), 0)
+    run.prefix.stop()
+    return checks
+
+
+def short_path(ctx, run):
+    """The installer registers the saver by its short path, and the system
+    starts it by that path: a saver whose long name has no 8.3 form of its
+    own (GR__~QOP.SCR for GR\u00dc\u00dfE.SCR under Wine) still finds its data
+    folder, and reads the seconds that the settings dialog, started by the
+    long path, stored."""
+    installer = "Gr\u00fc\u00dfe.exe"
+    long_path = f"{WINDOWS}\\{saver_base(installer)}.SCR"
+    checks = install(ctx, run, ["--seconds", "3600", "--background", "#203040",
+                                "--transition", "cut"],
+                     [FIRST, SECOND], settings_answer="cancel", installer=installer)
+    registered = run.system_ini().get("boot", {}).get("scrnsave.exe")
+    checks.true("the saver is registered by a short path of its own",
+                registered is not None and "~" in registered, repr(registered))
+    if registered is None:
+        return checks
+    result = probe(ctx, run, "settings", long_path, "1", "0", "C:\\e2e\\settings.txt")
+    checks.equal("the settings dialog was filled in and confirmed", result.returncode, 0)
+    saver = Saver(run, "/s", path=registered)
+    wait_for(ctx, "the first picture", shows(FIRST, fitted("fit", FIRST, SCREEN), SCREEN),
+             keep=run.case_dir / "shots" / "failed-short-first.png")
+    wait_for(ctx, "the second picture one second later",
+             shows(SECOND, fitted("fit", SECOND, SCREEN), SCREEN),
+             keep=run.case_dir / "shots" / "failed-short-second.png")
+    probe(ctx, run, "key")
+    checks.equal("the saver ended on the key press", saver.wait(), 0)
+    run.prefix.stop()
+    return checks
+
+
 def no_pictures(ctx, run):
     """A data folder without pictures: the show says so on the screen."""
     checks = install(ctx, run, ["--background", "#203040"], [FIRST])
@@ -376,5 +455,9 @@ CASES = {
     "slideshow.fill": ("a GIF fills the screen without distortion", fill),
     "slideshow.preview": ("/p puts the show into the given window and ends with it", preview),
     "slideshow.settings": ("/c: seconds saved there change what /s does", settings_change_show),
+    "slideshow.exif-orientation": ("a JPEG stored on its side with an EXIF orientation shows "
+                                   "upright", exif_orientation),
+    "slideshow.short-path": ("started by its registered short path, the saver finds its data "
+                             "folder and the user's settings", short_path),
     "slideshow.no-pictures": ("a data folder without pictures shows the message", no_pictures),
 }
