@@ -79,6 +79,7 @@ struct SlideShowOptions {
     std::optional<std::string> saver;
     std::vector<Picture> pictures;
     std::vector<std::string> passOn;
+    uint32_t firstNumber = 0;
     bool help = false;
 };
 
@@ -120,7 +121,7 @@ Result<SlideShowOptions> ReadSlideShowOptions(const std::vector<std::string>& ar
     SlideShowOptions o;
     SlideShowSettings& settings = o.settings;
     std::optional<std::string> pendingCaption;
-    uint32_t firstNumber = 0;
+    uint32_t& firstNumber = o.firstNumber;
     bool seen[6] = {};
     for (const Argument& a : *scanned) {
         if (!a.isOption) {
@@ -237,6 +238,11 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
         PrintError(extensions.error);
         return ExitDamaged;
     }
+    // The settings name the show's pictures, so that the saver leaves out
+    // numbered files that an earlier install left in the folder.
+    for (size_t i = 0; i < extensions->size(); ++i)
+        options->settings.pictures[options->firstNumber + static_cast<uint32_t>(i)] =
+            (*extensions)[i];
     const std::optional<std::string>& saver = options->saver;
     fs::path saverPath = saver ? PathFromUtf8(*saver) : FindSaver(context);
     std::error_code error;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "slideshow/folder_choice.h"
 #include "slideshow/picture_order.h"
 
 namespace veltrane {
@@ -34,6 +35,22 @@ std::string SaverBase() {
     return name.substr(0, name.find('.'));
 }
 
+// A folder that may be the data folder, with its data file's time.
+FolderCandidate Candidate(const std::string& parent, const std::string& name) {
+    FolderCandidate candidate;
+    candidate.name = name;
+    WIN32_FILE_ATTRIBUTE_DATA file;
+    std::string dataFile = parent + name + "\\" + name + ".DAT";
+    if (GetFileAttributesExA(dataFile.c_str(), GetFileExInfoStandard, &file) &&
+        !(file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        candidate.hasDataFile = true;
+        candidate.dataFileTime =
+            static_cast<uint64_t>(file.ftLastWriteTime.dwHighDateTime) << 32 |
+            file.ftLastWriteTime.dwLowDateTime;
+    }
+    return candidate;
+}
+
 }  // namespace
 
 DataFolder FindDataFolder() {
@@ -52,19 +69,20 @@ DataFolder FindDataFolder() {
     if (!data.saverBase.empty() && IsDirectory(parent + data.saverBase)) {
         folderName = data.saverBase;
     } else {
+        std::vector<FolderCandidate> candidates;
         WIN32_FIND_DATAA found;
         HANDLE search = FindFirstFileA((parent + data.saverBase + ".*").c_str(), &found);
         if (search != INVALID_HANDLE_VALUE) {
             do {
                 std::string name = found.cFileName;
                 if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != "." &&
-                    name != "..") {
-                    folderName = name;
-                    break;
-                }
+                    name != "..")
+                    candidates.push_back(Candidate(parent, name));
             } while (FindNextFileA(search, &found));
             FindClose(search);
         }
+        if (auto chosen = ChooseDataFolder(candidates))
+            folderName = candidates[*chosen].name;
     }
     if (folderName.empty())
         return data;
@@ -78,12 +96,15 @@ DataFolder FindDataFolder() {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 continue;
             if (auto number = NumberedFileNumber(found.cFileName))
-                data.pictures.push_back({*number, data.folder + "\\" + found.cFileName});
+                data.pictures.push_back(
+                    {*number, found.cFileName, data.folder + "\\" + found.cFileName});
         } while (FindNextFileA(search, &found));
         FindClose(search);
     }
     std::sort(data.pictures.begin(), data.pictures.end(),
-              [](const PictureFile& a, const PictureFile& b) { return a.number < b.number; });
+              [](const PictureFile& a, const PictureFile& b) {
+                  return a.number != b.number ? a.number < b.number : a.name < b.name;
+              });
     return data;
 }
 

@@ -1,9 +1,9 @@
 // Where the installed saver finds its data: the data folder
 // <Windows>\PELLIVAR\VELTRANE\<base>, where <base> is the saver's own file
-// name up to its first dot; when no folder has that name, the first folder
-// named <base>.<anything> (the installer's name had more dots than the
-// saver's). In it: the settings in <folder name>.DAT and the pictures as
-// numbered files FILEnnnn.<extension>.
+// name (in its long form) up to its first dot; when no folder has that name,
+// one named <base>.<anything> (the installer's name had more dots than the
+// saver's), chosen as slideshow/folder_choice.h says. In it: the settings in
+// <folder name>.DAT and the pictures as numbered files FILEnnnn.<extension>.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,7 @@ namespace veltrane {
 
 struct PictureFile {
     uint32_t number;   // nnnn of FILEnnnn
+    std::string name;  // FILEnnnn.EXT
     std::string path;  // full path, ANSI
 };
 
@@ -21,7 +22,7 @@ struct DataFolder {
     std::string saverBase;  // e.g. "SEA" for SEA.SCR
     std::string folder;     // empty when no data folder was found
     std::string dataFile;   // <folder>\<folder name>.DAT
-    std::vector<PictureFile> pictures;  // every numbered file, by number
+    std::vector<PictureFile> pictures;  // every numbered file, by number and name
 };
 
 // Looks for the data folder of the running saver and lists its numbered

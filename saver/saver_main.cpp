@@ -10,11 +10,13 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "saver/data_folder.h"
 #include "saver/settings_dialog.h"
 #include "saver/slide_window.h"
 #include "saver/user_settings.h"
+#include "slideshow/picture_order.h"
 #include "slideshow/saver_command.h"
 #include "slideshow/slideshow_settings.h"
 
@@ -42,6 +44,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     SlideShowSettings settings;
     if (!data.dataFile.empty())
         settings = ReadSlideShowSettings(data.dataFile.c_str()).settings;
+    // Numbered files that the data file does not name are left from an
+    // earlier install under the same name.
+    std::erase_if(data.pictures,
+                  [&](const PictureFile& file) { return !IsShowPicture(settings, file.name); });
     ApplyUserSettings(data.saverBase, &settings);
     HWND window = reinterpret_cast<HWND>(static_cast<UINT_PTR>(command.window));
     switch (command.mode) {

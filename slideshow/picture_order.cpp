@@ -52,6 +52,19 @@ std::optional<uint32_t> NumberedFileNumber(std::string_view fileName) {
     return static_cast<uint32_t>(number);
 }
 
+bool IsShowPicture(const SlideShowSettings& settings, std::string_view fileName) {
+    std::optional<uint32_t> number = NumberedFileNumber(fileName);
+    if (!number)
+        return false;
+    if (settings.pictures.empty())
+        return true;
+    auto picture = settings.pictures.find(*number);
+    std::string found, wanted;
+    return picture != settings.pictures.end() &&
+           ParseSlideExtension(fileName.substr(fileName.find('.', 4)), &found) &&
+           ParseSlideExtension(picture->second, &wanted) && found == wanted;
+}
+
 std::vector<size_t> ShowOrder(SlideOrder order, size_t count, uint64_t seed) {
     std::vector<size_t> indices(count);
     for (size_t i = 0; i < count; ++i) indices[i] = i;

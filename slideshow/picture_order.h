@@ -16,6 +16,11 @@ namespace veltrane {
 // gives nothing.
 std::optional<uint32_t> NumberedFileNumber(std::string_view fileName);
 
+// Whether the numbered file `fileName` belongs to the show: when the
+// settings name the show's pictures, only a file named there (its number
+// and extension, case ignored); otherwise every numbered file.
+bool IsShowPicture(const SlideShowSettings& settings, std::string_view fileName);
+
 // The order in which to show `count` pictures, as indices into the pictures
 // sorted by their number. Packed gives 0, 1, 2, ...; shuffled a permutation
 // drawn from `seed` (the same seed always gives the same order, on every

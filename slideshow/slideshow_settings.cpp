@@ -52,6 +52,23 @@ bool ParseSlideColour(std::string_view text, uint32_t* colour) {
     return true;
 }
 
+bool ParseSlideExtension(std::string_view text, std::string* extension) {
+    if (!text.empty() && text[0] == '.')
+        text.remove_prefix(1);
+    if (text.empty() || text.size() > 3)
+        return false;
+    std::string upper;
+    for (char c : text) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')))
+            return false;
+        upper += c;
+    }
+    *extension = upper;
+    return true;
+}
+
 namespace {
 
 // The caption as the writer keeps it: one line, at most SlideShowCaptionMax
@@ -205,6 +222,16 @@ SlideShowRead ParseSlideShowSettings(std::string_view text) {
             good = ParseSlideColour(value, &s.background);
         } else if (key == "transition") {
             good = ParseSlideTransition(value, &s.transition);
+        } else if (key.substr(0, 8) == "picture ") {
+            uint64_t number = 0;
+            std::string extension;
+            if (!ParseDecimal(Trim(key.substr(8)), UINT32_MAX, &number)) {
+                read.problems.push_back(LineProblem(lineNumber, "bad picture number"));
+                continue;
+            }
+            good = ParseSlideExtension(value, &extension);
+            if (good)
+                s.pictures[static_cast<uint32_t>(number)] = extension;
         } else if (key.substr(0, 8) == "caption ") {
             uint64_t number = 0;
             if (!ParseDecimal(Trim(key.substr(8)), UINT32_MAX, &number)) {
@@ -256,6 +283,11 @@ std::string WriteSlideShowSettings(const SlideShowSettings& settings) {
     text += std::string("fit = ") + SlideFitName(settings.fit) + "\n";
     text += std::string("background = ") + colour + "\n";
     text += std::string("transition = ") + SlideTransitionName(settings.transition) + "\n";
+    for (const auto& [number, given] : settings.pictures) {
+        std::string extension;
+        if (ParseSlideExtension(given, &extension))
+            text += "picture " + std::to_string(number) + " = " + extension + "\n";
+    }
     for (const auto& [number, caption] : settings.captions)
         text += "caption " + std::to_string(number) + " = " + CleanCaption(caption) + "\n";
     return text;

@@ -24,6 +24,18 @@
 //                                         digits (default #000000)
 //   transition  fade | cut                cross-fade to the next picture or
 //                                         switch at once (default fade)
+//   picture N   EXT                       the show has the numbered file N
+//                                         with the extension EXT (1 to 3
+//                                         letters or digits, upper case,
+//                                         without the dot): "picture 9 = JPG"
+//                                         for FILE0009.JPG. When the file
+//                                         names any picture, the saver shows
+//                                         only those it names, so that files
+//                                         left in the folder by an earlier
+//                                         install stay out of the show; a
+//                                         file without them (written before
+//                                         the key existed) shows every
+//                                         numbered file of the folder
 //   caption N   text                      shown under the picture in the
 //                                         numbered file N (FILE0009.JPG is
 //                                         N = 9); N decimal, 0 ... 4294967295;
@@ -41,6 +53,8 @@
 //   fit = fill
 //   background = #102030
 //   transition = cut
+//   picture 9 = JPG
+//   picture 10 = PNG
 //   caption 9 = Am Strand
 #pragma once
 
@@ -68,6 +82,7 @@ struct SlideShowSettings {
     SlideFit fit = SlideFit::Fit;
     uint32_t background = 0x000000;  // 0xRRGGBB
     SlideTransition transition = SlideTransition::Fade;
+    std::map<uint32_t, std::string> pictures;  // by numbered-file number: "JPG"
     std::map<uint32_t, std::string> captions;  // by numbered-file number, UTF-8
 
     bool operator==(const SlideShowSettings&) const = default;
@@ -90,7 +105,8 @@ SlideShowRead ReadSlideShowSettings(const char* path);
 // Writes settings as version 1 text that ParseSlideShowSettings reads back
 // equal. Line breaks in a caption become spaces, a longer caption is cut at
 // SlideShowCaptionMax bytes (at a character boundary), values out of range are
-// clamped.
+// clamped; a picture's extension may be given with its dot and in any case
+// (".jpg"), one that no numbered file can have is left out.
 std::string WriteSlideShowSettings(const SlideShowSettings& settings);
 
 // Whether the bytes begin like a slide-show settings file.
@@ -107,5 +123,9 @@ bool ParseSlideOrder(std::string_view text, SlideOrder* order);
 bool ParseSlideFit(std::string_view text, SlideFit* fit);
 bool ParseSlideTransition(std::string_view text, SlideTransition* transition);
 bool ParseSlideColour(std::string_view text, uint32_t* colour);
+// A numbered file's extension as the "picture" key keeps it: "JPG" from
+// "jpg" or ".JPG"; false, leaving it as it was, for anything but 1 to 3
+// letters or digits after an optional dot.
+bool ParseSlideExtension(std::string_view text, std::string* extension);
 
 }  // namespace veltrane

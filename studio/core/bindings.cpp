@@ -366,7 +366,8 @@ val PictureExtensionOf(std::string path) {
 }
 
 // The data file of a slide show: {seconds, order, fit, background
-// ("#RRGGBB"), transition, captions: [{number, text}]} as {ok, text}, the
+// ("#RRGGBB"), transition, captions: [{number, text}], pictures: [{number,
+// extension}]} as {ok, text}, the
 // settings text the slide-show saver reads, read with the saver's own
 // parsers; {ok: false, field, value} naming a value they refuse.
 val SlideShowSettingsText(val request) {
@@ -397,6 +398,11 @@ val SlideShowSettingsText(val request) {
         if (!text.empty())
             settings.captions[captions[i]["number"].as<uint32_t>()] = text;
     }
+    val pictures = request["pictures"];
+    const unsigned pictureCount = pictures.isUndefined() ? 0 : pictures["length"].as<unsigned>();
+    for (unsigned i = 0; i < pictureCount; ++i)
+        settings.pictures[pictures[i]["number"].as<uint32_t>()] =
+            pictures[i]["extension"].as<std::string>();
     val out = val::object();
     out.set("ok", true);
     out.set("text", WriteSlideShowSettings(settings));

@@ -468,6 +468,7 @@ async function makeSlideShowFiles() {
     background: $('slide-background').value,
     transition: $('slide-transition').value,
     captions: state.numbered.map((row, i) => ({ number: first + i, text: row.caption || '' })),
+    pictures: state.numbered.map((row, i) => ({ number: first + i, extension: row.extension })),
   });
   if (!settings.ok) return { refused: settings };
   return { saver: { file: state.slideSaver, problem: null }, data: { file: new File([settings.bytes], 'slideshow.txt') } };

@@ -74,6 +74,7 @@ TEST_F(SlideShowTest, PacksSaverSettingsAndPictures) {
     expected.fit = veltrane::SlideFit::Centre;
     expected.background = 0x102030;
     expected.transition = veltrane::SlideTransition::Cut;
+    expected.pictures = {{9, "PNG"}, {10, "JPG"}, {11, "GIF"}, {12, "BMP"}};
     expected.captions = {{9, "Am Strand"}, {11, "Gr\xC3\xBC\xC3\x9F" "e"}};
     EXPECT_EQ(read.settings, expected);
 

@@ -36,6 +36,36 @@ TEST(PictureOrder, NumbersOfNumberedFiles) {
     }
 }
 
+// Settings that name the show's pictures keep files of an earlier install
+// (another number, or the same number with another extension) out of it.
+TEST(PictureOrder, ShowPicturesAreTheNamedOnesWhenTheSettingsNameAny) {
+    SlideShowSettings named;
+    named.pictures = {{9, "JPG"}, {10, "PNG"}, {11, ".gif"}};
+    const SlideShowSettings unnamed;
+    const struct {
+        const char* name;
+        bool inNamed;
+        bool inUnnamed;
+    } cases[] = {
+        {"FILE0009.JPG", true, true},
+        {"file0009.jpg", true, true},
+        {"FILE0010.PNG", true, true},
+        {"FILE0011.GIF", true, true},
+        {"FILE0009.PNG", false, true},
+        {"FILE0010.JPG", false, true},
+        {"FILE0012.JPG", false, true},
+        {"FILE0008.JPG", false, true},
+        {"FILE00009.JPG", true, true},
+        {"Urlaub.DAT", false, false},
+        {"FILE0009.JPEG", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsShowPicture(named, c.name), c.inNamed);
+        EXPECT_EQ(IsShowPicture(unnamed, c.name), c.inUnnamed);
+    }
+}
+
 TEST(PictureOrder, PackedKeepsTheOrder) {
     EXPECT_EQ(ShowOrder(SlideOrder::Packed, 4, 123), (std::vector<size_t>{0, 1, 2, 3}));
     EXPECT_TRUE(ShowOrder(SlideOrder::Packed, 0, 1).empty());

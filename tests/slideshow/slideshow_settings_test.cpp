@@ -18,6 +18,7 @@ SlideShowSettings Everything() {
     s.fit = SlideFit::Centre;
     s.background = 0xA0B1C2;
     s.transition = SlideTransition::Cut;
+    s.pictures = {{0, "JPG"}, {9, "PNG"}, {10, "B1"}, {4294967295u, "X"}};
     s.captions[0] = "Anfang";
     s.captions[9] = "Gr\xC3\xBC\xC3\x9F" "e vom Riff = # 100%";
     s.captions[4294967295u] = "";
@@ -81,6 +82,11 @@ TEST(SlideShowSettings, BadValuesFallBackToDefaults) {
         {"caption x = hello", "bad caption number"},
         {"caption = hello", "unknown key"},
         {"caption 4294967296 = hello", "bad caption number"},
+        {"picture 9 = JPEG", "bad picture 9"},
+        {"picture 9 = J-G", "bad picture 9"},
+        {"picture 9 =", "bad picture 9"},
+        {"picture x = JPG", "bad picture number"},
+        {"picture 4294967296 = JPG", "bad picture number"},
         {"colour = red", "unknown key \"colour\""},
         {"seconds 5", "expected \"key = value\""},
     };
@@ -159,6 +165,19 @@ TEST(SlideShowSettings, WriterKeepsCaptionsOnOneLineAndValuesInRange) {
     s.seconds = SlideSecondsMax + 1;
     EXPECT_EQ(ParseSlideShowSettings(WriteSlideShowSettings(s)).settings.seconds,
               SlideSecondsMax);
+}
+
+// Extensions as the installer's catalogue gives them: with their dot, in
+// any case; one that no numbered file can have is left out.
+TEST(SlideShowSettings, WriterKeepsPicturesAsTheSaverMatchesThem) {
+    SlideShowSettings s;
+    s.pictures = {{0, ".jpg"}, {1, "Png"}, {2, ".JPEG"}, {3, ""}, {4, ".T-X"}};
+    std::string text = WriteSlideShowSettings(s);
+    EXPECT_NE(text.find("picture 0 = JPG\npicture 1 = PNG\n"), std::string::npos) << text;
+    SlideShowRead read = ParseSlideShowSettings(text);
+    EXPECT_TRUE(read.problems.empty());
+    EXPECT_EQ(read.settings.pictures,
+              (std::map<uint32_t, std::string>{{0, "JPG"}, {1, "PNG"}}));
 }
 
 TEST(SlideShowSettings, FilesAreReadAndAMissingOneGivesDefaults) {

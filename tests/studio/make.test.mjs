@@ -373,7 +373,8 @@ test('from pictures: the slide-show saver, its settings and the pictures make wh
   assert.ok(readFileSync(join(out, 'URLAUB.SCR')).equals(readFileSync(join(binDir, 'veltrane-slideshow.scr'))));
   assert.equal(
     readFileSync(join(out, 'Urlaub', 'Urlaub.DAT'), 'utf8'),
-    'veltrane-slideshow 1\nseconds = 8\norder = shuffled\nfit = fill\nbackground = #000000\ntransition = fade\ncaption 9 = Am Strand\n',
+    'veltrane-slideshow 1\nseconds = 8\norder = shuffled\nfit = fill\nbackground = #000000\ntransition = fade\n' +
+      'picture 9 = JPG\npicture 10 = BMP\npicture 11 = GIF\npicture 12 = PNG\ncaption 9 = Am Strand\n',
   );
   for (const p of pictures) assert.ok(readFileSync(join(out, 'Urlaub', p.target)).equals(readFileSync(p.path)), p.target);
 

@@ -394,6 +394,27 @@ def exif_orientation(ctx, run):
     return checks
 
 
+def stale_pictures(ctx, run):
+    """Numbered files left in the folder by an earlier install under the
+    same name (another number, or the same number with another extension)
+    stay out of the show: the data file names the show's pictures."""
+    checks = install(ctx, run, ["--first-number", "1", "--seconds", "3600",
+                                "--background", "#203040", "--transition", "cut"], [SECOND])
+    folder = run.windows_dir / "PELLIVAR" / "VELTRANE" / "Urlaub"
+    left = FIRST.write(run.case_dir)
+    # Number 0 comes before the show's only picture, FILE0001.JPG.
+    for name in ("FILE0000.PNG", "FILE0001.PNG", "FILE0002.PNG"):
+        (folder / name).write_bytes(left.read_bytes())
+    saver = Saver(run, "/s")
+    shot = wait_for(ctx, "the show's own picture", shows(SECOND, fitted("fit", SECOND, SCREEN), SCREEN),
+                    keep=run.case_dir / "shots" / "failed-stale.png")
+    shot.save_png(run.case_dir / "shots" / "slideshow-stale.png")
+    checks.equal("the key press was sent", probe(ctx, run, "key").returncode, 0)
+    checks.equal("the saver ended on the key press", saver.wait(), 0)
+    run.prefix.stop()
+    return checks
+
+
 def short_path(ctx, run):
     """The installer registers the saver by its short path, and the system
     starts it by that path: a saver whose long name has no 8.3 form of its
@@ -457,6 +478,8 @@ CASES = {
     "slideshow.settings": ("/c: seconds saved there change what /s does", settings_change_show),
     "slideshow.exif-orientation": ("a JPEG stored on its side with an EXIF orientation shows "
                                    "upright", exif_orientation),
+    "slideshow.stale-pictures": ("numbered files of an earlier install stay out of the show",
+                                 stale_pictures),
     "slideshow.short-path": ("started by its registered short path, the saver finds its data "
                              "folder and the user's settings", short_path),
     "slideshow.no-pictures": ("a data folder without pictures shows the message", no_pictures),
