@@ -45,7 +45,7 @@ const char* const PackUsage =
     "      --force             pack even what surely fails on Windows (a saver that\n"
     "                          is no Windows program, installed names Windows cannot\n"
     "                          create or paths past 259 characters)\n"
-    "  -q, --quiet             print nothing but errors\n"
+    "  -q, --quiet             print nothing but warnings and errors\n"
     "  -h, --help              show this help\n"
     "\n"
     "Slide show (--slideshow): the slide-show saver that comes with veltrane shows\n"

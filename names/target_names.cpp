@@ -7,21 +7,12 @@
 namespace {
 
 // Appends the data folder's last level for `modulePath` to `text` (`size`
-// bytes): a backslash and the folder base, the module path cut at its last
-// '.', then what follows its last backslash.
+// bytes): a backslash and the folder base, the module path's base name
+// (FindBaseName).
 int AppendFolderLevel(char* text, uint32_t size, const char* modulePath) {
-    const char* end = 0;
-    const char* at = modulePath;
-    for (; *at != 0; ++at) {
-        if (*at == '.')
-            end = at;
-    }
-    if (end == 0)
-        end = at;
-    const char* start = end;
-    while (start != modulePath && start[-1] != '\\') --start;
-    return AppendText(text, size, "\\") &&
-           AppendTextPart(text, size, start, static_cast<uint32_t>(end - start));
+    uint32_t length = 0;
+    const char* base = FindBaseName(modulePath, &length);
+    return AppendText(text, size, "\\") && AppendTextPart(text, size, base, length);
 }
 
 }  // namespace

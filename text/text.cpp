@@ -71,11 +71,20 @@ int FindFirst(const char* text, char c) {
     return -1;
 }
 
+const char* FindBaseName(const char* path, uint32_t* length) {
+    const int dot = FindLast(path, '.');
+    const char* end = dot >= 0 ? path + dot : path + TextLength(path);
+    const char* start = end;
+    while (start != path && start[-1] != '\\') --start;
+    *length = static_cast<uint32_t>(end - start);
+    return start;
+}
+
 char* CutToBaseName(char* path) {
-    int dot = FindLast(path, '.');
-    if (dot >= 0)
-        path[dot] = 0;
-    return path + FindLast(path, '\\') + 1;
+    uint32_t length = 0;
+    char* base = const_cast<char*>(FindBaseName(path, &length));
+    base[length] = 0;
+    return base;
 }
 
 int FormatText(char* target, uint32_t size, const char* format, const char* first,

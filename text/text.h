@@ -31,8 +31,14 @@ void UpperCaseAscii(char* text);
 int FindLast(const char* text, char c);
 int FindFirst(const char* text, char c);
 
-// Cuts `path` at its last '.', when it has one, and returns what then
-// follows its last backslash (all of it when there is none).
+// The base name of `path`: what lies between the last backslash before its
+// last '.' and that '.' (without a '.', the rest after the last
+// backslash; without a backslash, from the start). Returns where it starts
+// and its length in *length; `path` is left as it is.
+const char* FindBaseName(const char* path, uint32_t* length);
+
+// Cuts `path` at the end of its base name (FindBaseName) and returns where
+// that starts.
 char* CutToBaseName(char* path);
 
 // Fills `target` (`size` bytes) from `format`, putting the arguments in
