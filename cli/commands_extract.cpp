@@ -272,8 +272,10 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
         return ExitUsage;
     }
     if (options.toStdout && chosen.count == 0 && allMatched) {
-        PrintError(installer + ": the installer has no entries to write");
-        return ExitUsage;
+        // Only an installer without entries leaves nothing selected here,
+        // which is damage.
+        PrintError(installer + ": " + CatalogueProblem(*view));
+        return ExitDamaged;
     }
 
     int faults = 0;

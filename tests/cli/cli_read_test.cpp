@@ -312,6 +312,14 @@ TEST_F(ToolTest, InstallerNamesThatMakeNoFolder) {
     EXPECT_FALSE(std::filesystem::exists(dir / "....DAT"));
 }
 
+TEST_F(ToolTest, NoEntriesIsAFaultForStandardOutputToo) {
+    HandMade("none.exe", {});
+    ToolRun run = Tool({"extract", "--stdout", "none.exe"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("none.exe: catalogue: no entries"), std::string::npos) << run.err;
+}
+
 TEST_F(ToolTest, ExtractGivesTheNamesOfTheInstallersPath) {
     // An installer without an extension in a folder whose name holds a dot:
     // the installer cuts its module path at the last '.', inside the folder

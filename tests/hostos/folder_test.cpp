@@ -184,6 +184,9 @@ TEST(IsPlainName, RefusesWhatTheSystemWouldTakeAsMoreThanOneName) {
         {"NUL.SCR", true, false},
         {"COM1", true, false},
         {"lpt9.bmp", true, false},
+        {"conin$.txt", true, false},
+        {"CONOUT$", true, false},
+        {"COM0", true, false},
         {"COM10", true, true},
         {"CONSOLE", true, true},
     };
