@@ -22,6 +22,7 @@ struct Change {
     // Changes the bytes of a freshly packed Sea.World.exe.
     std::function<void(std::vector<uint8_t>&)> apply;
     const char* listState;  // what `list` says of the checksum
+    bool keepsData = true;  // the data file is still whole in the file
 };
 
 uint32_t PayloadOffset(const std::vector<uint8_t>& bytes) {
@@ -39,6 +40,15 @@ const Change Changes[] = {
      [](std::vector<uint8_t>& b) { b[PayloadOffset(b)] ^= 0x20; }, "MISMATCH"},
     {"one bit of the headers", [](std::vector<uint8_t>& b) { b[2] ^= 0x80; }, "MISMATCH"},
     {"a byte appended", [](std::vector<uint8_t>& b) { b.push_back(0); }, "MISMATCH"},
+    // Cut inside the catalogue, where the stub's last section still had
+    // bytes: the image no longer parses, yet the checksum in its headers is
+    // checked all the same.
+    {"cut inside the catalogue",
+     [](std::vector<uint8_t>& b) {
+         b.resize(PayloadOffset(b) + 40);
+         EXPECT_FALSE(veltrane::ParsePeImage(b));
+     },
+     "MISMATCH", false},
     {"the checksum itself", [](std::vector<uint8_t>& b) { b[ChecksumField(b)] ^= 0x01; },
      "MISMATCH"},
     // A writer that knows nothing of checksums leaves 0: nothing to check.
@@ -87,7 +97,9 @@ TEST_P(ChangedInstaller, IsSeenByEveryReader) {
         EXPECT_NE(extract.err.find("nothing is written"), std::string::npos) << extract.err;
         ToolRun forced = Tool({"extract", "-q", "--force", "-d", "out", "Sea.World.exe"});
         EXPECT_EQ(forced.exitCode, 2) << forced.err;
-        EXPECT_EQ(ReadBytes(dir / "out/Sea.World/Sea.World.DAT"), data);
+        if (change.keepsData) {
+            EXPECT_EQ(ReadBytes(dir / "out/Sea.World/Sea.World.DAT"), data);
+        }
     }
 }
 
