@@ -384,6 +384,19 @@ def settings_change_show(ctx, run):
     return checks
 
 
+def other_program(ctx, run):
+    """The full-screen show ends when another program comes to the front."""
+    checks = install(ctx, run, ["--seconds", "600", "--background", "#203040"], [FIRST])
+    saver = Saver(run, "/s")
+    wait_for(ctx, "the first picture", shows(FIRST, fitted("fit", FIRST, SCREEN), SCREEN),
+             keep=run.case_dir / "shots" / "failed-other-program.png")
+    result = probe(ctx, run, "activate")
+    checks.equal("the other program came to the front", result.returncode, 0)
+    checks.equal("the saver ended when it lost the screen", saver.wait(), 0)
+    run.prefix.stop()
+    return checks
+
+
 def exif_orientation(ctx, run):
     """A phone's JPEG stored on its side shows upright: turned as its EXIF
     orientation says, and fitted as the tall picture it then is."""
@@ -467,6 +480,8 @@ CASES = {
     "slideshow.fill": ("a GIF fills the screen without distortion", fill),
     "slideshow.preview": ("/p puts the show into the given window and ends with it", preview),
     "slideshow.settings": ("/c: seconds saved there change what /s does", settings_change_show),
+    "slideshow.other-program": ("the full-screen show ends when another program comes to "
+                                "the front", other_program),
     "slideshow.exif-orientation": ("a JPEG stored on its side with an EXIF orientation shows "
                                    "upright", exif_orientation),
     "slideshow.stale-pictures": ("numbered files of an earlier install stay out of the show",

@@ -3,6 +3,9 @@
 //
 //   veltrane-saver-probe key
 //       presses and releases the space bar, as a user at the keyboard
+//   veltrane-saver-probe activate
+//       opens a window of its own and brings it to the foreground, as a
+//       program that takes the screen; closes it once it is in front
 //   veltrane-saver-probe preview SAVER REPORT
 //       opens a window, starts "SAVER /p <its handle>", waits until the saver
 //       has put a window into it, closes the window, waits for the saver to
@@ -62,6 +65,31 @@ int PressKey() {
     inputs[1] = inputs[0];
     inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
     return SendInput(2, inputs, sizeof(INPUT)) == 2 ? 0 : Fail("SendInput failed");
+}
+
+int Activate() {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "VeltraneProbeForeground";
+    if (!RegisterClassA(&windowClass))
+        return Fail("RegisterClass failed");
+    HWND window = CreateWindowExA(WS_EX_TOPMOST, windowClass.lpszClassName, "Probe",
+                                  WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr,
+                                  windowClass.hInstance, nullptr);
+    if (!window)
+        return Fail("CreateWindow failed");
+    DWORD start = GetTickCount();
+    while (GetForegroundWindow() != window) {
+        if (GetTickCount() - start > kWaitMillis)
+            return Fail("the window never came to the foreground");
+        SetForegroundWindow(window);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(50);
+    }
+    DestroyWindow(window);
+    return 0;
 }
 
 // Waits for the process to end, answering this thread's messages meanwhile.
@@ -207,11 +235,13 @@ int main(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "key" && argc == 2)
         return PressKey();
+    if (command == "activate" && argc == 2)
+        return Activate();
     if (command == "preview" && argc == 4)
         return Preview(argv[2], argv[3]);
     if (command == "settings" && argc == 6)
         return Settings(argv[2], argv[3], argv[4], argv[5]);
-    std::fputs("usage: veltrane-saver-probe key | preview SAVER REPORT | "
+    std::fputs("usage: veltrane-saver-probe key | activate | preview SAVER REPORT | "
                "settings SAVER SECONDS ORDER REPORT\n",
                stderr);
     return 2;
