@@ -186,11 +186,10 @@ std::string CatalogueProblem(const InstallerView& view) {
     uint32_t index = c.summary.faultIndex;
     switch (c.status) {
         case CatalogueOk:
-            // The installer would write nothing and then register a saver
-            // file that is not there as the screen saver.
+            // The installer would install nothing, yet report success.
             if (c.entries.empty())
                 return "catalogue: no entries (the first record is the terminator); the "
-                       "installer installs no saver, yet registers one";
+                       "installer installs nothing";
             return {};
         case CatalogueNoTerminator:
             return "catalogue: the file ends before the terminator, after " +
