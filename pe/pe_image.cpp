@@ -17,6 +17,29 @@ std::string Hex(std::uint64_t value) {
     return text;
 }
 
+// Whether `file` starts with an MZ header whose PE offset leads to the PE
+// signature; *peOffset is that offset.
+bool HasPeSignature(std::span<const std::uint8_t> file, std::uint32_t* peOffset) {
+    if (file.size() < 64 || file[0] != 'M' || file[1] != 'Z')
+        return false;
+    *peOffset = *ReadLe32(file, PeHeaderOffsetPosition);
+    return InBounds(file.size(), *peOffset, 4) && file[*peOffset] == 'P' &&
+           file[*peOffset + 1] == 'E' && file[*peOffset + 2] == 0 && file[*peOffset + 3] == 0;
+}
+
+// The CheckSum field `stored`, at `checkSumOffset` of `file`, against the
+// checksum of the file as it is.
+ChecksumCheck JudgeChecksum(std::span<const std::uint8_t> file, std::size_t checkSumOffset,
+                            std::uint32_t stored) {
+    ChecksumCheck check;
+    check.stored = stored;
+    check.computed = ComputeChecksum(file, checkSumOffset);
+    check.state = check.stored == 0                ? ChecksumState::Absent
+                  : check.stored == check.computed ? ChecksumState::Valid
+                                                   : ChecksumState::Mismatch;
+    return check;
+}
+
 }  // namespace
 
 std::string SectionHeader::Name() const {
@@ -29,10 +52,7 @@ Result<PeImage> ParsePeImage(std::span<const std::uint8_t> file) {
     if (file.size() < 64 || file[0] != 'M' || file[1] != 'Z')
         return R::Fail("not an executable: no MZ header");
     PeImage image;
-    image.peOffset = *ReadLe32(file, PeHeaderOffsetPosition);
-    if (!InBounds(file.size(), image.peOffset, 24) || file[image.peOffset] != 'P' ||
-        file[image.peOffset + 1] != 'E' || file[image.peOffset + 2] != 0 ||
-        file[image.peOffset + 3] != 0)
+    if (!HasPeSignature(file, &image.peOffset) || !InBounds(file.size(), image.peOffset, 24))
         return R::Fail("not a PE image: no PE signature at " + Hex(image.peOffset));
 
     const std::size_t coff = image.peOffset + 4u;
@@ -147,34 +167,19 @@ std::uint32_t ComputeChecksum(std::span<const std::uint8_t> file, std::size_t ch
 }
 
 ChecksumCheck CheckChecksum(std::span<const std::uint8_t> file, const PeImage& image) {
-    ChecksumCheck check;
-    check.stored = image.checkSum;
-    check.computed = ComputeChecksum(file, image.OptionalHeaderOffset() + OptCheckSum);
-    check.state = check.stored == 0                ? ChecksumState::Absent
-                  : check.stored == check.computed ? ChecksumState::Valid
-                                                   : ChecksumState::Mismatch;
-    return check;
+    return JudgeChecksum(file, image.OptionalHeaderOffset() + OptCheckSum, image.checkSum);
 }
 
 ChecksumCheck CheckFileChecksum(std::span<const std::uint8_t> file) {
-    ChecksumCheck check;
-    if (file.size() < 64 || file[0] != 'M' || file[1] != 'Z')
-        return check;
-    const std::uint32_t peOffset = *ReadLe32(file, PeHeaderOffsetPosition);
-    if (!InBounds(file.size(), peOffset, 4) || file[peOffset] != 'P' ||
-        file[peOffset + 1] != 'E' || file[peOffset + 2] != 0 || file[peOffset + 3] != 0)
-        return check;
+    std::uint32_t peOffset = 0;
+    if (!HasPeSignature(file, &peOffset))
+        return ChecksumCheck{};
     const std::size_t opt = std::size_t{peOffset} + 24u;
     const auto magic = ReadLe16(file, opt);
     const auto stored = ReadLe32(file, opt + OptCheckSum);
     if (!magic || *magic != Pe32Magic || !stored)
-        return check;
-    check.stored = *stored;
-    check.computed = ComputeChecksum(file, opt + OptCheckSum);
-    check.state = check.stored == 0                ? ChecksumState::Absent
-                  : check.stored == check.computed ? ChecksumState::Valid
-                                                   : ChecksumState::Mismatch;
-    return check;
+        return ChecksumCheck{};
+    return JudgeChecksum(file, opt + OptCheckSum, *stored);
 }
 
 const char* ChecksumStateName(ChecksumState state) {
