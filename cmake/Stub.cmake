@@ -27,7 +27,7 @@ set(VELTRANE_STUB_SIZE_LIMIT 15872)
 set(VELTRANE_STUB_DLLS kernel32 user32 gdi32)
 
 # Section layout of the stub's executable (three sections, resources last).
-set(VELTRANE_STUB_LAYOUT "${CMAKE_CURRENT_LIST_DIR}/../stub/stub_layout.ld")
+set(VELTRANE_STUB_LAYOUT "${CMAKE_CURRENT_LIST_DIR}/../stub/runtime/stub_layout.ld")
 
 set(VELTRANE_STUB_COMPILE_OPTIONS
   -Os
@@ -97,14 +97,14 @@ function(veltrane_stub_settings target)
 endfunction()
 
 # Where the host tool `stubfinish` comes from: the host build passes its
-# path; a Windows build configured on its own builds it from pe/ with the
+# path; a Windows build configured on its own builds it from tool/pe/ with the
 # host compiler.
 if(NOT VELTRANE_STUBFINISH)
   include(ExternalProject)
   set(_stubfinish_dir "${CMAKE_BINARY_DIR}/stubfinish-host")
-  # Clear the cross toolchain so that pe/ is built for the build machine.
+  # Clear the cross toolchain so that tool/pe/ is built for the build machine.
   ExternalProject_Add(stubfinish_host
-    SOURCE_DIR "${CMAKE_SOURCE_DIR}/pe"
+    SOURCE_DIR "${CMAKE_SOURCE_DIR}/tool/pe"
     BINARY_DIR "${_stubfinish_dir}"
     CMAKE_GENERATOR "${CMAKE_GENERATOR}"
     CMAKE_ARGS

@@ -10,21 +10,11 @@ add_link_options(-msimd128)
 # size_t is 32 bits here; the code narrows only values it has limited to
 # the format's 32-bit range.
 add_compile_options(-Wno-shorten-64-to-32)
-veltrane_layer(platform)
-veltrane_layer(text)
-veltrane_layer(payload)
-veltrane_layer(decode)
-veltrane_layer(names)
-veltrane_layer(encode)
-veltrane_layer(slideshow)
-veltrane_layer(pe)
-veltrane_layer(hostos)
-veltrane_layer(package)
-# Of the stub's layers only the naming rules and their text routines are
-# used; the tool that finishes the stub is a host program; extracting into
+veltrane_layer(core tool)
+# The tool that finishes the stub is a host program; extracting into
 # folders is the command line's business (the Studio hands out files and
 # zips).
-foreach(target stubfinish veltrane_platform)
+foreach(target stubfinish)
   if(TARGET ${target})
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()

@@ -28,7 +28,7 @@ ExternalProject_Add(windows
 
 # veltrane.exe, the authoring tool for Windows (cmake/WindowsToolBuild.cmake),
 # built with mingw-w64's POSIX thread model into build/.../windows-tool,
-# with its unit tests for Wine (tests/windows), and the release archive
+# with its unit tests for Wine (tests/tool/windows), and the release archive
 # for Windows beside the build.
 if(VELTRANE_WINDOWS_TOOL)
   find_program(VELTRANE_MINGW_POSIX_CXX i686-w64-mingw32-g++-posix)

@@ -13,12 +13,9 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # 4 GiB of address space on 64-bit Windows only when it says it can use
 # addresses above 2 GiB.
 add_link_options(-Wl,--large-address-aware)
-foreach(dir platform text payload decode names encode slideshow pe hostos package cli)
-  veltrane_layer(${dir})
-endforeach()
-# Of the stub's layers the tool uses the payload core, the decoder, the
-# naming rules and their text routines; the stub finisher is a host program.
-foreach(target stubfinish veltrane_platform)
+veltrane_layer(core tool)
+# The stub finisher is a host program.
+foreach(target stubfinish)
   if(TARGET ${target})
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
   endif()
@@ -32,7 +29,5 @@ if(VELTRANE_TESTS)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory("${VELTRANE_GOOGLETEST_SOURCE}" googletest EXCLUDE_FROM_ALL SYSTEM)
-  foreach(dir hostos package)
-    veltrane_layer(tests/${dir})
-  endforeach()
+  veltrane_layer(tests/tool/hostos tests/tool/package)
 endif()

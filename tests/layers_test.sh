@@ -1,72 +1,124 @@
 #!/usr/bin/env bash
-# The layer check: every source folder may include headers of its own and of
-# the folders its row names, nothing else. The table below is the one place
-# the layers are written down (CONTRIBUTING.md draws them); a new folder gets
-# a row here. Run by ctest as "layers"; prints each include that breaks the
-# table and exits 1 when there is one.
+# The layer check. The tree holds program groups (core/, stub/, tool/,
+# saver/, studio/) and bench/; inside a group every folder is one layer.
+# A group may include headers of its own and of the groups its row in
+# `groups` names; a layer those of its own folder and of the layers its row
+# in `layers` names, nothing else. The two tables below are the one place
+# the dependencies are written down (CONTRIBUTING.md draws them); a new
+# folder gets a row here. Run by ctest as "layers"; prints each include that
+# breaks a table and exits 1 when there is one.
 #
 # Usage: tests/layers_test.sh [SOURCE_ROOT]
 set -u
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 
-# folder      the folders it may include, lowest layers first
-layers='
-support
-text
-platform    text
-payload
-decode      payload
-names       text
-unpack      platform payload decode
-checks      platform payload unpack names text
-res
-app         platform payload decode unpack names checks text res
-stub        app
-encode      decode
-slideshow
-saver       slideshow
-samples
-pe          support payload
-hostos      support
-package     support hostos pe payload decode encode names text
-cli         support hostos pe payload package names text slideshow
-studio      support pe payload decode package names text slideshow
-bench       support payload decode encode
+# group       the groups it may include
+groups='
+core
+stub        core
+tool        core
+saver       core
+studio      core tool
+bench       core tool
 '
 
-# Folders that hold no layer's code.
-not_layers=' build cmake node_modules scripts tests '
+# layer            the layers it may include, lowest first
+layers='
+core/text
+core/payload
+core/decode        core/payload
+core/names         core/text
+core/slideshow
+stub/platform      core/text
+stub/unpack        stub/platform core/payload core/decode
+stub/checks        stub/platform stub/unpack core/payload core/names core/text
+stub/res
+stub/app           stub/platform stub/unpack stub/checks stub/res core/payload core/decode core/names core/text
+stub/runtime       stub/app
+tool/support
+tool/encode        core/decode
+tool/pe            tool/support core/payload
+tool/hostos        tool/support
+tool/package       tool/support tool/hostos tool/pe tool/encode core/payload core/decode core/names core/text core/slideshow
+tool/cli           tool/support tool/hostos tool/pe tool/package core/payload core/names core/text core/slideshow
+saver/win32        core/slideshow
+saver/sample
+studio/bindings    tool/support tool/pe tool/package core/payload core/decode core/names core/text core/slideshow
+bench              tool/support tool/encode core/payload core/decode
+'
 
-declare -A allowed
-while read -r folder deps; do
-    [ -n "$folder" ] && allowed[$folder]=" $deps "
+declare -A group_allowed layer_allowed
+while read -r group deps; do
+    [ -n "$group" ] && group_allowed[$group]=" $deps "
+done <<<"$groups"
+while read -r layer deps; do
+    [ -n "$layer" ] && layer_allowed[$layer]=" $deps "
 done <<<"$layers"
 
+# The layer a header path names: group/folder inside a group, else the
+# top folder (bench); empty for a path that is no layer's.
+layer_of() {
+    local first=${1%%/*} rest=${1#*/}
+    if [ -n "${group_allowed[$first]+set}" ] && [ "$first" != bench ]; then
+        local candidate="$first/${rest%%/*}"
+        [ -n "${layer_allowed[$candidate]+set}" ] && echo "$candidate"
+    elif [ -n "${layer_allowed[$first]+set}" ]; then
+        echo "$first"
+    fi
+}
+
 failures=0
-for dir in "$root"/*/; do
-    folder=$(basename "$dir")
-    case "$not_layers" in *" $folder "*) continue ;; esac
-    sources=$(find "$dir" -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.rc' \) | sort)
+fail() {
+    echo "layers: $*"
+    failures=$((failures + 1))
+}
+
+# Every folder holding code is a layer with a row.
+folders=()
+for group in core stub tool saver studio; do
+    for dir in "$root/$group"/*/; do
+        [ -d "$dir" ] && folders+=("$group/$(basename "$dir")")
+    done
+done
+folders+=(bench)
+for top in "$root"/*/; do
+    name=$(basename "$top")
+    case " core stub tool saver studio bench build cmake docs node_modules scripts tests " in
+        *" $name "*) ;;
+        *) fail "$name/ is neither a program group nor a known folder: add it to $0" ;;
+    esac
+done
+
+for folder in "${folders[@]}"; do
+    sources=$(find "$root/$folder" -type f \( -name '*.c' -o -name '*.cpp' -o -name '*.h' -o -name '*.rc' \) | sort)
     [ -n "$sources" ] || continue
-    if [ -z "${allowed[$folder]+set}" ]; then
-        echo "layers: $folder/ holds code but has no row in the layer table of $0"
-        failures=$((failures + 1))
+    if [ -z "${layer_allowed[$folder]+set}" ]; then
+        fail "$folder/ holds code but has no row in the layer table of $0"
         continue
     fi
+    group=${folder%%/*}
     while IFS=: read -r file _ header; do
-        target=${header%%/*}
+        target=$(layer_of "$header")
+        [ -n "$target" ] || continue  # not a layer's header
         [ "$target" = "$folder" ] && continue
-        [ -n "${allowed[$target]+set}" ] || continue  # not a layer's header
-        case "${allowed[$folder]}" in *" $target "*) continue ;; esac
-        deps=$(echo ${allowed[$folder]})
-        echo "layers: ${file#"$root"/} includes $header: $folder/ may include ${deps:-none of the other folders}"
-        failures=$((failures + 1))
+        target_group=${target%%/*}
+        if [ "$target_group" != "$group" ]; then
+            case "${group_allowed[$group]}" in
+                *" $target_group "*) ;;
+                *) deps=$(echo ${group_allowed[$group]})
+                   fail "${file#"$root"/} includes $header: $group/ may include ${deps:-no other group}"
+                   continue ;;
+            esac
+        fi
+        case "${layer_allowed[$folder]}" in *" $target "*) continue ;; esac
+        deps=$(echo ${layer_allowed[$folder]})
+        fail "${file#"$root"/} includes $header: $folder/ may include ${deps:-none of the other layers}"
     done < <(grep -HnoE '^[[:space:]]*#[[:space:]]*include[[:space:]]+"[a-z0-9_]+/[^"]+"' $sources |
              sed -E 's/^([^:]+):([0-9]+):.*"([^"]+)"$/\1:\2:\3/')
 done
 
 if [ "$failures" -ne 0 ]; then
-    echo "layers: $failures include(s) break the layer table"
+    echo "layers: $failures break(s) of the layer tables"
     exit 1
 fi
-echo "layers: every folder includes only its own layer and the ones below it"
+echo "layers: every layer includes only its own headers and those of the layers below it"

@@ -1,5 +1,5 @@
 // The bit reader's refill.
-#include "decode/bit_reader.h"
+#include "core/decode/bit_reader.h"
 
 void FillBits(BitReader& bits, InputStream& input, const ByteSource& source) {
     while (bits.bitCount < FilledBits) {

@@ -13,8 +13,8 @@
 
 #include <stdint.h>
 
-#include "decode/block_streams.h"
-#include "decode/force_inline.h"
+#include "core/decode/block_streams.h"
+#include "core/decode/force_inline.h"
 
 struct BitReader {
     uint32_t bitBuffer;        // bitCount unused bits at the top, next bit in bit 31; below them 0

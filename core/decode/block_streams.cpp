@@ -1,6 +1,6 @@
 // The once-per-block halves of the block streams: refill, block sizing and
 // block write.
-#include "decode/block_streams.h"
+#include "core/decode/block_streams.h"
 
 void ResetInputStream(InputStream& input) {
     for (int i = 0; i < StreamBlockSize; ++i) {

@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "decode/force_inline.h"
+#include "core/decode/force_inline.h"
 
 constexpr int StreamBlockSize = 0x4000;  // 16384: size of both stream buffers
 

@@ -14,7 +14,7 @@
 
 #include <stdint.h>
 
-#include "decode/stream_format.h"
+#include "core/decode/stream_format.h"
 
 // Prefix code length, 3 ... 8, of the high 6 bits h of a distance.
 constexpr int DistanceHighLength(int h) {

@@ -1,10 +1,10 @@
 // The host's fast decoding loop.
-#include "decode/fast_decoder.h"
+#include "core/decode/fast_decoder.h"
 
 #include <string.h>
 
-#include "decode/distance_code.h"
-#include "decode/wide_weight_scan.h"
+#include "core/decode/distance_code.h"
+#include "core/decode/wide_weight_scan.h"
 
 namespace {
 

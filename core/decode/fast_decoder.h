@@ -23,10 +23,10 @@
 
 #include <stdint.h>
 
-#include "decode/block_streams.h"
-#include "decode/huffman_model.h"
-#include "decode/stream_format.h"
-#include "decode/window_decoder.h"
+#include "core/decode/block_streams.h"
+#include "core/decode/huffman_model.h"
+#include "core/decode/stream_format.h"
+#include "core/decode/window_decoder.h"
 
 // Bytes decoded between two writes to the sink.
 constexpr uint32_t FastDecodeChunk = 1u << 16;

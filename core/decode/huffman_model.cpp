@@ -1,5 +1,5 @@
 // Building and rebuilding the adaptive code tree.
-#include "decode/huffman_model.h"
+#include "core/decode/huffman_model.h"
 
 void ResetTree(HuffmanModel& model) {
     for (int s = 0; s < SymbolCount; ++s) {

@@ -20,8 +20,8 @@
 
 #include <stdint.h>
 
-#include "decode/force_inline.h"
-#include "decode/stream_format.h"
+#include "core/decode/force_inline.h"
+#include "core/decode/stream_format.h"
 
 // Weights past the sentinel that a wide scan may read.
 constexpr int WeightScanPadding = 7;

@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "decode/block_streams.h"
+#include "core/decode/block_streams.h"
 
 // Serves data[pos ... size-1], then reports the end.
 struct MemoryReader {

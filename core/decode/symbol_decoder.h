@@ -5,10 +5,10 @@
 
 #include <stdint.h>
 
-#include "decode/bit_reader.h"
-#include "decode/distance_code.h"
-#include "decode/force_inline.h"
-#include "decode/huffman_model.h"
+#include "core/decode/bit_reader.h"
+#include "core/decode/distance_code.h"
+#include "core/decode/force_inline.h"
+#include "core/decode/huffman_model.h"
 
 // The next symbol, 0 ... 283. It is decoded with the tree as it stood
 // before; when this returns the model has been updated for it.

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "decode/huffman_model.h"
+#include "core/decode/huffman_model.h"
 
 #if defined(__SSE2__)
 // The exchange scan 8 weights at a time: k - w saturates to 0 exactly where

@@ -2,9 +2,9 @@
 // through WritePtr and into the window. This is the installer's hot loop, so
 // the bit reader and the window position live in locals for its duration and
 // every call in it is inline.
-#include "decode/window_decoder.h"
+#include "core/decode/window_decoder.h"
 
-#include "decode/symbol_decoder.h"
+#include "core/decode/symbol_decoder.h"
 
 void ResetWindow(SlidingWindow& window) {
     for (int i = 0; i < WindowFill; ++i) {

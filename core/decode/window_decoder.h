@@ -6,10 +6,10 @@
 
 #include <stdint.h>
 
-#include "decode/bit_reader.h"
-#include "decode/block_streams.h"
-#include "decode/huffman_model.h"
-#include "decode/stream_format.h"
+#include "core/decode/bit_reader.h"
+#include "core/decode/block_streams.h"
+#include "core/decode/huffman_model.h"
+#include "core/decode/stream_format.h"
 
 struct SlidingWindow {
     uint8_t slidingWindow[WindowSize];  // the last 4096 bytes produced, as a ring

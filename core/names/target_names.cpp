@@ -1,8 +1,8 @@
 // The naming rules of the installation.
-#include "names/target_names.h"
+#include "core/names/target_names.h"
 
-#include "text/number_text.h"
-#include "text/text.h"
+#include "core/text/number_text.h"
+#include "core/text/text.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Validating walk of the payload header and the catalogue.
-#include "payload/catalogue.h"
+#include "core/payload/catalogue.h"
 
 CatalogueStatus ReadPayloadHeader(const FileReader* reader, uint32_t payloadOffset,
                                   PayloadHeader* header) {

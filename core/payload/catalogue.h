@@ -6,8 +6,8 @@
 
 #include <stdint.h>
 
-#include "payload/file_reader.h"
-#include "payload/payload_format.h"
+#include "core/payload/file_reader.h"
+#include "core/payload/payload_format.h"
 
 enum CatalogueStatus {
     CatalogueOk = 0,

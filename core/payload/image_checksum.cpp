@@ -1,7 +1,7 @@
 // The PE image checksum over a FileReader.
-#include "payload/image_checksum.h"
+#include "core/payload/image_checksum.h"
 
-#include "payload/payload_format.h"
+#include "core/payload/payload_format.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "payload/file_reader.h"
+#include "core/payload/file_reader.h"
 
 const uint32_t CheckSumFieldDistance = 88;
 

@@ -43,7 +43,7 @@
 
 #include <stdint.h>
 
-#include "payload/little_endian.h"
+#include "core/payload/little_endian.h"
 
 const uint32_t SaverNameSize = 32;
 const uint32_t PayloadHeaderSize = 34;

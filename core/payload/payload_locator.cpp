@@ -1,7 +1,7 @@
 // The payload locator's walk from the DOS header to the marker resource's data.
-#include "payload/payload_locator.h"
+#include "core/payload/payload_locator.h"
 
-#include "payload/payload_format.h"
+#include "core/payload/payload_format.h"
 
 namespace {
 

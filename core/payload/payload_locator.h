@@ -26,7 +26,7 @@
 
 #include <stdint.h>
 
-#include "payload/file_reader.h"
+#include "core/payload/file_reader.h"
 
 const uint32_t PeHeaderOffsetPosition = 60;
 const uint32_t SectionTableDistance = 248;

@@ -1,5 +1,5 @@
 // The choice among a saver's data folders.
-#include "slideshow/folder_choice.h"
+#include "core/slideshow/folder_choice.h"
 
 namespace veltrane {
 namespace {

@@ -1,5 +1,5 @@
 // Fitting a picture to the screen.
-#include "slideshow/picture_fit.h"
+#include "core/slideshow/picture_fit.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // to fill, or at its own size in the middle.
 #pragma once
 
-#include "slideshow/slideshow_settings.h"
+#include "core/slideshow/slideshow_settings.h"
 
 namespace veltrane {
 

@@ -1,5 +1,5 @@
 // Telling picture files apart.
-#include "slideshow/picture_kind.h"
+#include "core/slideshow/picture_kind.h"
 
 namespace veltrane {
 

@@ -1,5 +1,5 @@
 // The order of a slide show's pictures.
-#include "slideshow/picture_order.h"
+#include "core/slideshow/picture_order.h"
 
 #include <utility>
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "slideshow/slideshow_settings.h"
+#include "core/slideshow/slideshow_settings.h"
 
 namespace veltrane {
 

@@ -1,5 +1,5 @@
 // The EXIF orientation of a JPEG and the walk that applies it.
-#include "slideshow/picture_orientation.h"
+#include "core/slideshow/picture_orientation.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The screen saver's command line.
-#include "slideshow/saver_command.h"
+#include "core/slideshow/saver_command.h"
 
 namespace veltrane {
 namespace {

@@ -1,5 +1,5 @@
 // The slide-show settings text: reader and writer.
-#include "slideshow/slideshow_settings.h"
+#include "core/slideshow/slideshow_settings.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // Decimal number texts, built lowest digit first and then turned around.
-#include "text/number_text.h"
+#include "core/text/number_text.h"
 
 namespace {
 

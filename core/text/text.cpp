@@ -1,5 +1,5 @@
 // Bounded text and path routines of the stub.
-#include "text/text.h"
+#include "core/text/text.h"
 
 uint32_t TextLength(const char* text) {
     uint32_t length = 0;

@@ -1,12 +1,12 @@
 // Finding the saver's data folder.
-#include "saver/data_folder.h"
+#include "saver/win32/data_folder.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
-#include "slideshow/folder_choice.h"
-#include "slideshow/picture_order.h"
+#include "core/slideshow/folder_choice.h"
+#include "core/slideshow/picture_order.h"
 
 namespace veltrane {
 namespace {

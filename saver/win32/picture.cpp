@@ -1,12 +1,12 @@
 // Decoding pictures with stb_image.
-#include "saver/picture.h"
+#include "saver/win32/picture.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "slideshow/picture_orientation.h"
+#include "core/slideshow/picture_orientation.h"
 
 // The one place that compiles the decoder; only the formats the saver shows.
 #define STB_IMAGE_IMPLEMENTATION

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "saver/data_folder.h"
-#include "saver/settings_dialog.h"
-#include "saver/slide_window.h"
-#include "saver/user_settings.h"
-#include "slideshow/picture_order.h"
-#include "slideshow/saver_command.h"
-#include "slideshow/slideshow_settings.h"
+#include "saver/win32/data_folder.h"
+#include "saver/win32/settings_dialog.h"
+#include "saver/win32/slide_window.h"
+#include "saver/win32/user_settings.h"
+#include "core/slideshow/picture_order.h"
+#include "core/slideshow/saver_command.h"
+#include "core/slideshow/slideshow_settings.h"
 
 namespace veltrane {
 namespace {

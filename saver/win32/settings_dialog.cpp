@@ -1,9 +1,9 @@
 // The saver's settings dialog.
-#include "saver/settings_dialog.h"
+#include "saver/win32/settings_dialog.h"
 
-#include "saver/resource_ids.h"
-#include "saver/texts.h"
-#include "saver/user_settings.h"
+#include "saver/win32/resource_ids.h"
+#include "saver/win32/texts.h"
+#include "saver/win32/user_settings.h"
 
 namespace veltrane {
 namespace {

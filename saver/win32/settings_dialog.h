@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "saver/data_folder.h"
-#include "slideshow/slideshow_settings.h"
+#include "saver/win32/data_folder.h"
+#include "core/slideshow/slideshow_settings.h"
 
 namespace veltrane {
 

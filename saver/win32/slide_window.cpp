@@ -1,14 +1,14 @@
 // The slide show's window and its drawing.
-#include "saver/slide_window.h"
+#include "saver/win32/slide_window.h"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "saver/picture.h"
-#include "saver/texts.h"
-#include "slideshow/picture_fit.h"
-#include "slideshow/picture_order.h"
+#include "saver/win32/picture.h"
+#include "saver/win32/texts.h"
+#include "core/slideshow/picture_fit.h"
+#include "core/slideshow/picture_order.h"
 
 namespace veltrane {
 namespace {

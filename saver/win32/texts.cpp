@@ -1,5 +1,5 @@
 // The saver's texts.
-#include "saver/texts.h"
+#include "saver/win32/texts.h"
 
 #include <windows.h>
 

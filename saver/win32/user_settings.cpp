@@ -1,5 +1,5 @@
 // The user's own saver settings in the registry.
-#include "saver/user_settings.h"
+#include "saver/win32/user_settings.h"
 
 #include <windows.h>
 

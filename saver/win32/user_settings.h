@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "slideshow/slideshow_settings.h"
+#include "core/slideshow/slideshow_settings.h"
 
 namespace veltrane {
 

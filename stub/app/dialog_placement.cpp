@@ -1,5 +1,5 @@
 // Centring a dialog on the screen.
-#include "app/dialog_placement.h"
+#include "stub/app/dialog_placement.h"
 
 void CenterOnScreen(HWND dialog) {
     RECT rect;

@@ -1,17 +1,17 @@
 // The extraction dialog and the extraction run.
-#include "app/extract_dialog.h"
+#include "stub/app/extract_dialog.h"
 
-#include "app/dialog_placement.h"
-#include "app/program_state.h"
-#include "app/target_names.h"
-#include "payload/payload_format.h"
-#include "platform/file_open.h"
-#include "platform/system_paths.h"
-#include "text/message_text.h"
-#include "text/text.h"
-#include "unpack/expand_entry.h"
-#include "unpack/payload_reader.h"
-#include "unpack/stored_copy.h"
+#include "stub/app/dialog_placement.h"
+#include "stub/app/program_state.h"
+#include "stub/app/target_names.h"
+#include "core/payload/payload_format.h"
+#include "stub/platform/file_open.h"
+#include "stub/platform/system_paths.h"
+#include "core/text/message_text.h"
+#include "core/text/text.h"
+#include "stub/unpack/expand_entry.h"
+#include "stub/unpack/payload_reader.h"
+#include "stub/unpack/stored_copy.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // (program_state.h).
 #pragma once
 
-#include "platform/win32.h"
-#include "res/resource_ids.h"
+#include "stub/platform/win32.h"
+#include "stub/res/resource_ids.h"
 
 // Dialog procedure. WM_INITDIALOG: sets the texts, centres the dialog and
 // posts WM_COMMAND IDOK. WM_COMMAND with wParam exactly IDOK or IDCANCEL:

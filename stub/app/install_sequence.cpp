@@ -1,18 +1,18 @@
 // The install sequence.
-#include "app/install_sequence.h"
+#include "stub/app/install_sequence.h"
 
-#include "app/extract_dialog.h"
-#include "app/order_dialog.h"
-#include "app/program_state.h"
-#include "app/target_names.h"
-#include "checks/existing_saver.h"
-#include "checks/free_space.h"
-#include "platform/message_box.h"
-#include "platform/system_paths.h"
-#include "text/message_text.h"
-#include "text/number_text.h"
-#include "text/text.h"
-#include "unpack/payload_reader.h"
+#include "stub/app/extract_dialog.h"
+#include "stub/app/order_dialog.h"
+#include "stub/app/program_state.h"
+#include "stub/app/target_names.h"
+#include "stub/checks/existing_saver.h"
+#include "stub/checks/free_space.h"
+#include "stub/platform/message_box.h"
+#include "stub/platform/system_paths.h"
+#include "core/text/message_text.h"
+#include "core/text/number_text.h"
+#include "core/text/text.h"
+#include "stub/unpack/payload_reader.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Entry, DLL search guard and main window of the installer.
-#include "app/main_window.h"
+#include "stub/app/main_window.h"
 
-#include "app/install_sequence.h"
-#include "app/program_state.h"
+#include "stub/app/install_sequence.h"
+#include "stub/app/program_state.h"
 
 namespace {
 

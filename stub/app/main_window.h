@@ -3,8 +3,8 @@
 // then refused, which destroys the window and ends the message loop.
 #pragma once
 
-#include "platform/win32.h"
-#include "res/resource_ids.h"
+#include "stub/platform/win32.h"
+#include "stub/res/resource_ids.h"
 
 // Window class of the main window.
 inline constexpr char MainWindowClass[] = "VeltraneInst";

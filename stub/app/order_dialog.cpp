@@ -1,7 +1,7 @@
 // The order-information panel's procedure; its content is all in the template.
-#include "app/order_dialog.h"
+#include "stub/app/order_dialog.h"
 
-#include "app/dialog_placement.h"
+#include "stub/app/dialog_placement.h"
 
 INT_PTR CALLBACK OrderInfoDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) {

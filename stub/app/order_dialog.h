@@ -1,8 +1,8 @@
 // The closing order-information panel (dialog template 104).
 #pragma once
 
-#include "platform/win32.h"
-#include "res/resource_ids.h"
+#include "stub/platform/win32.h"
+#include "stub/res/resource_ids.h"
 
 // Dialog procedure of the panel: centres it on WM_INITDIALOG and closes it
 // on WM_COMMAND with wParam exactly IDOK or IDCANCEL (OK, Enter, Escape, the

@@ -1,7 +1,7 @@
 // The installer's program-wide variables.
-#include "app/program_state.h"
+#include "stub/app/program_state.h"
 
-#include "unpack/payload_reader.h"
+#include "stub/unpack/payload_reader.h"
 
 HINSTANCE appInstance;
 char saverDisplayName[SaverDisplayNameSize];

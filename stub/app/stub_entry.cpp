@@ -1,6 +1,6 @@
 // The stub's entry function, in place of the C runtime's start-up: the
 // executable is linked without a runtime and starts here (cmake/Stub.cmake).
-#include "app/main_window.h"
+#include "stub/app/main_window.h"
 
 extern "C" void StubEntry(void) {
     static char emptyCommandLine[1];

@@ -1,10 +1,10 @@
 // Target names over the running system's paths.
-#include "app/target_names.h"
+#include "stub/app/target_names.h"
 
-#include "app/program_state.h"
-#include "platform/system_paths.h"
-#include "platform/win32.h"
-#include "text/text.h"
+#include "stub/app/program_state.h"
+#include "stub/platform/system_paths.h"
+#include "stub/platform/win32.h"
+#include "core/text/text.h"
 
 namespace {
 

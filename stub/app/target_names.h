@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "names/target_names.h"
+#include "core/names/target_names.h"
 
 // Fills `path` (MAX_PATH bytes) with the saver file's target path: the
 // Windows directory, a separator and saverFileName, all upper-cased.

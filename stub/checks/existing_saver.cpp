@@ -1,11 +1,11 @@
 // The existing screen saver check.
-#include "checks/existing_saver.h"
+#include "stub/checks/existing_saver.h"
 
-#include "names/target_names.h"
-#include "platform/message_box.h"
-#include "platform/system_paths.h"
-#include "text/message_text.h"
-#include "text/text.h"
+#include "core/names/target_names.h"
+#include "stub/platform/message_box.h"
+#include "stub/platform/system_paths.h"
+#include "core/text/message_text.h"
+#include "core/text/text.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the Windows directory.
 #pragma once
 
-#include "platform/win32.h"
+#include "stub/platform/win32.h"
 
 // Looks for <installer name up to its last '.'>.SCR in the Windows
 // directory (a file or a folder, any letter case). When there is one, asks

@@ -1,13 +1,13 @@
 // The free-space check.
-#include "checks/free_space.h"
+#include "stub/checks/free_space.h"
 
-#include "platform/message_box.h"
-#include "platform/system_paths.h"
-#include "platform/win32.h"
-#include "text/message_text.h"
-#include "text/number_text.h"
-#include "text/text.h"
-#include "unpack/payload_reader.h"
+#include "stub/platform/message_box.h"
+#include "stub/platform/system_paths.h"
+#include "stub/platform/win32.h"
+#include "core/text/message_text.h"
+#include "core/text/number_text.h"
+#include "core/text/text.h"
+#include "stub/unpack/payload_reader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // File opening through CreateFileA. Its handles are the _lopen family's:
 // on Win32 an HFILE is the file handle's value.
-#include "platform/file_open.h"
+#include "stub/platform/file_open.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // handles that _lread, _lwrite, _llseek and _lclose take.
 #pragma once
 
-#include "platform/win32.h"
+#include "stub/platform/win32.h"
 
 // Opens the file at `path` for reading, sharing it for reading only: while
 // the handle is open nobody can write, replace, rename or delete the file.

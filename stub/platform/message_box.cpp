@@ -1,8 +1,8 @@
 // Composed message boxes.
-#include "platform/message_box.h"
+#include "stub/platform/message_box.h"
 
-#include "text/message_text.h"
-#include "text/text.h"
+#include "core/text/message_text.h"
+#include "core/text/text.h"
 
 int ShowMessage(const char* caption, UINT style, const char* format, const char* first,
                 const char* second, const char* third, const char* fourth) {

@@ -2,7 +2,7 @@
 // templates, in a message box that no window owns.
 #pragma once
 
-#include "platform/win32.h"
+#include "stub/platform/win32.h"
 
 // Fills a MessageTextSize buffer from `format` and its arguments as
 // FormatText does (text/text.h; a text that does not fit is cut) and shows it

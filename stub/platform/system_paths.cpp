@@ -1,5 +1,5 @@
 // Terminated, uncut module and Windows directory paths.
-#include "platform/system_paths.h"
+#include "stub/platform/system_paths.h"
 
 int GetModulePath(HMODULE module, char* path) {
     // Older systems leave a name that fills the buffer unterminated, so a

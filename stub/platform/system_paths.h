@@ -3,7 +3,7 @@
 // rather than being used cut.
 #pragma once
 
-#include "platform/win32.h"
+#include "stub/platform/win32.h"
 
 // Fills `path` (MAX_PATH bytes) with the full path of `module` (null: the
 // running executable). Returns 1 on success, 0 when the path could not be

@@ -1,6 +1,6 @@
 // The one way into Win32 for the stub's code. The Windows build takes the
 // system's own declarations; the host build declares the same names with the
-// same signatures, implemented by the simulated platform under platform/host,
+// same signatures, implemented by the simulated platform of the tests (tests/sim),
 // so the stub's logic compiles unchanged for the unit tests.
 #pragma once
 

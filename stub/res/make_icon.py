@@ -4,7 +4,7 @@
 744 bytes of image data (40-byte bitmap header, 64-byte palette, 512 bytes
 of 4-bit colour rows and a 128-byte AND mask, both bottom-up).
 
-    python3 res/make_icon.py res/stub_icon.ico
+    python3 stub/res/make_icon.py stub/res/stub_icon.ico
 
 Redraw by editing PIXELS; every character is one pixel, its colour is
 looked up in COLOURS. '.' is transparent.

@@ -1,8 +1,8 @@
 // ExpandEntry: the decoder core driven over two file handles.
-#include "unpack/expand_entry.h"
+#include "stub/unpack/expand_entry.h"
 
-#include "decode/window_decoder.h"
-#include "platform/win32.h"
+#include "core/decode/window_decoder.h"
+#include "stub/platform/win32.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <stdint.h>
 
-#include "platform/win32.h"
-#include "unpack/entry_status.h"
+#include "stub/platform/win32.h"
+#include "stub/unpack/entry_status.h"
 
 // Expands the `storedLength` bytes at `dataOffset` of the open executable
 // `input` into exactly `expandedLength` bytes written to the open file

@@ -1,12 +1,12 @@
 // The stub's payload readers over _lopen handles of its own executable.
-#include "unpack/payload_reader.h"
+#include "stub/unpack/payload_reader.h"
 
-#include "payload/catalogue.h"
-#include "payload/image_checksum.h"
-#include "payload/payload_format.h"
-#include "payload/payload_locator.h"
-#include "platform/file_open.h"
-#include "platform/system_paths.h"
+#include "core/payload/catalogue.h"
+#include "core/payload/image_checksum.h"
+#include "core/payload/payload_format.h"
+#include "core/payload/payload_locator.h"
+#include "stub/platform/file_open.h"
+#include "stub/platform/system_paths.h"
 
 uint32_t requiredBytes;
 HFILE ownFile;

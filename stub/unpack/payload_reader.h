@@ -6,8 +6,8 @@
 
 #include <stdint.h>
 
-#include "payload/file_reader.h"
-#include "platform/win32.h"
+#include "core/payload/file_reader.h"
+#include "stub/platform/win32.h"
 
 // Sum of the installed sizes of all catalogue records, filled by
 // SumRequiredBytes; 0 at program start.

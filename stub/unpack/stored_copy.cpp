@@ -1,5 +1,5 @@
 // Copying a stored entry from the executable into its target file.
-#include "unpack/stored_copy.h"
+#include "stub/unpack/stored_copy.h"
 
 EntryStatus CopyStoredEntry(HFILE payload, uint32_t dataOffset, uint32_t storedLength,
                             uint8_t* buffer, HFILE target) {

@@ -4,8 +4,8 @@
 
 #include <stdint.h>
 
-#include "platform/win32.h"
-#include "unpack/entry_status.h"
+#include "stub/platform/win32.h"
+#include "stub/unpack/entry_status.h"
 
 // Size of the buffer CopyStoredEntry copies through.
 const uint32_t CopyBufferSize = 2048;

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "package/installer_reader.h"
-#include "package/installer_writer.h"
-#include "package/mapped_file.h"
-#include "package/target_names.h"
-#include "package/windows1252.h"
-#include "payload/catalogue.h"
-#include "payload/payload_locator.h"
-#include "slideshow/picture_kind.h"
-#include "slideshow/slideshow_settings.h"
-#include "studio/core/install_plan.h"
+#include "tool/package/installer_reader.h"
+#include "tool/package/installer_writer.h"
+#include "tool/package/mapped_file.h"
+#include "tool/package/target_names.h"
+#include "tool/package/windows1252.h"
+#include "core/payload/catalogue.h"
+#include "core/payload/payload_locator.h"
+#include "core/slideshow/picture_kind.h"
+#include "core/slideshow/slideshow_settings.h"
+#include "studio/bindings/install_plan.h"
 
 using emscripten::val;
 

@@ -1,19 +1,19 @@
 // Working out what an installer will do, from the installer's own naming
 // rules and texts.
-#include "studio/core/install_plan.h"
+#include "studio/bindings/install_plan.h"
 
 #include <cstdio>
 #include <map>
 #include <span>
 
-#include "package/extraction_plan.h"
-#include "package/installer_writer.h"
-#include "package/target_names.h"
-#include "package/windows1252.h"
-#include "payload/payload_format.h"
-#include "pe/pe_image.h"
-#include "text/message_text.h"
-#include "text/number_text.h"
+#include "tool/package/extraction_plan.h"
+#include "tool/package/installer_writer.h"
+#include "tool/package/target_names.h"
+#include "tool/package/windows1252.h"
+#include "core/payload/payload_format.h"
+#include "tool/pe/pe_image.h"
+#include "core/text/message_text.h"
+#include "core/text/number_text.h"
 
 namespace veltrane {
 namespace {

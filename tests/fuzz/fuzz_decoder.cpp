@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "decode/memory_io.h"
-#include "decode/window_decoder.h"
+#include "core/decode/memory_io.h"
+#include "core/decode/window_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 7) {

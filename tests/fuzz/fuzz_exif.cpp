@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "slideshow/picture_orientation.h"
+#include "core/slideshow/picture_orientation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int orientation =

@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "decode/fast_decoder.h"
-#include "decode/memory_io.h"
-#include "decode/window_decoder.h"
+#include "core/decode/fast_decoder.h"
+#include "core/decode/memory_io.h"
+#include "core/decode/window_decoder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <cstdlib>
 
-#include "payload/catalogue.h"
-#include "payload/payload_locator.h"
+#include "core/payload/catalogue.h"
+#include "core/payload/payload_locator.h"
 
 namespace {
 

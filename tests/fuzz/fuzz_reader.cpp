@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <span>
 
-#include "package/installer_reader.h"
-#include "package/mapped_file.h"
-#include "package/target_names.h"
+#include "tool/package/installer_reader.h"
+#include "tool/package/mapped_file.h"
+#include "tool/package/target_names.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     veltrane::MappedFile file = veltrane::MappedFile::View(std::span<const uint8_t>(data, size));

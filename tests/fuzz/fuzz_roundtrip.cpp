@@ -11,10 +11,10 @@
 #include <memory>
 #include <vector>
 
-#include "decode/fast_decoder.h"
-#include "decode/memory_io.h"
-#include "decode/window_decoder.h"
-#include "encode/compressor.h"
+#include "core/decode/fast_decoder.h"
+#include "core/decode/memory_io.h"
+#include "core/decode/window_decoder.h"
+#include "tool/encode/compressor.h"
 
 namespace {
 

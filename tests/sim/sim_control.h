@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/win32.h"
+#include "stub/platform/win32.h"
 
 namespace sim {
 

@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/host/sim_internal.h"
+#include "tests/sim/sim_internal.h"
 
 namespace fs = std::filesystem;
 using sim::Get;

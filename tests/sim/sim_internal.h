@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/sim_control.h"
+#include "tests/sim/sim_control.h"
 
 namespace sim {
 

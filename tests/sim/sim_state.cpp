@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/host/sim_internal.h"
+#include "tests/sim/sim_internal.h"
 
 namespace fs = std::filesystem;
 

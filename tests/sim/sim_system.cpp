@@ -1,7 +1,7 @@
 // Simulated modules, memory, programs and system settings.
 #include <cstdlib>
 
-#include "platform/host/sim_internal.h"
+#include "tests/sim/sim_internal.h"
 
 using sim::Get;
 

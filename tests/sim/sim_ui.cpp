@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/host/sim_internal.h"
+#include "tests/sim/sim_internal.h"
 
 using sim::Get;
 

@@ -1,5 +1,5 @@
 // Command-line scanning.
-#include "cli/arguments.h"
+#include "tool/cli/arguments.h"
 
 namespace veltrane {
 

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <optional>
 
-#include "cli/arguments.h"
-#include "cli/commands.h"
-#include "cli/console.h"
-#include "cli/entry_selection.h"
-#include "cli/entry_walk.h"
-#include "cli/installer_view.h"
-#include "hostos/file.h"
-#include "hostos/file_names.h"
-#include "package/extraction_plan.h"
-#include "package/output_folder.h"
+#include "tool/cli/arguments.h"
+#include "tool/cli/commands.h"
+#include "tool/cli/console.h"
+#include "tool/cli/entry_selection.h"
+#include "tool/cli/entry_walk.h"
+#include "tool/cli/installer_view.h"
+#include "tool/hostos/file.h"
+#include "tool/hostos/file_names.h"
+#include "tool/package/extraction_plan.h"
+#include "tool/package/output_folder.h"
 
 namespace veltrane {
 

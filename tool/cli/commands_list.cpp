@@ -1,15 +1,15 @@
 // `veltrane list`: shows an installer's display name and entries.
 #include <cstdio>
 
-#include "cli/arguments.h"
-#include "cli/commands.h"
-#include "cli/console.h"
-#include "cli/entry_selection.h"
-#include "cli/installer_json.h"
-#include "cli/installer_view.h"
-#include "cli/slideshow_view.h"
-#include "package/target_names.h"
-#include "package/windows1252.h"
+#include "tool/cli/arguments.h"
+#include "tool/cli/commands.h"
+#include "tool/cli/console.h"
+#include "tool/cli/entry_selection.h"
+#include "tool/cli/installer_json.h"
+#include "tool/cli/installer_view.h"
+#include "tool/cli/slideshow_view.h"
+#include "tool/package/target_names.h"
+#include "tool/package/windows1252.h"
 
 namespace veltrane {
 

@@ -2,14 +2,14 @@
 #include <cstdio>
 #include <optional>
 
-#include "cli/arguments.h"
-#include "cli/commands.h"
-#include "cli/console.h"
-#include "hostos/file_names.h"
-#include "package/installer_writer.h"
-#include "package/pack_checks.h"
-#include "package/project_file.h"
-#include "package/target_names.h"
+#include "tool/cli/arguments.h"
+#include "tool/cli/commands.h"
+#include "tool/cli/console.h"
+#include "tool/hostos/file_names.h"
+#include "tool/package/installer_writer.h"
+#include "tool/package/pack_checks.h"
+#include "tool/package/project_file.h"
+#include "tool/package/target_names.h"
 
 namespace veltrane {
 

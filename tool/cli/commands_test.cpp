@@ -1,14 +1,14 @@
 // `veltrane test`: checks installers and expands their entries, writing nothing.
-#include "cli/commands.h"
+#include "tool/cli/commands.h"
 
 #include <cstdio>
 
-#include "cli/arguments.h"
-#include "cli/console.h"
-#include "cli/entry_selection.h"
-#include "cli/entry_walk.h"
-#include "cli/installer_json.h"
-#include "cli/installer_view.h"
+#include "tool/cli/arguments.h"
+#include "tool/cli/console.h"
+#include "tool/cli/entry_selection.h"
+#include "tool/cli/entry_walk.h"
+#include "tool/cli/installer_json.h"
+#include "tool/cli/installer_view.h"
 
 namespace veltrane {
 

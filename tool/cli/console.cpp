@@ -1,10 +1,10 @@
 // Messages, numbers and progress on the console.
-#include "cli/console.h"
+#include "tool/cli/console.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "hostos/console.h"
+#include "tool/hostos/console.h"
 
 namespace veltrane {
 

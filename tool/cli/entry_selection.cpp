@@ -1,9 +1,9 @@
 // Selecting entries by index, range and pattern.
-#include "cli/entry_selection.h"
+#include "tool/cli/entry_selection.h"
 
 #include <charconv>
 
-#include "cli/console.h"
+#include "tool/cli/console.h"
 
 namespace veltrane {
 namespace {

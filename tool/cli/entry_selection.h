@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/installer_view.h"
-#include "support/result.h"
+#include "tool/cli/installer_view.h"
+#include "tool/support/result.h"
 
 namespace veltrane {
 

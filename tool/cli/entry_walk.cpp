@@ -1,5 +1,5 @@
 // The walk over an installer's entries.
-#include "cli/entry_walk.h"
+#include "tool/cli/entry_walk.h"
 
 namespace veltrane {
 

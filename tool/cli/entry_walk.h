@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/console.h"
-#include "cli/installer_view.h"
+#include "tool/cli/console.h"
+#include "tool/cli/installer_view.h"
 
 namespace veltrane {
 

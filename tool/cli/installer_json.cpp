@@ -1,15 +1,15 @@
 // The JSON of list --json and test --json.
-#include "cli/installer_json.h"
+#include "tool/cli/installer_json.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/entry_walk.h"
-#include "cli/slideshow_view.h"
-#include "hostos/file_names.h"
-#include "package/sha256.h"
-#include "package/target_names.h"
-#include "package/windows1252.h"
+#include "tool/cli/entry_walk.h"
+#include "tool/cli/slideshow_view.h"
+#include "tool/hostos/file_names.h"
+#include "tool/package/sha256.h"
+#include "tool/package/target_names.h"
+#include "tool/package/windows1252.h"
 
 namespace veltrane {
 namespace {

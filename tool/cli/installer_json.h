@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/console.h"
-#include "cli/entry_selection.h"
-#include "cli/installer_view.h"
+#include "tool/cli/console.h"
+#include "tool/cli/entry_selection.h"
+#include "tool/cli/installer_view.h"
 
 namespace veltrane {
 

@@ -1,14 +1,14 @@
 // Opening installers for the reading commands.
-#include "cli/installer_view.h"
+#include "tool/cli/installer_view.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
-#include "cli/console.h"
-#include "cli/entry_selection.h"
-#include "hostos/file_names.h"
-#include "package/target_names.h"
+#include "tool/cli/console.h"
+#include "tool/cli/entry_selection.h"
+#include "tool/hostos/file_names.h"
+#include "tool/package/target_names.h"
 
 namespace veltrane {
 

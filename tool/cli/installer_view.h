@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/arguments.h"
-#include "package/installer_reader.h"
-#include "package/mapped_file.h"
-#include "pe/pe_image.h"
-#include "support/result.h"
+#include "tool/cli/arguments.h"
+#include "tool/package/installer_reader.h"
+#include "tool/package/mapped_file.h"
+#include "tool/pe/pe_image.h"
+#include "tool/support/result.h"
 
 namespace veltrane {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
-#include "cli/console.h"
-#include "hostos/console.h"
-#include "hostos/process.h"
+#include "tool/cli/commands.h"
+#include "tool/cli/console.h"
+#include "tool/hostos/console.h"
+#include "tool/hostos/process.h"
 
 namespace veltrane {
 namespace {

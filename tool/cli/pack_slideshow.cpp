@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <optional>
 
-#include "cli/arguments.h"
-#include "cli/commands.h"
-#include "cli/console.h"
-#include "hostos/file_names.h"
-#include "hostos/folder.h"
-#include "package/mapped_file.h"
-#include "package/project_file.h"
-#include "slideshow/picture_kind.h"
-#include "slideshow/slideshow_settings.h"
+#include "tool/cli/arguments.h"
+#include "tool/cli/commands.h"
+#include "tool/cli/console.h"
+#include "tool/hostos/file_names.h"
+#include "tool/hostos/folder.h"
+#include "tool/package/mapped_file.h"
+#include "tool/package/project_file.h"
+#include "core/slideshow/picture_kind.h"
+#include "core/slideshow/slideshow_settings.h"
 
 namespace veltrane {
 namespace {

@@ -1,9 +1,9 @@
 // Reading a slide show's settings out of an installer.
-#include "cli/slideshow_view.h"
+#include "tool/cli/slideshow_view.h"
 
 #include <cstdio>
 
-#include "cli/console.h"
+#include "tool/cli/console.h"
 
 namespace veltrane {
 namespace {

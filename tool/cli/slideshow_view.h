@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "cli/installer_view.h"
-#include "slideshow/slideshow_settings.h"
+#include "tool/cli/installer_view.h"
+#include "core/slideshow/slideshow_settings.h"
 
 namespace veltrane {
 

@@ -1,10 +1,10 @@
 // Levels: which parser and how hard the match finder looks.
-#include "encode/compressor.h"
+#include "tool/encode/compressor.h"
 
 #include <algorithm>
 
-#include "encode/history.h"
-#include "encode/parsers.h"
+#include "tool/encode/history.h"
+#include "tool/encode/parsers.h"
 
 namespace veltrane {
 

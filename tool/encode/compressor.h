@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "encode/bit_writer.h"
+#include "tool/encode/bit_writer.h"
 
 namespace veltrane {
 

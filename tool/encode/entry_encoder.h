@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "decode/distance_code.h"
-#include "decode/huffman_model.h"
-#include "decode/wide_weight_scan.h"
-#include "encode/bit_writer.h"
+#include "core/decode/distance_code.h"
+#include "core/decode/huffman_model.h"
+#include "core/decode/wide_weight_scan.h"
+#include "tool/encode/bit_writer.h"
 
 namespace veltrane {
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <span>
 
-#include "decode/stream_format.h"
+#include "core/decode/stream_format.h"
 
 namespace veltrane {
 

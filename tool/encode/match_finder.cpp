@@ -1,5 +1,5 @@
 // Hash-chain match finding over the window of the compressed entry format.
-#include "encode/match_finder.h"
+#include "tool/encode/match_finder.h"
 
 #include <algorithm>
 

@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "decode/stream_format.h"
-#include "encode/history.h"
+#include "core/decode/stream_format.h"
+#include "tool/encode/history.h"
 
 namespace veltrane {
 

@@ -1,12 +1,12 @@
 // Greedy, lazy and price-based optimal parsing.
-#include "encode/parsers.h"
+#include "tool/encode/parsers.h"
 
 #include <algorithm>
 #include <bit>
 #include <limits>
 #include <vector>
 
-#include "encode/match_finder.h"
+#include "tool/encode/match_finder.h"
 
 namespace veltrane {
 

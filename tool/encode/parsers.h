@@ -8,8 +8,8 @@
 // stops the stream. Their memory does not grow with the input.
 #pragma once
 
-#include "encode/entry_encoder.h"
-#include "encode/history.h"
+#include "tool/encode/entry_encoder.h"
+#include "tool/encode/history.h"
 
 namespace veltrane {
 

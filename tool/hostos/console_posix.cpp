@@ -1,6 +1,6 @@
 // The console on POSIX: terminals are what isatty says; text is UTF-8 as
 // the tool writes it.
-#include "hostos/console.h"
+#include "tool/hostos/console.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // page, and the escape sequences of the progress line through virtual
 // terminal processing; both are put back as they were when the process
 // exits, since the console is shared with the shell that started the tool.
-#include "hostos/console.h"
+#include "tool/hostos/console.h"
 
 #include <windows.h>
 

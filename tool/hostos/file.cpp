@@ -1,6 +1,6 @@
 // The parts of File that are the same on every system, over the system
 // calls of file_posix.cpp and file_win32.cpp.
-#include "hostos/file.h"
+#include "tool/hostos/file.h"
 
 namespace veltrane {
 

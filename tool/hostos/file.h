@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "support/result.h"
+#include "tool/support/result.h"
 
 namespace veltrane {
 

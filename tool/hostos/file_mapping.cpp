@@ -1,6 +1,6 @@
 // The parts of FileMapping that are the same on every system; mapping and
 // unmapping are in file_mapping_posix.cpp and file_mapping_win32.cpp.
-#include "hostos/file_mapping.h"
+#include "tool/hostos/file_mapping.h"
 
 namespace veltrane {
 

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hostos/file.h"
-#include "support/result.h"
+#include "tool/hostos/file.h"
+#include "tool/support/result.h"
 
 namespace veltrane {
 

@@ -1,5 +1,5 @@
 // Read-only mappings with mmap.
-#include "hostos/file_mapping.h"
+#include "tool/hostos/file_mapping.h"
 
 #include <sys/mman.h>
 

@@ -1,5 +1,5 @@
 // Read-only mappings with a file mapping object and one view of it.
-#include "hostos/file_mapping.h"
+#include "tool/hostos/file_mapping.h"
 
 #include <windows.h>
 

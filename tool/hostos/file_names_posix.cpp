@@ -1,5 +1,5 @@
 // UTF-8 file names on POSIX: names are bytes, taken as they are.
-#include "hostos/file_names.h"
+#include "tool/hostos/file_names.h"
 
 namespace veltrane {
 

@@ -1,5 +1,5 @@
 // UTF-8 file names on Windows, where paths are UTF-16.
-#include "hostos/file_names.h"
+#include "tool/hostos/file_names.h"
 
 #include <windows.h>
 

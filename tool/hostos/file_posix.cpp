@@ -1,5 +1,5 @@
 // Open files over POSIX file descriptors.
-#include "hostos/file.h"
+#include "tool/hostos/file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

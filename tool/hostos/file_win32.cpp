@@ -1,5 +1,5 @@
 // Open files over Win32 file handles.
-#include "hostos/file.h"
+#include "tool/hostos/file.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // The parts of Folder and TemporaryFile that are the same on every system,
 // over the system calls of folder_posix.cpp and folder_win32.cpp.
-#include "hostos/folder.h"
+#include "tool/hostos/folder.h"
 
 #include <random>
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <string_view>
 
-#include "hostos/file.h"
-#include "hostos/file_names.h"
-#include "hostos/interrupt_cleanup.h"
-#include "support/result.h"
+#include "tool/hostos/file.h"
+#include "tool/hostos/file_names.h"
+#include "tool/hostos/interrupt_cleanup.h"
+#include "tool/support/result.h"
 
 namespace veltrane {
 

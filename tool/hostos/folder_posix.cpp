@@ -1,6 +1,6 @@
 // Confined folders over POSIX: every name opened relative to the folder's
 // descriptor, without following symbolic links.
-#include "hostos/folder.h"
+#include "tool/hostos/folder.h"
 
 #include <fcntl.h>
 #include <stdio.h>

@@ -2,14 +2,14 @@
 // sharing, so no one renames or replaces it while the tool writes into it;
 // every name is one plain component below it, and a reparse point (symbolic
 // link, junction) is never followed.
-#include "hostos/folder.h"
+#include "tool/hostos/folder.h"
 
 #include <windows.h>
 
 #include <random>
 
-#include "hostos/file_names.h"
-#include "hostos/long_path_win32.h"
+#include "tool/hostos/file_names.h"
+#include "tool/hostos/long_path_win32.h"
 
 namespace veltrane {
 namespace {

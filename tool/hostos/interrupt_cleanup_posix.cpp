@@ -1,5 +1,5 @@
 // Removing armed temporary files from the handler of an interrupting signal.
-#include "hostos/interrupt_cleanup.h"
+#include "tool/hostos/interrupt_cleanup.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,8 +8,8 @@
 #include <atomic>
 #include <cstring>
 
-#include "hostos/armed_files.h"
-#include "hostos/folder.h"
+#include "tool/hostos/armed_files.h"
+#include "tool/hostos/folder.h"
 
 namespace veltrane {
 namespace {

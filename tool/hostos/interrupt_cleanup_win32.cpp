@@ -4,17 +4,17 @@
 // handler takes too: the handler waits for a hold to end, removes what is
 // armed, and keeps the lock, so that nothing is created or renamed after it;
 // the default handler then ends the process (exit status 0xC000013A).
-#include "hostos/interrupt_cleanup.h"
+#include "tool/hostos/interrupt_cleanup.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <cstring>
 
-#include "hostos/armed_files.h"
-#include "hostos/file_names.h"
-#include "hostos/folder.h"
-#include "hostos/long_path_win32.h"
+#include "tool/hostos/armed_files.h"
+#include "tool/hostos/file_names.h"
+#include "tool/hostos/folder.h"
+#include "tool/hostos/long_path_win32.h"
 
 namespace veltrane {
 namespace {

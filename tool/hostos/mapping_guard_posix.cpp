@@ -1,5 +1,5 @@
 // The SIGBUS handler behind MappingGuard.
-#include "hostos/mapping_guard.h"
+#include "tool/hostos/mapping_guard.h"
 
 #include <signal.h>
 #include <sys/mman.h>

@@ -1,7 +1,7 @@
 // MappingGuard on Windows: a file with a view mapped cannot be cut short
 // (SetEndOfFile fails with ERROR_USER_MAPPED_FILE), so there is nothing to
 // guard against and a mapping is never found cut.
-#include "hostos/mapping_guard.h"
+#include "tool/hostos/mapping_guard.h"
 
 namespace veltrane {
 

@@ -1,5 +1,5 @@
 // The process on POSIX: argv as it is, the executable through /proc.
-#include "hostos/process.h"
+#include "tool/hostos/process.h"
 
 namespace veltrane {
 

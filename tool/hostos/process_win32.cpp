@@ -1,11 +1,11 @@
 // The process on Windows: the UTF-16 command line and the module's path.
-#include "hostos/process.h"
+#include "tool/hostos/process.h"
 
 #include <windows.h>
 // shellapi.h needs windows.h before it.
 #include <shellapi.h>
 
-#include "hostos/file_names.h"
+#include "tool/hostos/file_names.h"
 
 namespace veltrane {
 

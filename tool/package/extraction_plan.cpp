@@ -1,8 +1,8 @@
 // The extraction plan.
-#include "package/extraction_plan.h"
+#include "tool/package/extraction_plan.h"
 
-#include "hostos/folder.h"
-#include "package/target_names.h"
+#include "tool/hostos/folder.h"
+#include "tool/package/target_names.h"
 
 namespace veltrane {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "package/installer_reader.h"
-#include "support/index_iterator.h"
+#include "tool/package/installer_reader.h"
+#include "tool/support/index_iterator.h"
 
 namespace veltrane {
 

@@ -1,13 +1,13 @@
 // Host-side reading of installers.
-#include "package/installer_reader.h"
+#include "tool/package/installer_reader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "decode/fast_decoder.h"
-#include "payload/payload_locator.h"
-#include "pe/stub_check.h"
+#include "core/decode/fast_decoder.h"
+#include "core/payload/payload_locator.h"
+#include "tool/pe/stub_check.h"
 
 namespace veltrane {
 

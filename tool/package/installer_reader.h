@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "decode/block_streams.h"
-#include "package/mapped_file.h"
-#include "payload/catalogue.h"
-#include "payload/payload_format.h"
-#include "support/index_iterator.h"
-#include "support/result.h"
+#include "core/decode/block_streams.h"
+#include "tool/package/mapped_file.h"
+#include "core/payload/catalogue.h"
+#include "core/payload/payload_format.h"
+#include "tool/support/index_iterator.h"
+#include "tool/support/result.h"
 
 struct FastDecoderState;
 

@@ -1,5 +1,5 @@
 // Packing an installer.
-#include "package/installer_writer.h"
+#include "tool/package/installer_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,17 +7,17 @@
 #include <optional>
 #include <thread>
 
-#include "encode/compressor.h"
-#include "hostos/file_names.h"
-#include "package/installer_reader.h"
-#include "package/mapped_file.h"
-#include "package/parallel_compressor.h"
-#include "package/temporary_output.h"
-#include "package/windows1252.h"
-#include "payload/catalogue.h"
-#include "payload/payload_format.h"
-#include "pe/pe_image.h"
-#include "pe/stub_check.h"
+#include "tool/encode/compressor.h"
+#include "tool/hostos/file_names.h"
+#include "tool/package/installer_reader.h"
+#include "tool/package/mapped_file.h"
+#include "tool/package/parallel_compressor.h"
+#include "tool/package/temporary_output.h"
+#include "tool/package/windows1252.h"
+#include "core/payload/catalogue.h"
+#include "core/payload/payload_format.h"
+#include "tool/pe/pe_image.h"
+#include "tool/pe/stub_check.h"
 
 namespace veltrane {
 namespace {

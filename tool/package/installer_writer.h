@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "encode/bit_writer.h"
-#include "package/mapped_file.h"
-#include "support/result.h"
+#include "tool/encode/bit_writer.h"
+#include "tool/package/mapped_file.h"
+#include "tool/support/result.h"
 
 namespace veltrane {
 

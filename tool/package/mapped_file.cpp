@@ -1,12 +1,12 @@
 // Read-only mappings of whole files.
-#include "package/mapped_file.h"
+#include "tool/package/mapped_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "hostos/file.h"
-#include "hostos/file_names.h"
+#include "tool/hostos/file.h"
+#include "tool/hostos/file_names.h"
 
 namespace veltrane {
 namespace {

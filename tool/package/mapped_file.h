@@ -11,10 +11,10 @@
 #include <span>
 #include <vector>
 
-#include "hostos/file_mapping.h"
-#include "hostos/mapping_guard.h"
-#include "payload/file_reader.h"
-#include "support/result.h"
+#include "tool/hostos/file_mapping.h"
+#include "tool/hostos/mapping_guard.h"
+#include "core/payload/file_reader.h"
+#include "tool/support/result.h"
 
 namespace veltrane {
 

@@ -1,7 +1,7 @@
 // Confined, atomic writing of extracted files.
-#include "package/output_folder.h"
+#include "tool/package/output_folder.h"
 
-#include "hostos/file_names.h"
+#include "tool/hostos/file_names.h"
 
 namespace veltrane {
 

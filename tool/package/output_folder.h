@@ -9,9 +9,9 @@
 #include <functional>
 #include <string>
 
-#include "hostos/file.h"
-#include "hostos/folder.h"
-#include "support/result.h"
+#include "tool/hostos/file.h"
+#include "tool/hostos/folder.h"
+#include "tool/support/result.h"
 
 namespace veltrane {
 

@@ -1,14 +1,14 @@
 // Checks of a pack request against what the installer does on Windows.
-#include "package/pack_checks.h"
+#include "tool/package/pack_checks.h"
 
 #include <algorithm>
 #include <fstream>
 #include <optional>
 
-#include "hostos/file_names.h"
-#include "package/extraction_plan.h"
-#include "package/target_names.h"
-#include "package/windows1252.h"
+#include "tool/hostos/file_names.h"
+#include "tool/package/extraction_plan.h"
+#include "tool/package/target_names.h"
+#include "tool/package/windows1252.h"
 
 namespace veltrane {
 namespace {

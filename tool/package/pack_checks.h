@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "package/installer_writer.h"
+#include "tool/package/installer_writer.h"
 
 namespace veltrane {
 

@@ -1,9 +1,9 @@
 // Compressing several entries at once.
-#include "package/parallel_compressor.h"
+#include "tool/package/parallel_compressor.h"
 
 #include <algorithm>
 
-#include "hostos/file_names.h"
+#include "tool/hostos/file_names.h"
 
 namespace veltrane {
 

@@ -18,11 +18,11 @@
 #include <thread>
 #include <vector>
 
-#include "encode/bit_writer.h"
-#include "hostos/file.h"
-#include "hostos/folder.h"
-#include "package/temporary_output.h"
-#include "support/result.h"
+#include "tool/encode/bit_writer.h"
+#include "tool/hostos/file.h"
+#include "tool/hostos/folder.h"
+#include "tool/package/temporary_output.h"
+#include "tool/support/result.h"
 
 namespace veltrane {
 

@@ -1,13 +1,13 @@
 // Parsing of project files.
-#include "package/project_file.h"
+#include "tool/package/project_file.h"
 
 #include <charconv>
 #include <set>
 #include <sstream>
 
-#include "hostos/file_names.h"
-#include "package/mapped_file.h"
-#include "package/windows1252.h"
+#include "tool/hostos/file_names.h"
+#include "tool/package/mapped_file.h"
+#include "tool/package/windows1252.h"
 
 namespace veltrane {
 namespace {

@@ -1,5 +1,5 @@
 // SHA-256 as FIPS 180-4 defines it.
-#include "package/sha256.h"
+#include "tool/package/sha256.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 // Target names of the catalogue entries.
-#include "package/target_names.h"
+#include "tool/package/target_names.h"
 
-#include "hostos/file_names.h"
-#include "names/target_names.h"
-#include "package/windows1252.h"
-#include "text/number_text.h"
-#include "text/text.h"
+#include "tool/hostos/file_names.h"
+#include "core/names/target_names.h"
+#include "tool/package/windows1252.h"
+#include "core/text/number_text.h"
+#include "core/text/text.h"
 
 namespace veltrane {
 

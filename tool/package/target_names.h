@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "payload/payload_format.h"
+#include "core/payload/payload_format.h"
 
 namespace veltrane {
 

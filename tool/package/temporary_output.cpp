@@ -1,11 +1,11 @@
 // The temporary file an installer is written into.
-#include "package/temporary_output.h"
+#include "tool/package/temporary_output.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "hostos/file_names.h"
+#include "tool/hostos/file_names.h"
 
 namespace veltrane {
 

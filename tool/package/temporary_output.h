@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "hostos/folder.h"
-#include "support/result.h"
+#include "tool/hostos/folder.h"
+#include "tool/support/result.h"
 
 namespace veltrane {
 

@@ -1,5 +1,5 @@
 // Windows-1252 <-> UTF-8.
-#include "package/windows1252.h"
+#include "tool/package/windows1252.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Reading the names of imported DLLs.
-#include "pe/import_list.h"
+#include "tool/pe/import_list.h"
 
-#include "pe/le_bytes.h"
-#include "pe/pe_image.h"
+#include "tool/pe/le_bytes.h"
+#include "tool/pe/pe_image.h"
 
 namespace veltrane {
 

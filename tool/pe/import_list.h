@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "support/result.h"
+#include "tool/support/result.h"
 
 namespace veltrane {
 

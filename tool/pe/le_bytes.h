@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "payload/little_endian.h"
+#include "core/payload/little_endian.h"
 
 namespace veltrane {
 

@@ -1,12 +1,12 @@
 // Moves the marker resource's data behind all other resource data.
-#include "pe/marker_relay.h"
+#include "tool/pe/marker_relay.h"
 
 #include <algorithm>
 #include <span>
 
-#include "pe/le_bytes.h"
-#include "pe/pe_image.h"
-#include "pe/resource_tree.h"
+#include "tool/pe/le_bytes.h"
+#include "tool/pe/pe_image.h"
+#include "tool/pe/resource_tree.h"
 
 namespace veltrane {
 

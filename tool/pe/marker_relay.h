@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "support/result.h"
+#include "tool/support/result.h"
 
 namespace veltrane {
 

@@ -1,11 +1,11 @@
 // Parsing of PE32 headers and the section table; address translation and
 // the image checksum.
-#include "pe/pe_image.h"
+#include "tool/pe/pe_image.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "pe/le_bytes.h"
+#include "tool/pe/le_bytes.h"
 
 namespace veltrane {
 

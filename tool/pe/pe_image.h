@@ -46,8 +46,8 @@
 // The header offsets and structure sizes shared with the installer's own
 // payload locator (PeHeaderOffsetPosition, SectionHeaderSize, the resource
 // directory sizes) are defined there, once.
-#include "payload/payload_locator.h"
-#include "support/result.h"
+#include "core/payload/payload_locator.h"
+#include "tool/support/result.h"
 
 namespace veltrane {
 

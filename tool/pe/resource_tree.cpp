@@ -1,11 +1,11 @@
 // Walking and laying out the resource directory tree.
-#include "pe/resource_tree.h"
+#include "tool/pe/resource_tree.h"
 
 #include <algorithm>
 #include <deque>
 #include <map>
 
-#include "pe/le_bytes.h"
+#include "tool/pe/le_bytes.h"
 
 namespace veltrane {
 

@@ -1,16 +1,16 @@
 // Checking a stub against the requirements of its payload locator and of
 // the payload writer, and against the list of DLLs it may import.
-#include "pe/stub_check.h"
+#include "tool/pe/stub_check.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 
-#include "payload/payload_locator.h"
-#include "pe/import_list.h"
-#include "pe/le_bytes.h"
-#include "pe/pe_image.h"
-#include "pe/resource_tree.h"
+#include "core/payload/payload_locator.h"
+#include "tool/pe/import_list.h"
+#include "tool/pe/le_bytes.h"
+#include "tool/pe/pe_image.h"
+#include "tool/pe/resource_tree.h"
 
 namespace veltrane {
 

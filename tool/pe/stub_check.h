@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/result.h"
+#include "tool/support/result.h"
 
 namespace veltrane {
 

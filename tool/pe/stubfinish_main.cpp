@@ -14,9 +14,9 @@
 #include <system_error>
 #include <vector>
 
-#include "pe/marker_relay.h"
-#include "pe/pe_image.h"
-#include "pe/stub_check.h"
+#include "tool/pe/marker_relay.h"
+#include "tool/pe/pe_image.h"
+#include "tool/pe/stub_check.h"
 
 namespace veltrane {
 namespace {

@@ -1,6 +1,6 @@
 // The bit reader: bit order, when it takes a byte, and what it does once
 // the entry's stored bytes are used up.
-#include "decode/bit_reader.h"
+#include "core/decode/bit_reader.h"
 
 #include <gtest/gtest.h>
 

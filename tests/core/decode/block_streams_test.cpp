@@ -1,6 +1,6 @@
 // The block streams: block sizes on both sides, exact output length, and
 // the failures of the source and the sink.
-#include "decode/block_streams.h"
+#include "core/decode/block_streams.h"
 
 #include <gtest/gtest.h>
 

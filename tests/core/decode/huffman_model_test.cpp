@@ -1,6 +1,6 @@
 // The adaptive model: initial codes, update and rebuild rules, and the
 // invariants that every update must keep.
-#include "decode/huffman_model.h"
+#include "core/decode/huffman_model.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 #include <random>
 
-#include "decode/symbol_decoder.h"
+#include "core/decode/symbol_decoder.h"
 #include "stream_fixtures.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "decode/block_streams.h"
-#include "decode/distance_code.h"
-#include "decode/huffman_model.h"
+#include "core/decode/block_streams.h"
+#include "core/decode/distance_code.h"
+#include "core/decode/huffman_model.h"
 
 namespace fixtures {
 

@@ -1,15 +1,15 @@
 // The window decoder: the distance code, copies out of the initial spaces,
 // overlapping and wrapping copies, exact output length, and the failures
 // of source and sink.
-#include "decode/window_decoder.h"
+#include "core/decode/window_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
 
-#include "decode/fast_decoder.h"
-#include "decode/symbol_decoder.h"
+#include "core/decode/fast_decoder.h"
+#include "core/decode/symbol_decoder.h"
 #include "stream_fixtures.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The naming rules over plain strings, with the cases every use shares.
-#include "names/target_names.h"
+#include "core/names/target_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The validating catalogue walk over payloads written into hand-built images.
-#include "payload/catalogue.h"
+#include "core/payload/catalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <random>
 
-#include "payload/payload_locator.h"
-#include "tests/pe/pe_fixture.h"
+#include "core/payload/payload_locator.h"
+#include "tests/tool/pe/pe_fixture.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The locator's walk over hand-built images, one damaged field at a time.
-#include "payload/payload_locator.h"
+#include "core/payload/payload_locator.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "tests/pe/pe_fixture.h"
+#include "tests/tool/pe/pe_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The data folder a saver takes among several named <base>.<anything>.
-#include "slideshow/folder_choice.h"
+#include "core/slideshow/folder_choice.h"
 
 #include <gtest/gtest.h>
 

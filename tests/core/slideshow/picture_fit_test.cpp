@@ -1,5 +1,5 @@
 // Fitting a picture to the screen without distortion.
-#include "slideshow/picture_fit.h"
+#include "core/slideshow/picture_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Telling picture files apart by their first bytes.
-#include "slideshow/picture_kind.h"
+#include "core/slideshow/picture_kind.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Which files are pictures of a slide show and in which order they show.
-#include "slideshow/picture_order.h"
+#include "core/slideshow/picture_order.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The slide-show settings text: reading, writing and falling back to defaults.
-#include "slideshow/slideshow_settings.h"
+#include "core/slideshow/slideshow_settings.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,12 +1,12 @@
 // Bounded text routines and number texts.
-#include "text/text.h"
+#include "core/text/text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "text/number_text.h"
+#include "core/text/number_text.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ from pathlib import Path
 from wine_env import Prefix, WineError
 
 HERE = Path(__file__).resolve().parent
-SAMPLES = HERE.parent.parent.parent / "samples"
+SAMPLES = HERE.parent.parent.parent / "saver" / "sample"
 sys.path.insert(0, str(SAMPLES))
 import make_demo_data  # noqa: E402
 

@@ -1,13 +1,13 @@
 // The two dialog procedures and the centring of dialogs.
 #include <gtest/gtest.h>
 
-#include "app/dialog_placement.h"
-#include "app/extract_dialog.h"
-#include "app/order_dialog.h"
-#include "app/program_state.h"
-#include "app/target_names.h"
+#include "stub/app/dialog_placement.h"
+#include "stub/app/extract_dialog.h"
+#include "stub/app/order_dialog.h"
+#include "stub/app/program_state.h"
+#include "stub/app/target_names.h"
 #include "sim_fixture.h"
-#include "text/text.h"
+#include "core/text/text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The extraction run: stored copies, compressed entries, targets, failures
 // and the registration of the saver.
 #include <gtest/gtest.h>
-#include "tests/pe/pe_fixture.h"
+#include "tests/tool/pe/pe_fixture.h"
 
 #include <cctype>
 #include <filesystem>
@@ -9,13 +9,13 @@
 #include <map>
 #include <string>
 
-#include "app/extract_dialog.h"
-#include "app/program_state.h"
-#include "app/target_names.h"
-#include "platform/file_open.h"
+#include "stub/app/extract_dialog.h"
+#include "stub/app/program_state.h"
+#include "stub/app/target_names.h"
+#include "stub/platform/file_open.h"
 #include "sim_fixture.h"
-#include "unpack/payload_reader.h"
-#include "unpack/stored_copy.h"
+#include "stub/unpack/payload_reader.h"
+#include "stub/unpack/stored_copy.h"
 
 namespace {
 

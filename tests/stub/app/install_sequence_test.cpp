@@ -1,18 +1,18 @@
 // Whole runs of the installer from WinMain over the simulated platform:
 // the messages of each stage, the stops, the targets, system.ini, the
 // program started and the exit code.
-#include "app/install_sequence.h"
+#include "stub/app/install_sequence.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include "tests/pe/pe_fixture.h"
+#include "tests/tool/pe/pe_fixture.h"
 
 #include <string>
 
-#include "app/main_window.h"
-#include "app/program_state.h"
-#include "payload/image_checksum.h"
+#include "stub/app/main_window.h"
+#include "stub/app/program_state.h"
+#include "core/payload/image_checksum.h"
 #include "sim_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Names of the saver file, the data folder, the data files and the temporary
 // files beside them, through MakeEntryPaths, which the extraction names
 // every target with.
-#include "app/target_names.h"
+#include "stub/app/target_names.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/extract_dialog.h"
-#include "app/program_state.h"
+#include "stub/app/extract_dialog.h"
+#include "stub/app/program_state.h"
 #include "naming_cases.h"
 #include "sim_fixture.h"
 

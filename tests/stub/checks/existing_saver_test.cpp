@@ -1,5 +1,5 @@
 // The check for a screen saver of the installer's name.
-#include "checks/existing_saver.h"
+#include "stub/checks/existing_saver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The free-space check and the free-space query.
-#include "checks/free_space.h"
+#include "stub/checks/free_space.h"
 
 #include <gtest/gtest.h>
-#include "tests/pe/pe_fixture.h"
+#include "tests/tool/pe/pe_fixture.h"
 
 #include <string>
 
-#include "app/program_state.h"
+#include "stub/app/program_state.h"
 #include "sim_fixture.h"
-#include "unpack/payload_reader.h"
+#include "stub/unpack/payload_reader.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <unistd.h>
 
-#include "tests/pe/pe_fixture.h"
+#include "tests/tool/pe/pe_fixture.h"
 
-#include "app/program_state.h"
-#include "unpack/payload_reader.h"
+#include "stub/app/program_state.h"
+#include "stub/unpack/payload_reader.h"
 
-#include "encode/compressor.h"
+#include "tool/encode/compressor.h"
 
 namespace stubtest {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/sim_control.h"
+#include "tests/sim/sim_control.h"
 
 namespace stubtest {
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/win32.h"
+#include "stub/platform/win32.h"
 #include "sim_fixture.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The safe path queries never hand on a cut or unterminated path.
-#include "platform/system_paths.h"
+#include "stub/platform/system_paths.h"
 
 #include <gtest/gtest.h>
 

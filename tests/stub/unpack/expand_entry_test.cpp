@@ -1,13 +1,13 @@
 // Expansion of a compressed entry from the executable into a target file.
-#include "unpack/expand_entry.h"
+#include "stub/unpack/expand_entry.h"
 
 #include <gtest/gtest.h>
-#include "tests/pe/pe_fixture.h"
+#include "tests/tool/pe/pe_fixture.h"
 
-#include "app/program_state.h"
-#include "decode/memory_io.h"
-#include "decode/window_decoder.h"
-#include "platform/file_open.h"
+#include "stub/app/program_state.h"
+#include "core/decode/memory_io.h"
+#include "core/decode/window_decoder.h"
+#include "stub/platform/file_open.h"
 #include "sim_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The stub's payload readers over its own executable file.
-#include "unpack/payload_reader.h"
+#include "stub/unpack/payload_reader.h"
 
 #include <gtest/gtest.h>
-#include "tests/pe/pe_fixture.h"
+#include "tests/tool/pe/pe_fixture.h"
 
 #include <cstring>
 #include <filesystem>

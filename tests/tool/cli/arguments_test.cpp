@@ -1,5 +1,5 @@
 // Command-line scanning: option forms, values, "--" and the usage errors.
-#include "cli/arguments.h"
+#include "tool/cli/arguments.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pe/pe_fixture.h"
+#include "tests/tool/pe/pe_fixture.h"
 #include "test_files.h"
 #include "tool_runner.h"
 

@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "cli_fixture.h"
-#include "pe/pe_image.h"
-#include "pe/stub_check.h"
+#include "tool/pe/pe_image.h"
+#include "tool/pe/stub_check.h"
 
 namespace testtool {
 namespace {

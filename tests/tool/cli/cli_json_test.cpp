@@ -7,7 +7,7 @@
 
 #include "cli_fixture.h"
 #include "json_listing.h"
-#include "package/sha256.h"
+#include "tool/package/sha256.h"
 
 namespace testtool {
 namespace {

@@ -2,7 +2,7 @@
 // installers in one call, for list, test and extract.
 #include <gtest/gtest.h>
 
-#include "cli/entry_selection.h"
+#include "tool/cli/entry_selection.h"
 #include "cli_fixture.h"
 #include "json_listing.h"
 

@@ -5,7 +5,7 @@
 
 #include "cli_fixture.h"
 #include "json_listing.h"
-#include "slideshow/slideshow_settings.h"
+#include "core/slideshow/slideshow_settings.h"
 
 namespace testtool {
 namespace {

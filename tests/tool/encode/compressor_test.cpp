@@ -3,7 +3,7 @@
 // leaves undefined, ends its stream cleanly, and the smallest level never
 // loses to greedy matching, not even to the longest match everywhere. The
 // match finder without a cap sees every source in the window.
-#include "encode/compressor.h"
+#include "tool/encode/compressor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,12 @@
 #include <random>
 #include <string>
 
-#include "decode/fast_decoder.h"
-#include "decode/memory_io.h"
-#include "decode/window_decoder.h"
-#include "encode/history.h"
-#include "encode/match_finder.h"
-#include "encode/parsers.h"
+#include "core/decode/fast_decoder.h"
+#include "core/decode/memory_io.h"
+#include "core/decode/window_decoder.h"
+#include "tool/encode/history.h"
+#include "tool/encode/match_finder.h"
+#include "tool/encode/parsers.h"
 
 namespace veltrane {
 namespace {

@@ -1,7 +1,7 @@
 // The host-OS layer on every system it is built for (Linux here, Windows
 // under Wine): files, mappings, confined folders with their temporary
 // files, and UTF-8 file names.
-#include "hostos/folder.h"
+#include "tool/hostos/folder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "hostos/file.h"
-#include "hostos/file_mapping.h"
-#include "hostos/file_names.h"
+#include "tool/hostos/file.h"
+#include "tool/hostos/file_mapping.h"
+#include "tool/hostos/file_names.h"
 
 namespace veltrane {
 namespace {

@@ -1,7 +1,7 @@
 // Armed files are removed when an interrupting signal ends the process. Each
 // case runs in a child that raises the signal itself at a known point, so no
 // timing is involved.
-#include "hostos/interrupt_cleanup.h"
+#include "tool/hostos/interrupt_cleanup.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "hostos/folder.h"
+#include "tool/hostos/folder.h"
 
 namespace veltrane {
 namespace {

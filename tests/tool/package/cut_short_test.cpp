@@ -7,10 +7,10 @@
 
 #include <filesystem>
 
-#include "package/installer_reader.h"
-#include "package/installer_writer.h"
-#include "package/mapped_file.h"
-#include "tests/pe/pe_fixture.h"
+#include "tool/package/installer_reader.h"
+#include "tool/package/installer_writer.h"
+#include "tool/package/mapped_file.h"
+#include "tests/tool/pe/pe_fixture.h"
 #include "test_files.h"
 
 namespace veltrane {

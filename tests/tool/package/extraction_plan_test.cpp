@@ -1,6 +1,6 @@
 // The extraction plan: names, collisions, reserved names and which entry a
 // later one replaces.
-#include "package/extraction_plan.h"
+#include "tool/package/extraction_plan.h"
 
 #include <gtest/gtest.h>
 

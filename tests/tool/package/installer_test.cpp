@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "encode/compressor.h"
-#include "package/installer_reader.h"
-#include "package/installer_writer.h"
-#include "package/target_names.h"
-#include "payload/catalogue.h"
-#include "pe/pe_image.h"
-#include "pe/stub_check.h"
-#include "tests/pe/pe_fixture.h"
+#include "tool/encode/compressor.h"
+#include "tool/package/installer_reader.h"
+#include "tool/package/installer_writer.h"
+#include "tool/package/target_names.h"
+#include "core/payload/catalogue.h"
+#include "tool/pe/pe_image.h"
+#include "tool/pe/stub_check.h"
+#include "tests/tool/pe/pe_fixture.h"
 #include "test_files.h"
 
 namespace veltrane {

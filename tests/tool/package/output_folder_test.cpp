@@ -1,5 +1,5 @@
 // Extraction's folder: confined, atomic, never following links.
-#include "package/output_folder.h"
+#include "tool/package/output_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The project file of pack.
-#include "package/project_file.h"
+#include "tool/package/project_file.h"
 
 #include <gtest/gtest.h>
 

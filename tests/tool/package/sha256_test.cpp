@@ -1,6 +1,6 @@
 // SHA-256 against the published examples, fed whole and in pieces that
 // straddle the 64-byte blocks and the padding's boundary.
-#include "package/sha256.h"
+#include "tool/package/sha256.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Names the installer gives its entries, and the names Windows cannot hold.
-#include "package/target_names.h"
+#include "tool/package/target_names.h"
 
 #include <gtest/gtest.h>
 

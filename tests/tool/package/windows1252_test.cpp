@@ -1,9 +1,9 @@
 // Display names and extensions between UTF-8 and Windows-1252.
-#include "package/windows1252.h"
+#include "tool/package/windows1252.h"
 
 #include <gtest/gtest.h>
 
-#include "package/installer_writer.h"
+#include "tool/package/installer_writer.h"
 
 namespace veltrane {
 namespace {

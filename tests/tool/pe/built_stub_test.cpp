@@ -9,10 +9,10 @@
 #include <map>
 #include <optional>
 
-#include "pe/le_bytes.h"
-#include "pe/pe_image.h"
-#include "pe/resource_tree.h"
-#include "pe/stub_check.h"
+#include "tool/pe/le_bytes.h"
+#include "tool/pe/pe_image.h"
+#include "tool/pe/resource_tree.h"
+#include "tool/pe/stub_check.h"
 
 namespace veltrane {
 namespace {

@@ -7,5 +7,5 @@ endif()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${OUTPUT}" "${SOURCE}/stub_icon.ico"
                 RESULT_VARIABLE different)
 if(different)
-  message(FATAL_ERROR "res/stub_icon.ico differs from what res/make_icon.py draws: regenerate it")
+  message(FATAL_ERROR "stub/res/stub_icon.ico differs from what stub/res/make_icon.py draws: regenerate it")
 endif()

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "pe/le_bytes.h"
-#include "pe/pe_image.h"
-#include "tests/pe/pe_fixture.h"
+#include "tool/pe/le_bytes.h"
+#include "tool/pe/pe_image.h"
+#include "tests/tool/pe/pe_fixture.h"
 
 namespace veltrane {
 namespace {

@@ -1,11 +1,11 @@
 // The list of imported DLLs and the check that a stub imports only system
 // DLLs.
-#include "pe/import_list.h"
+#include "tool/pe/import_list.h"
 
 #include <gtest/gtest.h>
 
-#include "pe/stub_check.h"
-#include "tests/pe/pe_fixture.h"
+#include "tool/pe/stub_check.h"
+#include "tests/tool/pe/pe_fixture.h"
 
 namespace veltrane {
 namespace {

@@ -1,16 +1,16 @@
 // Re-laying the resource section: the marker's data ends up last, every
 // resource keeps its bytes, and the headers stay consistent for the loader.
-#include "pe/marker_relay.h"
+#include "tool/pe/marker_relay.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "pe/le_bytes.h"
-#include "pe/pe_image.h"
-#include "pe/resource_tree.h"
-#include "pe/stub_check.h"
-#include "tests/pe/pe_fixture.h"
+#include "tool/pe/le_bytes.h"
+#include "tool/pe/pe_image.h"
+#include "tool/pe/resource_tree.h"
+#include "tool/pe/stub_check.h"
+#include "tests/tool/pe/pe_fixture.h"
 
 namespace veltrane {
 namespace {

@@ -1,5 +1,5 @@
 // Synthetic PE32 images and payloads for the tests.
-#include "tests/pe/pe_fixture.h"
+#include "tests/tool/pe/pe_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <map>
 #include <numeric>
 
-#include "payload/little_endian.h"
+#include "core/payload/little_endian.h"
 
 namespace fixture {
 

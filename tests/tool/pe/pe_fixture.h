@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "payload/file_reader.h"
-#include "pe/resource_tree.h"
+#include "core/payload/file_reader.h"
+#include "tool/pe/resource_tree.h"
 
 namespace fixture {
 

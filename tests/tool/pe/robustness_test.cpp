@@ -5,13 +5,13 @@
 
 #include <random>
 
-#include "pe/import_list.h"
-#include "pe/le_bytes.h"
-#include "pe/marker_relay.h"
-#include "pe/pe_image.h"
-#include "pe/resource_tree.h"
-#include "pe/stub_check.h"
-#include "tests/pe/pe_fixture.h"
+#include "tool/pe/import_list.h"
+#include "tool/pe/le_bytes.h"
+#include "tool/pe/marker_relay.h"
+#include "tool/pe/pe_image.h"
+#include "tool/pe/resource_tree.h"
+#include "tool/pe/stub_check.h"
+#include "tests/tool/pe/pe_fixture.h"
 
 namespace veltrane {
 namespace {

@@ -1,16 +1,16 @@
 // The stub check: a finished stub passes and yields the offset of the
 // marker's data; a stub that breaks any one requirement fails with that
 // requirement named.
-#include "pe/stub_check.h"
+#include "tool/pe/stub_check.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "pe/le_bytes.h"
-#include "pe/pe_image.h"
-#include "pe/resource_tree.h"
-#include "tests/pe/pe_fixture.h"
+#include "tool/pe/le_bytes.h"
+#include "tool/pe/pe_image.h"
+#include "tool/pe/resource_tree.h"
+#include "tests/tool/pe/pe_fixture.h"
 
 namespace veltrane {
 namespace {

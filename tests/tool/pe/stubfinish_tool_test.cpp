@@ -12,9 +12,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "pe/pe_image.h"
-#include "pe/stub_check.h"
-#include "tests/pe/pe_fixture.h"
+#include "tool/pe/pe_image.h"
+#include "tool/pe/stub_check.h"
+#include "tests/tool/pe/pe_fixture.h"
 
 namespace veltrane {
 namespace {
