@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "core/slideshow/picture_limits.h"
 #include "core/slideshow/picture_orientation.h"
 
 // The one place that compiles the decoder; only the formats the saver shows.
@@ -37,11 +38,11 @@
 namespace veltrane {
 namespace {
 
-// Pictures larger than this on either side are refused: their pixels alone
-// would need gigabytes.
-const int kMaxSide = 16384;
-// Files larger than this are no pictures the saver shows.
-const DWORD kMaxFileBytes = 256u << 20;
+// Pictures larger than PictureSideMax on either side are refused: their
+// pixels alone would need gigabytes; files over PictureFileBytesMax are no
+// pictures the saver shows.
+const int kMaxSide = PictureSideMax;
+const DWORD kMaxFileBytes = PictureFileBytesMax;
 
 bool ReadWholeFile(const char* path, unsigned char** bytes, DWORD* size) {
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
