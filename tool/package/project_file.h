@@ -67,7 +67,4 @@ enum class ProjectFileFault {
 // ProjectFileFault as its kind.
 Result<ProjectFile> ReadProjectFile(const std::filesystem::path& path);
 
-// Parses a decimal number in [low, high], digits only.
-std::optional<uint32_t> ParseNumber(std::string_view text, uint32_t low, uint32_t high);
-
 }  // namespace veltrane

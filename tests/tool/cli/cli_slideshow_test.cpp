@@ -186,7 +186,7 @@ TEST_F(SlideShowTest, RefusesBadOptionsAndInputs) {
         {{"--transition", "wipe", "beach.png"}, 1, "--transition must be fade or cut"},
         {{"beach.png", "--caption", "late"}, 1, "--caption must come before"},
         {{"--caption", "a", "--caption", "b", "beach.png"}, 1, "--caption given twice"},
-        {{"--ext", ".X", "beach.png"}, 1, "unknown option --ext"},
+        {{"--ext", ".X", "beach.png"}, 1, "option --ext does not go with --slideshow"},
         {{"--first-number", "x", "beach.png"}, 1, "--first-number"},
         {{"notes.txt"}, 2, "notes.txt: not a BMP, JPEG, PNG or GIF picture"},
         {{"missing.png"}, 2, "missing.png: cannot open: "},

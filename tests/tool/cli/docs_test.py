@@ -147,6 +147,7 @@ for key in keys:
 
 # The manual page's header names the version the tool reports.
 _, version, _ = run("--version")
+version = version.splitlines()[0] if version else ""
 title = re.search(r'^\.TH \S+ 1 "[^"]*" "([^"]*)"', manual, re.M)
 if not title or title.group(1) != version.strip():
     fail(f"the manual page's header names {title.group(1) if title else 'no version'}, "
@@ -168,6 +169,7 @@ value_cases = [
     (("extract", "-e", ""), set()),
     (("list", ""), {"out", "Sea.World.exe"}),
     (("p",), {"pack"}),
+    (("help", "e"), {"extract"}),
 ]
 for words, expected in value_cases:
     offered = completion(*words)
