@@ -35,6 +35,7 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "e2e" / "harness"))
 
+import cases  # noqa: E402,F401  (first: it imports slideshow_cases itself)
 import slideshow_cases as show  # noqa: E402
 from wine_env import Display, Prefix, make_template  # noqa: E402
 
