@@ -24,6 +24,8 @@ const UINT kFrameReady = WM_APP + 1;
 // Time between two steps of a transition: about 60 a second where the
 // machine keeps up; each step shows where the transition is by the clock.
 const DWORD kStepMillis = 15;
+// Time between two steps of the motion, which is slower: 40 a second.
+const DWORD kMotionStepMillis = 25;
 // How long the worker may take to end with the show before the process
 // ends without it.
 const DWORD kWorkerStopMillis = 100;
@@ -94,16 +96,15 @@ bool Moving() {
     return gShow.settings.motion == SlideMotion::PanZoom && gShow.frames[0].moving.bits;
 }
 
-// Draws the part of a moving frame that shows now into its pixels. A
-// picture moves from the start of its change in to the end of its change
-// out.
-void Move(SlideFrame* frame, double now) {
+// Draws the part of a moving frame that shows now into `target`. A picture
+// moves from the start of its change in to the end of its change out.
+void Move(const SlideFrame& frame, double now, const FrameBits& target) {
     const double span = gShow.settings.seconds * 1000.0 +
                         2.0 * TransitionMillis(gShow.settings.transition);
-    const PanZoomRect view = PanZoomView((now - frame->motionStart) / span, frame->turn,
-                                         frame->moving.width, frame->moving.height);
-    DrawView(frame->moving.bits, frame->moving.width, frame->moving.height, view,
-             frame->pixels.bits, frame->pixels.width, frame->pixels.height, &gShow.viewColumns);
+    const PanZoomRect view = PanZoomView((now - frame.motionStart) / span, frame.turn,
+                                         frame.moving.width, frame.moving.height);
+    DrawView(frame.moving.bits, frame.moving.width, frame.moving.height, view, target.bits,
+             target.width, target.height, &gShow.viewColumns);
 }
 
 void PrepareNext() {
@@ -132,9 +133,9 @@ DWORD Tick() {
         double progress = duration > 0 ? (now - gShow.changeStart) / duration : 1;
         if (progress < 1) {
             if (moving) {
-                if (gShow.anyShownBefore)
-                    Move(&gShow.frames[gShow.shown], now);
-                Move(&gShow.frames[1 - gShow.shown], now);
+                for (SlideFrame* frame : {&gShow.frames[0], &gShow.frames[1]})
+                    if (frame != &gShow.frames[gShow.shown] || gShow.anyShownBefore)
+                        Move(*frame, now, frame->pixels);
             }
             ComposeStep(gShow.transition, gShow.frames[gShow.shown],
                         gShow.frames[1 - gShow.shown], progress, gShow.out);
@@ -145,15 +146,19 @@ DWORD Tick() {
         FinishChange(now);
     }
     if (moving && gShow.anyShown) {
-        Move(&gShow.frames[gShow.shown], now);
-        ShowStill();
+        // Straight into what the window shows; the frame's own pixels are
+        // brought up to date when a change needs them.
+        Move(gShow.frames[gShow.shown], now, gShow.out);
+        DrawCaptions(gShow.frames[gShow.shown], gShow.out);
+        Present();
         TraceShow("step", 2);
     }
     // A picture's time runs from when it is wholly on the screen.
     double due = gShow.shownSince + gShow.settings.seconds * 1000.0;
     if (!gShow.ready || (gShow.anyShown && now < due)) {
         DWORD untilDue = gShow.ready ? static_cast<DWORD>(due - now) + 1 : INFINITE;
-        return moving && gShow.anyShown && untilDue > kStepMillis ? kStepMillis : untilDue;
+        return moving && gShow.anyShown && untilDue > kMotionStepMillis ? kMotionStepMillis
+                                                                         : untilDue;
     }
     // The first picture fades in from the background whatever the
     // transition; the rest change as set.
@@ -308,8 +313,9 @@ bool RegisterShowClass(HINSTANCE instance) {
 // window goes; returns the exit code.
 int RunShow(const DataFolder& data) {
     gShow.pictureCount = data.pictures.size();
+    // The preview's frames are small: each is made once.
     SlideWorkerSetup setup = {gShow.window, kFrameReady, &data, gShow.settings, {},
-                              gShow.screens, !gShow.preview};
+                              gShow.screens, !gShow.preview, gShow.preview};
     uint64_t seed = static_cast<uint64_t>(GetTickCount()) << 32 | GetCurrentProcessId();
     setup.order = ShowOrder(gShow.settings.order, data.pictures.size(), seed);
     if (setup.order.empty() || !StartSlideWorker(setup))
