@@ -215,9 +215,18 @@ LRESULT CALLBACK ShowWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT: {
+            // Before the frames are made, the background alone.
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(window, &paint);
-            BitBlt(dc, 0, 0, gShow.width, gShow.height, gShow.outDc, 0, 0, SRCCOPY);
+            if (gShow.outDc) {
+                BitBlt(dc, 0, 0, gShow.width, gShow.height, gShow.outDc, 0, 0, SRCCOPY);
+            } else {
+                HBRUSH brush = CreateSolidBrush(RGB(gShow.settings.background >> 16 & 0xFF,
+                                                    gShow.settings.background >> 8 & 0xFF,
+                                                    gShow.settings.background & 0xFF));
+                FillRect(dc, &paint.rcPaint, brush);
+                DeleteObject(brush);
+            }
             EndPaint(window, &paint);
             return 0;
         }
@@ -362,22 +371,23 @@ int RunFullScreen(HINSTANCE instance, const DataFolder& data,
     EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&origin));
     if (gShow.screens.empty())
         gShow.screens.push_back({0, 0, gShow.width, gShow.height});
-    if (!MakeFrames()) {
-        FreeFrames();
-        return 1;
-    }
+    // The screen goes black (the background) first; the frames are made
+    // behind it.
     gShow.window = CreateWindowExA(WS_EX_TOPMOST, kWindowClass, "Veltrane", WS_POPUP, origin.x,
                                    origin.y, gShow.width, gShow.height, nullptr, nullptr,
                                    instance, nullptr);
-    if (!gShow.window) {
-        FreeFrames();
+    if (!gShow.window)
         return 1;
-    }
     ShowCursor(FALSE);
     ShowWindow(gShow.window, SW_SHOW);
     SetForegroundWindow(gShow.window);
     UpdateWindow(gShow.window);
     TraceShow("black", 0);
+    if (!MakeFrames()) {
+        ShowCursor(TRUE);
+        FreeFrames();
+        return 1;
+    }
     int code = RunShow(data);
     ShowCursor(TRUE);
     return code;
