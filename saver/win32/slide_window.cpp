@@ -9,6 +9,7 @@
 #include "saver/win32/texts.h"
 #include "core/slideshow/picture_fit.h"
 #include "core/slideshow/picture_order.h"
+#include "core/slideshow/show_layout.h"
 
 namespace veltrane {
 namespace {
@@ -16,8 +17,6 @@ namespace {
 const char kWindowClass[] = "VeltraneSlideShow";
 const UINT_PTR kSlideTimer = 1;
 const UINT_PTR kFadeTimer = 2;
-const UINT kFadeStepMillis = 40;
-const int kFadeSteps = 15;  // 0.6 seconds
 // Pixels the mouse may move before the show ends: the first mouse message
 // and a little jitter of a resting mouse do not end it.
 const int kMouseSlack = 4;
@@ -89,20 +88,20 @@ bool LoadNextPicture() {
     return false;
 }
 
-void DrawCentredText(HDC dc, const RECT& screen, const std::wstring& text, int lineHeight,
-                     bool atBottom) {
-    HFONT font = CreateFontW(-lineHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+void DrawCentredText(HDC dc, const RECT& screen, const std::wstring& text, bool atBottom) {
+    const int screenHeight = screen.bottom - screen.top;
+    const ShowTextBand band = ShowTextBandFor(screen.right - screen.left, screenHeight);
+    HFONT font = CreateFontW(-band.lineHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
     HGDIOBJ oldFont = SelectObject(dc, font);
-    int margin = (screen.right - screen.left) / 20;
-    RECT area = {screen.left + margin, 0, screen.right - margin, 0};
+    RECT area = {screen.left + band.left, 0, screen.left + band.right, 0};
     DrawTextW(dc, text.c_str(), -1, &area, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
     int textHeight = area.bottom - area.top;
-    area.left = screen.left + margin;
-    area.right = screen.right - margin;
-    area.top = atBottom ? screen.bottom - textHeight - lineHeight
-                        : (screen.top + screen.bottom - textHeight) / 2;
+    area.left = screen.left + band.left;
+    area.right = screen.left + band.right;
+    area.top = screen.top + (atBottom ? CaptionTop(band, screenHeight, textHeight)
+                                      : MessageTop(screenHeight, textHeight));
     area.bottom = area.top + textHeight;
     SetBkMode(dc, TRANSPARENT);
     // A dark shadow keeps white text readable on a light picture.
@@ -128,9 +127,8 @@ HBITMAP ComposeFrame(HDC reference) {
     for (const RECT& screen : gShow.screens) {
         int screenWidth = screen.right - screen.left;
         int screenHeight = screen.bottom - screen.top;
-        int lineHeight = screenHeight / 30 > 8 ? screenHeight / 30 : 8;
         if (gShow.noPictures) {
-            DrawCentredText(dc, screen, CurrentTexts().noPictures, lineHeight, false);
+            DrawCentredText(dc, screen, CurrentTexts().noPictures, false);
             continue;
         }
         if (!gShow.current.bitmap)
@@ -151,7 +149,7 @@ HBITMAP ComposeFrame(HDC reference) {
         auto caption = gShow.settings.captions.find(gShow.currentNumber);
         if (caption != gShow.settings.captions.end() && !caption->second.empty() &&
             !gShow.preview)
-            DrawCentredText(dc, screen, Wide(caption->second), lineHeight, true);
+            DrawCentredText(dc, screen, Wide(caption->second), true);
         SelectClipRgn(dc, nullptr);
         DeleteObject(clip);
     }

@@ -19,7 +19,11 @@
 #include "tool/package/windows1252.h"
 #include "core/payload/catalogue.h"
 #include "core/payload/payload_locator.h"
+#include "core/slideshow/picture_fit.h"
 #include "core/slideshow/picture_kind.h"
+#include "core/slideshow/picture_order.h"
+#include "core/slideshow/picture_orientation.h"
+#include "core/slideshow/show_layout.h"
 #include "core/slideshow/slideshow_settings.h"
 #include "studio/bindings/install_plan.h"
 
@@ -128,6 +132,7 @@ val Plan(val request) {
                 v.set("detail", w.detail);
                 return v;
             }));
+    out.set("installerName", plan.installerName);
     out.set("shownName", plan.shownName);
     out.set("displayNameBytes", plan.displayNameBytes);
     out.set("saverFileName", plan.saverFileName);
@@ -349,19 +354,74 @@ val TestInstaller(std::string path) {
 }
 
 // The kind of the picture in the file at `path`, told by its first bytes as
-// `veltrane pack --slideshow` tells it: {ok, extension} with the extension
-// its numbered file gets (".JPG"), "" when it is no picture the slide show
-// shows; {ok: false, error} when the file cannot be read.
+// `veltrane pack --slideshow` tells it: {ok, extension, orientation} with
+// the extension its numbered file gets (".JPG"), "" when it is no picture
+// the slide show shows, and the orientation (1 ... 8) the saver shows it in,
+// as far as the bytes given tell it; {ok: false, error} when the file cannot
+// be read.
 val PictureExtensionOf(std::string path) {
     auto file = MappedFile::Open(path);
     if (!file)
         return Failure(file.error);
     const auto bytes = file->Bytes();
-    const std::string_view head(reinterpret_cast<const char*>(bytes.data()),
-                                std::min<size_t>(bytes.size(), 32));
+    const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const PictureKind kind = SniffPicture(all.substr(0, 32));
     val out = val::object();
     out.set("ok", true);
-    out.set("extension", std::string(PictureExtension(SniffPicture(head))));
+    out.set("extension", std::string(PictureExtension(kind)));
+    out.set("orientation", kind == PictureKind::Jpeg ? JpegOrientation(all) : 1);
+    return out;
+}
+
+val RectValue(const PictureRect& rect) {
+    val out = val::object();
+    out.set("x", rect.x);
+    out.set("y", rect.y);
+    out.set("width", rect.width);
+    out.set("height", rect.height);
+    return out;
+}
+
+// One frame of the slide show on a screen, laid out as the saver lays it
+// out: request {fit, pictureWidth, pictureHeight (as shown, orientation
+// applied), screenWidth, screenHeight, captionHeight (the wrapped caption's
+// height in pixels, 0 without one)} gives {ok, picture: {x, y, width,
+// height}, text: {lineHeight, left, right, top}, fadeSteps,
+// fadeStepMillis}; {ok: false, error} for a fit the show does not know.
+val SlideFrame(val request) {
+    SlideFit fit;
+    const std::string fitName = request["fit"].as<std::string>();
+    if (!ParseSlideFit(fitName, &fit))
+        return Failure("fit: \"" + fitName + "\" is not a value the slide show knows");
+    const int screenWidth = request["screenWidth"].as<int>();
+    const int screenHeight = request["screenHeight"].as<int>();
+    const ShowTextBand band = ShowTextBandFor(screenWidth, screenHeight);
+    val text = val::object();
+    text.set("lineHeight", band.lineHeight);
+    text.set("left", band.left);
+    text.set("right", band.right);
+    text.set("top", CaptionTop(band, screenHeight, request["captionHeight"].as<int>()));
+    val out = val::object();
+    out.set("ok", true);
+    out.set("picture", RectValue(FitPicture(fit, request["pictureWidth"].as<int>(),
+                                            request["pictureHeight"].as<int>(), screenWidth,
+                                            screenHeight)));
+    out.set("text", text);
+    out.set("fadeSteps", kFadeSteps);
+    out.set("fadeStepMillis", kFadeStepMillis);
+    return out;
+}
+
+// The order the saver shows `count` pictures in ("packed" or "shuffled"),
+// drawn from `seed`: indices into the pictures in their order.
+val ShowOrderOf(std::string orderName, unsigned count, double seed) {
+    SlideOrder order;
+    if (!ParseSlideOrder(orderName, &order))
+        return Failure("order: \"" + orderName + "\" is not a value the slide show knows");
+    val out = val::object();
+    out.set("ok", true);
+    out.set("order", ArrayOf(ShowOrder(order, count, static_cast<uint64_t>(seed)),
+                             [](size_t i) { return static_cast<double>(i); }));
     return out;
 }
 
@@ -426,4 +486,6 @@ EMSCRIPTEN_BINDINGS(veltrane_studio) {
     emscripten::function("testInstaller", &TestInstaller);
     emscripten::function("slideShowSettings", &SlideShowSettingsText);
     emscripten::function("pictureExtension", &PictureExtensionOf);
+    emscripten::function("slideFrame", &SlideFrame);
+    emscripten::function("showOrder", &ShowOrderOf);
 }

@@ -78,15 +78,26 @@ const operations = {
   },
 
   // The extension a picture's numbered file gets after its kind, "" when
-  // the file is no picture the slide show shows. Its first bytes tell.
+  // the file is no picture the slide show shows (its first bytes tell), and
+  // the orientation the saver shows it in.
   async sniffPicture(core, { file }) {
-    const path = '/picture-head';
-    await writeInput(core.FS, path, new File([file.slice(0, 32)], file.name));
+    const path = '/picture';
+    await writeInput(core.FS, path, file);
     try {
       return named(core.pictureExtension(path), [[path, file.name]]);
     } finally {
       removeQuietly(core.FS, path);
     }
+  },
+
+  // A frame of the slide show laid out as the saver lays it out.
+  async slideFrame(core, args) {
+    return core.slideFrame(args);
+  },
+
+  // The order the saver shows the pictures in.
+  async showOrder(core, { order, count, seed }) {
+    return core.showOrder(order, count, seed);
   },
 
   async plan(core, args) {

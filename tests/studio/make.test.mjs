@@ -111,7 +111,7 @@ describe('the preview', () => {
     assert.match(await page.textContent('#display-name-info'), /11 of 32 bytes.*“Sea World”/);
 
     // Reordering moves the numbers with the files.
-    await page.click('#numbered-list li:nth-child(2) button[aria-label="Move up"]');
+    await page.click('#numbered-list li:nth-child(2) button[aria-label="Move pic2.BMP up"]'));
     await settled(page);
     assert.deepEqual((await page.locator('#preview-targets code').allTextContents()).slice(2), [
       'C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Sea.World\\FILE0009.BMP',
@@ -444,7 +444,7 @@ test('from pictures: a file that is no BMP, JPEG, PNG or GIF picture is marked a
   assert.equal(await page.locator('#download-installer').count(), 0);
 
   // Without them it builds.
-  for (let i = 0; i < 3; ++i) await page.click('#numbered-list li:first-child button[aria-label="Remove"]');
+  for (let i = 0; i < 3; ++i) await page.click('#numbered-list li:first-child button[aria-label^="Remove "]'));
   await settled(page);
   assert.match(await page.locator('#preview-targets code').nth(2).textContent(), /FILE0000\.PNG$/);
   await buildAndDownload(page);

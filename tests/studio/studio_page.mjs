@@ -84,7 +84,12 @@ export async function openStudio(browser, { cores } = {}) {
     await page.addInitScript((n) => Object.defineProperty(Navigator.prototype, 'hardwareConcurrency', { get: () => n }), cores);
   await page.goto(pathToFileURL(join(siteDir, 'index.html')).href);
   await page.waitForSelector('body[data-ready=yes]');
-  await page.evaluate(() => localStorage.clear());
+  await page.evaluate(() => {
+    localStorage.clear();
+    // The files kept from another test go too; the deletion waits for
+    // this page's connection, which the reload closes.
+    indexedDB.deleteDatabase('veltrane-studio');
+  });
   await page.reload();
   await page.waitForSelector('body[data-ready=yes]');
   return page;
