@@ -354,11 +354,11 @@ val TestInstaller(std::string path) {
 }
 
 // The kind of the picture in the file at `path`, told by its first bytes as
-// `veltrane pack --slideshow` tells it: {ok, extension, orientation} with
-// the extension its numbered file gets (".JPG"), "" when it is no picture
-// the slide show shows, and the orientation (1 ... 8) the saver shows it in,
-// as far as the bytes given tell it; {ok: false, error} when the file cannot
-// be read.
+// `veltrane pack --slideshow` tells it: {ok, extension, orientation,
+// exifOffset} with the extension its numbered file gets (".JPG"), "" when it
+// is no picture the slide show shows, the orientation (1 ... 8) the saver
+// shows it in and where the EXIF data it comes from is named (-1: nowhere);
+// {ok: false, error} when the file cannot be read.
 val PictureExtensionOf(std::string path) {
     auto file = MappedFile::Open(path);
     if (!file)
@@ -370,6 +370,8 @@ val PictureExtensionOf(std::string path) {
     out.set("ok", true);
     out.set("extension", std::string(PictureExtension(kind)));
     out.set("orientation", kind == PictureKind::Jpeg ? JpegOrientation(all) : 1);
+    const std::optional<size_t> exif = kind == PictureKind::Jpeg ? JpegExifOffset(all) : std::nullopt;
+    out.set("exifOffset", exif ? static_cast<double>(*exif) : -1.0);
     return out;
 }
 

@@ -12,7 +12,15 @@ const keep = {
         try {
           const request = indexedDB.open('veltrane-studio', 1);
           request.onupgradeneeded = () => request.result.createObjectStore('work');
-          request.onsuccess = () => resolve(request.result);
+          request.onsuccess = () => {
+            // Another tab deleting or upgrading the storage is not kept
+            // waiting by this one.
+            request.result.onversionchange = () => {
+              request.result.close();
+              this.db = null;
+            };
+            resolve(request.result);
+          };
           request.onerror = () => resolve(null);
         } catch (e) {
           // storage off (some private modes): nothing is kept

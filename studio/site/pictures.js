@@ -2,7 +2,8 @@
 // The browser decodes each picture as stored; the orientation the saver
 // turns it by is read from the file by the project's code (the worker's
 // sniffPicture), and every frame of the preview is laid out by the saver's
-// own rules (the worker's slideFrame and showOrder).
+// own rules (the worker's slideFrame and showOrder). A picture here is
+// {file, orientation, exifOffset} as sniffPicture told them.
 'use strict';
 
 // The size a picture of width x height pixels shows in after turning it by
@@ -39,11 +40,15 @@ function drawOriented(context, bitmap, orientation, rect) {
   context.restore();
 }
 
-// The picture in `file` decoded as stored (no orientation applied by the
-// browser), or null where the browser cannot decode it.
-async function decodeStored(file) {
+// The picture decoded as stored, or null where the browser cannot decode
+// it. The browser turns a JPEG by its EXIF data on its own; it is given the
+// file with that data's segment renamed, so that the saver's reading of the
+// orientation is the only one applied.
+async function decodeStored(picture) {
+  const { file, exifOffset } = picture;
+  const blob = exifOffset >= 0 ? new Blob([file.slice(0, exifOffset), 'Veln', file.slice(exifOffset + 4)]) : file;
   try {
-    return await createImageBitmap(file, { imageOrientation: 'none' });
+    return await createImageBitmap(blob);
   } catch (e) {
     return null;
   }
@@ -53,8 +58,9 @@ const THUMBNAIL_SIDE = 96;
 
 // What the page shows of a picture: {width, height} as the saver shows it
 // and a thumbnail canvas; null where the browser cannot decode it.
-async function lookAtPicture(file, orientation) {
-  const bitmap = await decodeStored(file);
+async function lookAtPicture(picture) {
+  const { orientation } = picture;
+  const bitmap = await decodeStored(picture);
   if (!bitmap) return null;
   const shown = shownSize(orientation, bitmap.width, bitmap.height);
   const scale = Math.min(1, THUMBNAIL_SIDE / Math.max(shown.width, shown.height));
@@ -105,8 +111,8 @@ function wrapCaption(context, text, width) {
 // saver would fill) as the saver plays it: pictures in the saver's order,
 // each placed by the saver's fit, its caption at the bottom in white with a
 // dark shadow, changing after the set seconds with a cross-fade or a cut.
-// show: {pictures: [{file, orientation, caption}], seconds, order, fit,
-// background, transition}. ask(op, args) asks the worker. The canvas'
+// show: {pictures: [{file, orientation, exifOffset, caption}], seconds,
+// order, fit, background, transition}. ask(op, args) asks the worker. The canvas'
 // dataset tells what it shows (for the page's tests): data-picture (the
 // index among show.pictures) and data-rect (where the picture lies).
 class ShowPlayer {
@@ -119,7 +125,7 @@ class ShowPlayer {
   stop() {
     ++this.serial;
     clearTimeout(this.timer);
-    delete this.canvas.dataset.playing;
+    for (const key of ['playing', 'picture', 'rect', 'caption']) delete this.canvas.dataset[key];
   }
 
   async play(show) {
@@ -178,7 +184,7 @@ class ShowPlayer {
   // caption lines, fade timing}, or null where it does not decode.
   async compose(show, index) {
     const picture = show.pictures[index];
-    const bitmap = await decodeStored(picture.file);
+    const bitmap = await decodeStored(picture);
     if (!bitmap) return null;
     const { width, height } = this.canvas;
     const size = shownSize(picture.orientation, bitmap.width, bitmap.height);

@@ -499,8 +499,11 @@ function changed() {
 }
 
 let keepTimer = null;
+let keepSerial = 0;
 function keepSoon() {
   clearTimeout(keepTimer);
+  const serial = ++keepSerial;
+  document.body.dataset.keepAsked = String(serial);
   keepTimer = setTimeout(() => {
     const program = state.mode === 'program' ? state : state.other;
     const pictures = state.mode === 'pictures' ? state.numbered : state.other.numbered;
@@ -511,7 +514,7 @@ function keepSoon() {
       numbered: program.numbered.map((row) => ({ file: row.file, extension: row.extension })),
       pictures: pictures.map((row) => ({ file: row.file, caption: row.caption || '' })),
     }).then(() => {
-      document.body.dataset.kept = String(Date.now());
+      document.body.dataset.kept = String(serial);
     });
   }, 300);
 }
@@ -598,8 +601,10 @@ function checkPicture(row) {
       const answer = await serviceCore().call('sniffPicture', { file: row.file });
       if (answer.ok) {
         row.extension = answer.extension;
+        picture.file = row.file;
         picture.orientation = answer.orientation;
-        if (answer.extension) row.look = await lookAtPicture(row.file, answer.orientation);
+        picture.exifOffset = answer.exifOffset;
+        if (answer.extension) row.look = await lookAtPicture(picture);
       } else {
         picture.error = answer.error;
       }
@@ -930,6 +935,7 @@ function previewScreen() {
 
 async function playShow() {
   if (state.mode !== 'pictures') return;
+  if (player.current) player.current.stop();
   await Promise.all([...pictureChecks]);
   const canvas = $('show-canvas');
   const { width, height } = previewScreen();
@@ -937,7 +943,7 @@ async function playShow() {
   canvas.height = height;
   const pictures = state.numbered
     .filter((row) => row.look)
-    .map((row) => ({ file: row.file, orientation: row.picture.orientation, caption: row.caption || '' }));
+    .map((row) => ({ ...row.picture, caption: row.caption || '' }));
   $('show-frame').hidden = false;
   $('show-stop').hidden = false;
   $('show-full').hidden = false;

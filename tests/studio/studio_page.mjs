@@ -116,10 +116,17 @@ export async function fillForm(page, settings) {
   }
   if (settings.name !== undefined) await page.fill('#display-name', settings.name);
   if (settings.installerName !== undefined) await page.fill('#installer-name', settings.installerName);
+  if (['firstNumber', 'level', 'compression'].some((key) => settings[key] !== undefined)) await openAdvanced(page);
   if (settings.firstNumber !== undefined) await page.fill('#first-number', String(settings.firstNumber));
   if (settings.level !== undefined) await page.selectOption('#level', String(settings.level));
   if (settings.compression !== undefined) await page.selectOption('#compression', settings.compression);
   await settled(page);
+}
+
+// Opens the advanced settings, where the first number, the level and the
+// entries' compression are.
+export async function openAdvanced(page) {
+  if (!(await page.locator('#advanced[open]').count())) await page.click('#advanced summary');
 }
 
 // Presses Build, waits for the installer and downloads it: its bytes.
