@@ -1048,6 +1048,11 @@ function wire() {
   $('data-remove').addEventListener('click', () => setData(null));
   $('source-program').addEventListener('change', () => setMode('program'));
   $('source-pictures').addEventListener('change', () => setMode('pictures'));
+  // A name of the user's own stays; an emptied field follows the display
+  // name again. This listener comes before the one that asks for the plan.
+  $('installer-name').addEventListener('input', () => {
+    state.installerNameByHand = $('installer-name').value.trim() !== '';
+  });
   for (const id of SETTINGS)
     $(id).addEventListener('input', () => {
       state.touched.add(id);
@@ -1057,11 +1062,6 @@ function wire() {
     if (state.touched.has(id)) return;
     state.touched.add(id);
     renderPlan();
-  });
-  // A name of the user's own stays; an emptied field follows the display
-  // name again.
-  $('installer-name').addEventListener('input', () => {
-    state.installerNameByHand = $('installer-name').value.trim() !== '';
   });
   window.addEventListener('beforeunload', (event) => {
     if (!state.dirty || files().length === 0) return;
