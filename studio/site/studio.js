@@ -479,10 +479,8 @@ async function refreshPlan() {
     const plan = await serviceCore().call('plan', request);
     if (serial !== planSerial) return;
     state.plan = plan;
-    if (!state.installerNameByHand && $('installer-name').value !== plan.installerName) {
-      $('installer-name').value = plan.installerName;
-      saveSettings();
-    }
+    // Not saved: made from the display name, it is made again.
+    if (!state.installerNameByHand) $('installer-name').value = plan.installerName;
   } catch (e) {
     if (serial !== planSerial) return;
     state.plan = null;

@@ -484,7 +484,7 @@ test('from pictures: a slide-show setting the saver does not know is refused, no
     { change: { background: '#12 34x' }, field: 'background' },
     { change: { background: '#12345' }, field: 'background' },
     { change: { background: 'red' }, field: 'background' },
-    { change: { transition: 'wipe' }, field: 'transition' },
+    { change: { transition: 'dissolve' }, field: 'transition' },
     { change: { transition: '' }, field: 'transition' },
     { change: { order: 'random' }, field: 'order' },
     { change: { fit: 'stretch' }, field: 'fit' },
@@ -505,7 +505,7 @@ test('from pictures: a slide-show setting the saver does not know is refused, no
   await page.setInputFiles('#numbered-input', file('ok.bmp', made.bmp));
   await page.evaluate(() => {
     const select = document.getElementById('slide-transition');
-    select.value = 'wipe';
+    select.value = 'dissolve';
     select.dispatchEvent(new Event('input'));
   });
   await settled(page);
