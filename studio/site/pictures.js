@@ -54,7 +54,8 @@ async function decodeStored(picture) {
   }
 }
 
-const THUMBNAIL_SIDE = 96;
+// The box a thumbnail fits in, in CSS pixels (studio.css).
+const THUMBNAIL = { width: 96, height: 72 };
 
 // What the page shows of a picture: {width, height} as the saver shows it
 // and a thumbnail canvas; null where the browser cannot decode it.
@@ -63,7 +64,7 @@ async function lookAtPicture(picture) {
   const bitmap = await decodeStored(picture);
   if (!bitmap) return null;
   const shown = shownSize(orientation, bitmap.width, bitmap.height);
-  const scale = Math.min(1, THUMBNAIL_SIDE / Math.max(shown.width, shown.height));
+  const scale = Math.min(THUMBNAIL.width / shown.width, THUMBNAIL.height / shown.height);
   const canvas = document.createElement('canvas');
   canvas.width = Math.max(1, Math.round(shown.width * scale));
   canvas.height = Math.max(1, Math.round(shown.height * scale));

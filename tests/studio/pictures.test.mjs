@@ -78,7 +78,8 @@ describe('the pictures', () => {
     assert.equal(looks.length, orientations.length);
     // As stored: red left; turned by 180 degrees: blue left; 6 (turned
     // clockwise): the stored left side on top; 8: the stored right side on top.
-    assert.deepEqual(looks.map((l) => [l.width, l.height]), [[80, 40], [80, 40], [40, 80], [40, 80]]);
+    // Each fills the thumbnail's box of 96 x 72.
+    assert.deepEqual(looks.map((l) => [l.width, l.height]), [[96, 48], [96, 48], [36, 72], [36, 72]]);
     assert.deepEqual(looks.map((l) => [l.left, l.right]).slice(0, 2), [['red', 'blue'], ['blue', 'red']]);
     assert.deepEqual(looks.map((l) => [l.top, l.bottom]).slice(2), [['red', 'blue'], ['blue', 'red']]);
     assert.equal(looks[0].label, 'Picture turned-0.jpg');
