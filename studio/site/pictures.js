@@ -83,7 +83,7 @@ async function fingerprint(file) {
 // ---------------------------------------------------------------- the show
 
 // The caption's lines as the saver wraps them: words kept whole where they
-// fit between the band's edges, a longer word broken.
+// fit in `width`, a longer word broken.
 function wrapCaption(context, text, width) {
   const lines = [];
   for (const paragraph of text.split('\n')) {
@@ -108,14 +108,17 @@ function wrapCaption(context, text, width) {
   return lines;
 }
 
+const CAPTION_FONT = 'Tahoma, Verdana, "DejaVu Sans", sans-serif';
+
 // Plays a slide show on `canvas` (its width x height is the screen the
 // saver would fill) as the saver plays it: pictures in the saver's order,
-// each placed by the saver's fit, its caption at the bottom in white with a
-// dark shadow, changing after the set seconds with a cross-fade or a cut.
-// show: {pictures: [{file, orientation, exifOffset, caption}], seconds,
-// order, fit, background, transition}. ask(op, args) asks the worker. The canvas'
-// dataset tells what it shows (for the page's tests): data-picture (the
-// index among show.pictures) and data-rect (where the picture lies).
+// each placed by the saver's fit with its caption on the saver's band, the
+// change to the next drawn by the saver's transitions (all in the worker,
+// on the project's code). show: {pictures: [{file, orientation,
+// exifOffset, caption}], seconds, order, fit, background, transition}.
+// ask(op, args) asks the worker. The canvas' dataset tells what it shows
+// (for the page's tests): data-picture (the index among show.pictures),
+// data-rect (where the picture lies) and data-caption (its lines and band).
 class ShowPlayer {
   constructor(canvas, ask) {
     this.canvas = canvas;
@@ -134,12 +137,14 @@ class ShowPlayer {
     const serial = this.serial;
     const alive = () => serial === this.serial;
     this.canvas.dataset.playing = 'yes';
-    const { order } = await this.ask('showOrder', {
-      order: show.order, count: show.pictures.length, seed: Math.floor(Math.random() * 2 ** 32),
-    });
+    const { width, height } = this.canvas;
+    const [{ order }] = await Promise.all([
+      this.ask('showOrder', { order: show.order, count: show.pictures.length, seed: Math.floor(Math.random() * 2 ** 32) }),
+      this.ask('showSteps', { width, height }),
+    ]);
     if (!alive() || !order || order.length === 0) return;
     let next = 0;
-    let shown = null; // the frame on the canvas
+    let first = true;
     const step = async () => {
       // The next picture that decodes, as the saver passes over the others.
       for (let tried = 0; tried < order.length && alive(); ++tried) {
@@ -147,9 +152,9 @@ class ShowPlayer {
         next = (next + 1) % order.length;
         const frame = await this.compose(show, index);
         if (!alive() || !frame) continue;
-        await this.change(shown, frame, show, alive);
+        await this.change(frame, first ? 'cut' : show.transition, alive);
         if (!alive()) return;
-        shown = frame;
+        first = false;
         this.canvas.dataset.picture = String(index);
         this.canvas.dataset.rect = JSON.stringify(frame.rect);
         this.canvas.dataset.caption = JSON.stringify(frame.caption);
@@ -161,28 +166,26 @@ class ShowPlayer {
     await step();
   }
 
-  // Shows `frame` after `from`: at once for a cut (and the first picture),
-  // else over the saver's fade steps.
-  async change(from, frame, show, alive) {
+  // Shows `frame` after the one on the canvas, each step of the change
+  // where the clock says it is.
+  async change(frame, transition, alive) {
+    await this.ask('showNext', frame.next);
     const context = this.canvas.getContext('2d');
-    if (!from || show.transition !== 'fade') {
-      context.drawImage(frame.canvas, 0, 0);
-      return;
+    const { width, height } = this.canvas;
+    const start = performance.now();
+    for (;;) {
+      const progress = frame.millis > 0 && transition !== 'cut' ? Math.min(1, (performance.now() - start) / frame.millis) : 1;
+      const { pixels } = await this.ask('showStep', { transition, progress });
+      if (!alive()) return;
+      context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+      if (progress >= 1) return;
+      await new Promise((resolve) => requestAnimationFrame(resolve));
     }
-    for (let i = 1; i <= frame.fadeSteps && alive(); ++i) {
-      context.globalAlpha = 1;
-      context.drawImage(from.canvas, 0, 0);
-      context.globalAlpha = Math.floor((i * 255) / frame.fadeSteps) / 255;
-      context.drawImage(frame.canvas, 0, 0);
-      await new Promise((resolve) => {
-        this.timer = setTimeout(resolve, frame.fadeStepMillis);
-      });
-    }
-    context.globalAlpha = 1;
   }
 
-  // The frame that shows picture `index` of the show: {canvas, rect,
-  // caption lines, fade timing}, or null where it does not decode.
+  // The frame that shows picture `index` of the show: its pixels and its
+  // caption's band for the worker, where the picture and the caption lie;
+  // null where the picture does not decode.
   async compose(show, index) {
     const picture = show.pictures[index];
     const bitmap = await decodeStored(picture);
@@ -190,39 +193,52 @@ class ShowPlayer {
     const { width, height } = this.canvas;
     const size = shownSize(picture.orientation, bitmap.width, bitmap.height);
     const request = {
-      fit: show.fit, pictureWidth: size.width, pictureHeight: size.height, screenWidth: width, screenHeight: height, captionHeight: 0,
+      fit: show.fit, transition: show.transition, pictureWidth: size.width, pictureHeight: size.height,
+      screenWidth: width, screenHeight: height, captionWidth: 0, captionHeight: 0,
     };
     let layout = await this.ask('slideFrame', request);
-    const frame = new OffscreenCanvas(width, height);
-    const context = frame.getContext('2d');
-    let lines = [];
-    if (picture.caption) {
-      context.font = `${layout.text.lineHeight}px Tahoma, Verdana, "DejaVu Sans", sans-serif`;
-      lines = wrapCaption(context, picture.caption, layout.text.right - layout.text.left);
-      layout = await this.ask('slideFrame', { ...request, captionHeight: lines.length * layout.text.lineHeight });
-    }
     if (!layout.ok) {
       bitmap.close();
       return null;
+    }
+    const frame = new OffscreenCanvas(width, height);
+    const context = frame.getContext('2d');
+    const font = `${layout.caption.lineHeight}px ${CAPTION_FONT}`;
+    let lines = [];
+    if (picture.caption) {
+      context.font = font;
+      lines = wrapCaption(context, picture.caption, layout.caption.wrapWidth);
+      const textWidth = Math.ceil(Math.max(...lines.map((line) => context.measureText(line).width)));
+      layout = await this.ask('slideFrame', { ...request, captionWidth: textWidth, captionHeight: lines.length * layout.caption.lineHeight });
     }
     context.fillStyle = show.background;
     context.fillRect(0, 0, width, height);
     drawOriented(context, bitmap, picture.orientation, layout.picture);
     bitmap.close();
-    const text = layout.text;
-    context.font = `${text.lineHeight}px Tahoma, Verdana, "DejaVu Sans", sans-serif`;
-    context.textAlign = 'center';
-    context.textBaseline = 'top';
-    const centre = (text.left + text.right) / 2;
-    lines.forEach((line, i) => {
-      const y = text.top + i * text.lineHeight;
-      context.fillStyle = '#000';
-      context.fillText(line, centre + 2, y + 2);
-      context.fillStyle = '#fff';
-      context.fillText(line, centre, y);
-    });
+    // The caption's coverage: white text on black, in its band.
+    const band = layout.caption;
+    const coverage = new OffscreenCanvas(Math.max(1, band.width), Math.max(1, band.height));
+    const text = coverage.getContext('2d');
+    text.fillStyle = '#000';
+    text.fillRect(0, 0, coverage.width, coverage.height);
+    text.fillStyle = '#fff';
+    text.font = font;
+    text.textAlign = 'center';
+    text.textBaseline = 'top';
+    lines.forEach((line, i) => text.fillText(line, band.width / 2, band.pad + i * band.lineHeight));
+    const shown = lines.length > 0;
     return {
-      canvas: frame, rect: layout.picture, caption: { lines, top: text.top }, fadeSteps: layout.fadeSteps, fadeStepMillis: layout.fadeStepMillis,
+      rect: layout.picture,
+      caption: { lines, band: shown ? { left: band.left, top: band.top, width: band.width, height: band.height } : null },
+      millis: layout.transitionMillis,
+      next: {
+        pixels: context.getImageData(0, 0, width, height).data.buffer,
+        coverage: shown ? text.getImageData(0, 0, coverage.width, coverage.height).data.buffer : new ArrayBuffer(0),
+        left: band.left,
+        top: band.top,
+        width: shown ? band.width : 0,
+        height: shown ? band.height : 0,
+      },
     };
   }
 }

@@ -146,8 +146,8 @@ describe('the show in the page', () => {
   test('places each picture, its caption and its turn as the saver does, at the chosen screen size', async () => {
     const page = await picturesPage();
     await page.setInputFiles('#numbered-input', [
-      file('wide.jpg', await photo(page, 80, 40)),
-      file('turned.jpg', await photo(page, 80, 40, 6)),
+      file('wide.jpg', await photo(page, 1600, 800)),
+      file('turned.jpg', await photo(page, 1600, 800, 6)),
     ]);
     await settled(page);
     await page.fill('#numbered-list .caption >> nth=0', 'Am Strand von Rimini');
@@ -158,21 +158,34 @@ describe('the show in the page', () => {
       const d = await page.evaluate(() => ({ ...document.getElementById('show-canvas').dataset }));
       return { rect: JSON.parse(d.rect), caption: JSON.parse(d.caption) };
     };
+    // The colour at a point of the canvas.
+    const colour = (x, y) => page.evaluate(([px, py]) => {
+      const [r, g, b] = document.getElementById('show-canvas').getContext('2d').getImageData(px, py, 1, 1).data;
+      return r > 150 && b < 100 ? 'red' : b > 150 && r < 100 ? 'blue' : r < 60 && g < 60 && b < 60 ? 'dark' : 'other';
+    }, [x, y]);
     await page.click('#show-play');
-    // 80 x 40 on 1920 x 1080, whole picture: as wide as the screen; the
-    // caption one line high (36 pixels) a line above the bottom.
-    assert.deepEqual(await shows(0), { rect: { x: 0, y: 60, width: 1920, height: 960 }, caption: { lines: ['Am Strand von Rimini'], top: 1008 } });
-    // Turned upright it stands 40 x 80: as high as the screen.
-    assert.deepEqual((await shows(1)).rect, { x: 690, y: 0, width: 540, height: 1080 });
+    // 1600 x 800 on 1920 x 1080, whole picture: as wide as the screen; the
+    // caption one line (36 pixels) high on a band padded by 18, a line
+    // above the bottom.
+    const first = await shows(0);
+    assert.deepEqual(first.rect, { x: 0, y: 60, width: 1920, height: 960 });
+    assert.deepEqual(first.caption.lines, ['Am Strand von Rimini']);
+    assert.equal(first.caption.band.top, 1080 - 36 - 72);
+    assert.equal(first.caption.band.height, 72);
+    assert.equal(first.caption.band.left, Math.floor((1920 - first.caption.band.width) / 2));
+    assert.deepEqual([await colour(100, 500), await colour(1800, 500), await colour(100, 30)], ['red', 'blue', 'dark']);
     await suite.screenshot(page, 'show');
+    // Turned upright it stands 800 x 1600: as high as the screen, red on top.
+    assert.deepEqual((await shows(1)).rect, { x: 690, y: 0, width: 540, height: 1080 });
+    assert.deepEqual([await colour(960, 100), await colour(960, 1000)], ['red', 'blue']);
 
-    // Filling a 1024 x 768 screen.
-    await page.selectOption('#slide-fit', 'fill');
+    // On a 1024 x 768 screen, with a cut.
+    await page.selectOption('#slide-transition', 'cut');
     await page.selectOption('#preview-screen', '1024x768');
     await page.click('#show-play');
-    const first = await shows(0);
-    assert.deepEqual(first.rect, { x: -256, y: 0, width: 1536, height: 768 });
-    assert.equal(first.caption.top, 768 - 25 - 25);
+    const small = await shows(0);
+    assert.deepEqual(small.rect, { x: 0, y: 128, width: 1024, height: 512 });
+    assert.equal(small.caption.band.top, 768 - 25 - (25 + 24));
     await page.click('#show-full');
     assert.ok(await page.locator('#show-frame.full-window').isVisible());
     await page.keyboard.press('Escape');
