@@ -449,7 +449,6 @@ function renderBuild() {
 
 let planSerial = 0;
 async function refreshPlan() {
-  saveSettings();
   if (!state.building && files().length) builders.warm();
   const serial = ++planSerial;
   document.body.dataset.planAsked = String(serial);
@@ -489,9 +488,12 @@ async function refreshPlan() {
   document.body.dataset.planShown = String(serial);
 }
 
-// The user changed the work: it is kept, and the plan follows.
+// The user changed the work: it is kept, and the plan follows. Only a
+// change of the user's is kept: what a page does on its own (checks
+// answering, a restored visit) writes nothing back.
 function changed() {
   state.dirty = true;
+  saveSettings();
   keepSoon();
   refreshPlan();
 }
