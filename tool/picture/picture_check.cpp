@@ -57,7 +57,8 @@ bool BmpEndsEarly(std::span<const uint8_t> b) {
         return false;  // an OS/2 header: left to the decoder
     const uint32_t offset = ReadLe32(b.data() + 10);
     const int64_t width = static_cast<int32_t>(ReadLe32(b.data() + 18));
-    const int64_t height = std::abs(static_cast<int64_t>(static_cast<int32_t>(ReadLe32(b.data() + 22))));
+    const int64_t height =
+        std::abs(static_cast<int64_t>(static_cast<int32_t>(ReadLe32(b.data() + 22))));
     const uint32_t bits = ReadLe16(b.data() + 28);
     const uint32_t compression = ReadLe32(b.data() + 30);
     // BI_RGB, BI_BITFIELDS, BI_ALPHABITFIELDS; run-length data has no
@@ -104,7 +105,8 @@ DecodedPicture DecodePicture(std::span<const uint8_t> bytes) {
         const std::string_view why = stbi_failure_reason();
         // stb refuses a PNG of more than 1 GiB raw at its header.
         if (picture.kind == PictureKind::Png && bytes.size() >= 24) {
-            const uint32_t width = ReadBe32(bytes.data() + 16), height = ReadBe32(bytes.data() + 20);
+            const uint32_t width = ReadBe32(bytes.data() + 16),
+                           height = ReadBe32(bytes.data() + 20);
             if (uint64_t(width) * height > PictureScaleBytesMax && width <= INT32_MAX &&
                 height <= INT32_MAX) {
                 picture.width = static_cast<int>(width);

@@ -36,8 +36,8 @@ struct DecodedPicture {
     // the picture is refused (0 when the header is unreadable).
     int width = 0;
     int height = 0;
-    int channels = 0;     // 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA
-    int orientation = 1;  // JpegOrientation's answer; 1 for the other kinds
+    int channels = 0;          // 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA
+    int orientation = 1;       // JpegOrientation's answer; 1 for the other kinds
     bool transparent = false;  // an alpha channel with a value below 255
     // width x height pixels of `channels` bytes, rows top to bottom; null
     // when the picture is refused.

@@ -54,8 +54,7 @@ void Append(void* context, void* data, int size) {
 // The decoded picture scaled to `shown` (its size as shown), turned upright
 // and encoded: PNG where it has transparency, else JPEG at `quality`. Empty
 // when memory runs out.
-std::vector<uint8_t> ScaleAndEncode(const DecodedPicture& picture, ScreenSize shown,
-                                    int quality) {
+std::vector<uint8_t> ScaleAndEncode(const DecodedPicture& picture, ScreenSize shown, int quality) {
     const bool turned = picture.ShownWidth() != picture.width;
     const int width = turned ? shown.height : shown.width;  // as stored
     const int height = turned ? shown.width : shown.height;
@@ -114,8 +113,9 @@ const char* PictureCodeName(PictureCode code) {
 
 uint64_t PictureDecodeCost(std::span<const uint8_t> bytes) {
     int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), 1u << 30)),
-                               &width, &height, &channels))
+    if (!stbi_info_from_memory(bytes.data(),
+                               static_cast<int>(std::min<size_t>(bytes.size(), 1u << 30)), &width,
+                               &height, &channels))
         return 0;
     return uint64_t(width) * uint64_t(height) * uint64_t(std::max(channels, 1));
 }
@@ -147,8 +147,8 @@ PreparedPicture PreparePicture(std::span<const uint8_t> bytes, const PictureOpti
     ScreenSize size = SaverSize(out.width, out.height);
     // The saver reads no file larger than this: such a picture is encoded
     // anew even where its size is shown as it is.
-    bool mustChange = size.width != out.width || size.height != out.height ||
-                      bytes.size() > PictureFileBytesMax;
+    bool mustChange =
+        size.width != out.width || size.height != out.height || bytes.size() > PictureFileBytesMax;
     if (options.screen) {
         ScreenSize onScreen = ScreenSized(size.width, size.height, *options.screen, options.fit);
         if (onScreen.width != size.width || onScreen.height != size.height) {
@@ -184,10 +184,9 @@ std::string PictureNoticeText(const PreparedPicture& picture, const PictureOptio
     const auto size = [](int width, int height) {
         return std::to_string(width) + "x" + std::to_string(height);
     };
-    const std::string encoded =
-        picture.kind == PictureKind::Png
-            ? "PNG"
-            : "JPEG at quality " + std::to_string(options.quality);
+    const std::string encoded = picture.kind == PictureKind::Png
+                                    ? "PNG"
+                                    : "JPEG at quality " + std::to_string(options.quality);
     switch (picture.code) {
         case PictureCode::Kept:
             return "";
@@ -204,7 +203,8 @@ std::string PictureNoticeText(const PreparedPicture& picture, const PictureOptio
                    ") to be decoded or scaled down; the slide show would skip it";
         case PictureCode::ScaledToLimit:
             if (picture.newWidth == picture.width && picture.newHeight == picture.height)
-                return "encoded anew (" + encoded + "): the slide show reads no picture file over " +
+                return "encoded anew (" + encoded +
+                       "): the slide show reads no picture file over " +
                        std::to_string(PictureFileBytesMax >> 20) + " MiB";
             return "scaled down from " + size(picture.width, picture.height) + " to " +
                    size(picture.newWidth, picture.newHeight) + " pixels (" + encoded +

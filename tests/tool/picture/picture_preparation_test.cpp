@@ -9,54 +9,14 @@
 #include <vector>
 
 #include "core/slideshow/picture_limits.h"
+#include "tests/tool/picture/picture_files.h"
 #include "tool/picture/stb_codecs.h"
 
 namespace veltrane {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace testpictures;
 
-void Append(void* context, void* data, int size) {
-    auto* out = static_cast<Bytes*>(context);
-    out->insert(out->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-}
-
-// width x height pixels of `channels` bytes, seeded noise: what a photo is
-// to an encoder.
-Bytes Pixels(int width, int height, int channels) {
-    Bytes pixels(size_t(width) * size_t(height) * size_t(channels));
-    uint32_t state = 12345;
-    for (uint8_t& p : pixels) {
-        state = state * 1103515245u + 12345u;
-        p = static_cast<uint8_t>(state >> 24);
-    }
-    return pixels;
-}
-
-Bytes Png(int width, int height, int channels, const Bytes& pixels) {
-    Bytes out;
-    stbi_write_png_to_func(Append, &out, width, height, channels, pixels.data(), width * channels);
-    return out;
-}
-Bytes Png(int width, int height, int channels = 3) {
-    return Png(width, height, channels, Pixels(width, height, channels));
-}
-Bytes Jpeg(int width, int height, int quality = 90, const Bytes* pixels = nullptr) {
-    Bytes out;
-    Bytes own = pixels ? Bytes{} : Pixels(width, height, 3);
-    stbi_write_jpg_to_func(Append, &out, width, height, 3, pixels ? pixels->data() : own.data(),
-                           quality);
-    return out;
-}
-Bytes Bmp(int width, int height, int channels = 3) {
-    Bytes out;
-    stbi_write_bmp_to_func(Append, &out, width, height, channels,
-                           Pixels(width, height, channels).data());
-    return out;
-}
-Bytes Cut(const Bytes& bytes, size_t length) {
-    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length));
-}
 // A PNG whose header claims another size; stb checks no CRC.
 Bytes PngClaiming(uint32_t width, uint32_t height) {
     Bytes png = Png(4, 4);
@@ -75,20 +35,14 @@ Bytes BmpClaimingHuge() {
     }
     return bmp;
 }
-// A 1 x 1 GIF with a transparent pixel.
-const Bytes Gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,
-                   0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00,
-                   0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02,
-                   0x44, 0x01, 0x00, 0x3B};
-
 // A JPEG with an EXIF block asking for `orientation`, after its SOI marker.
 Bytes WithOrientation(const Bytes& jpeg, int orientation) {
-    const Bytes exif = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,
-                            'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,  // TIFF, IFD0 at 8
-                            0x01, 0x00,                                    // one entry
-                            0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00,
-                            static_cast<uint8_t>(orientation), 0x00, 0x00, 0x00,
-                            0x00, 0x00, 0x00, 0x00};
+    const Bytes exif = {
+        0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i',  'f',  0,
+        0,    'I',  'I',  0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,  // TIFF, IFD0 at 8
+        0x01, 0x00,                                            // one entry
+        0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, static_cast<uint8_t>(orientation),
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     Bytes out = {jpeg[0], jpeg[1]};
     out.reserve(jpeg.size() + exif.size());
     out.insert(out.end(), exif.begin(), exif.end());
@@ -186,7 +140,8 @@ TEST(PreparePicture, ShrinksToTheScreenAsTheShowPlacesThePicture) {
     struct Case {
         SlideFit fit;
         int width, height;
-    } cases[] = {{SlideFit::Fit, 200, 150}, {SlideFit::Centre, 200, 150}, {SlideFit::Fill, 267, 200}};
+    } cases[] = {
+        {SlideFit::Fit, 200, 150}, {SlideFit::Centre, 200, 150}, {SlideFit::Fill, 267, 200}};
     for (const Case& c : cases) {
         options.fit = c.fit;
         PreparedPicture p = PreparePicture(photo, options);
@@ -202,7 +157,8 @@ TEST(PreparePicture, ShrinksToTheScreenAsTheShowPlacesThePicture) {
     EXPECT_EQ(PreparePicture(photo, options).bytes, PreparePicture(photo, options).bytes);
     PictureOptions better = options;
     better.quality = 100;
-    EXPECT_GT(PreparePicture(photo, better).bytes.size(), PreparePicture(photo, options).bytes.size());
+    EXPECT_GT(PreparePicture(photo, better).bytes.size(),
+              PreparePicture(photo, options).bytes.size());
 
     // No larger than the screen: kept as it is, whatever its kind.
     for (const Bytes& small : {Jpeg(200, 100), Png(100, 200), Bmp(150, 150)}) {
@@ -249,8 +205,7 @@ TEST(PreparePicture, KeepsTransparencyInAPng) {
     PictureOptions options;
     options.screen = ScreenSize{32, 32};
     Bytes pixels = Pixels(64, 64, 4);
-    for (size_t i = 3; i < pixels.size(); i += 4)
-        pixels[i] = 255;
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
     PreparedPicture opaque = PreparePicture(Png(64, 64, 4, pixels), options);
     EXPECT_EQ(opaque.kind, PictureKind::Jpeg);
     pixels[3] = 0;
