@@ -135,13 +135,15 @@ TEST(PreparePicture, ScalesAPanoramaDownToTheSaversLimit) {
 TEST(PreparePicture, ShrinksToTheScreenAsTheShowPlacesThePicture) {
     const Bytes photo = Jpeg(400, 300);
     PictureOptions options;
-    options.screen = ScreenSize{200, 200};
+    // A 3:2 screen: the 4:3 picture is close enough to its shape for Fill to
+    // cover it.
+    options.screen = ScreenSize{240, 160};
     options.quality = 80;
     struct Case {
         SlideFit fit;
         int width, height;
     } cases[] = {
-        {SlideFit::Fit, 200, 150}, {SlideFit::Centre, 200, 150}, {SlideFit::Fill, 267, 200}};
+        {SlideFit::Fit, 213, 160}, {SlideFit::Centre, 213, 160}, {SlideFit::Fill, 240, 180}};
     for (const Case& c : cases) {
         options.fit = c.fit;
         PreparedPicture p = PreparePicture(photo, options);
@@ -161,7 +163,7 @@ TEST(PreparePicture, ShrinksToTheScreenAsTheShowPlacesThePicture) {
               PreparePicture(photo, options).bytes.size());
 
     // No larger than the screen: kept as it is, whatever its kind.
-    for (const Bytes& small : {Jpeg(200, 100), Png(100, 200), Bmp(150, 150)}) {
+    for (const Bytes& small : {Jpeg(240, 100), Png(100, 160), Bmp(150, 150)}) {
         PreparedPicture p = PreparePicture(small, options);
         EXPECT_EQ(p.code, PictureCode::Kept);
         EXPECT_TRUE(p.bytes.empty());
