@@ -312,8 +312,9 @@ def full_screen(ctx, run):
     """/s shows the first picture fitted, passes over a damaged one, shows the
     next after the set seconds, and a key press ends it."""
     damaged = damaged_picture(run.case_dir)
+    # Packing refuses the damaged picture unless forced.
     checks = install(ctx, run, ["--seconds", "2", "--fit", "fit", "--background", "#203040",
-                                "--transition", "cut"],
+                                "--transition", "cut", "--force"],
                      [FIRST, damaged, SECOND])
     shots = run.case_dir / "shots"
     saver = Saver(run, "/s")
