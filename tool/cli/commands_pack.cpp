@@ -13,6 +13,7 @@
 #include "tool/package/pack_checks.h"
 #include "tool/package/project_file.h"
 #include "tool/package/target_names.h"
+#include "core/slideshow/picture_limits.h"
 
 namespace veltrane {
 
@@ -54,13 +55,20 @@ const char* const PackUsage =
     "\n"
     "Slide show (--slideshow): the slide-show saver that comes with veltrane shows\n"
     "the pictures (BMP, JPEG, PNG, GIF), each a numbered file with the extension of\n"
-    "its kind; its settings become the data file.\n"
+    "its kind; its settings become the data file. Every picture is decoded first: one\n"
+    "the saver would not show (cut off, undecodable, too large) is refused unless\n"
+    "--force, and one over 16384 pixels a side or 16777216 pixels in all is scaled\n"
+    "down to fit, with a warning.\n"
     "      --seconds N         seconds per picture, 1-3600 (default 6)\n"
     "      --order ORDER       packed (as given) or shuffled (default packed)\n"
     "      --fit FIT           fit, fill or centre, never distorted (default fit)\n"
     "      --background #RRGGBB  colour around the pictures (default #000000)\n"
     "      --transition T      fade or cut (default fade)\n"
     "      --caption TEXT      caption of the picture that follows\n"
+    "      --shrink WxH        scale pictures larger than a screen of W x H pixels\n"
+    "                          down to it (as --fit places them), upright, as JPEG\n"
+    "                          (PNG where transparent); a smaller file stays as it is\n"
+    "      --quality N         JPEG quality of scaled pictures, 1-100 (default 90)\n"
     "      --saver SCR         the slide-show saver (default: veltrane-slideshow.scr\n"
     "                          beside veltrane or in ../share/veltrane)\n"
     "\n"
@@ -96,6 +104,8 @@ const std::vector<PackOptionSpec> PackOptionTable = {
     {{"background", 0, true}, PackMode::SlideShow},
     {{"transition", 0, true}, PackMode::SlideShow},
     {{"caption", 0, true}, PackMode::SlideShow},
+    {{"shrink", 0, true}, PackMode::SlideShow},
+    {{"quality", 0, true}, PackMode::SlideShow},
 };
 
 namespace {
@@ -112,11 +122,36 @@ Status ReadNumber(const Argument& a, NumberRange range, std::optional<uint32_t>*
     return Status::Ok();
 }
 
+constexpr NumberRange QualityRange{PictureQualityMin, PictureQualityMax};
+constexpr NumberRange PictureSideRange{1, PictureSideMax};
+
+// "WIDTHxHEIGHT", each side in PictureSideRange.
+std::optional<ScreenSize> ParseScreenSize(const std::string& text) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return std::nullopt;
+    auto width = ParseNumber(text.substr(0, x), PictureSideRange);
+    auto height = ParseNumber(text.substr(x + 1), PictureSideRange);
+    if (!width || !height)
+        return std::nullopt;
+    return ScreenSize{static_cast<int>(*width), static_cast<int>(*height)};
+}
+
 // Stores a slide-show setting; fails naming what it takes.
-Status ReadSlideShowValue(const Argument& a, SlideShowSettings* settings) {
+Status ReadSlideShowValue(const Argument& a, PackOptions* o) {
+    SlideShowSettings* settings = &o->settings;
     bool good = true;
     const char* expected = "";
-    if (a.name == "seconds") {
+    if (a.name == "shrink") {
+        o->pictures.screen = ParseScreenSize(a.value);
+        good = o->pictures.screen.has_value();
+        expected = "a screen size WIDTHxHEIGHT such as 2560x1440";
+    } else if (a.name == "quality") {
+        auto n = ParseNumber(a.value, QualityRange);
+        good = n.has_value();
+        if (good)
+            o->pictures.quality = static_cast<int>(*n);
+    } else if (a.name == "seconds") {
         auto n = ParseNumber(a.value, SlideSecondsRange);
         good = n.has_value();
         if (good)
@@ -136,9 +171,10 @@ Status ReadSlideShowValue(const Argument& a, SlideShowSettings* settings) {
     }
     if (good)
         return Status::Ok();
-    return Fail("--" + a.name + " must be " +
-                (a.name == "seconds" ? RangeText(SlideSecondsRange) : std::string(expected)) +
-                ", not \"" + a.value + "\"");
+    const std::string range = a.name == "seconds"   ? RangeText(SlideSecondsRange)
+                              : a.name == "quality" ? RangeText(QualityRange)
+                                                    : std::string(expected);
+    return Fail("--" + a.name + " must be " + range + ", not \"" + a.value + "\"");
 }
 
 bool TakesValue(const std::string& name) {
@@ -240,7 +276,7 @@ Result<PackOptions> ReadPackOptions(const std::vector<std::string>& args) {
         else if (a.name == "saver")
             o.saver = a.value;
         else if (a.name != "slideshow")
-            read = ReadSlideShowValue(a, &o.settings);
+            read = ReadSlideShowValue(a, &o);
         if (!read)
             return Fail(read.error);
     }
@@ -352,8 +388,8 @@ Result<PackRequest> MakePackRequest(const PackOptions& o, const ToolContext& con
     for (size_t i = 0; i < files.size(); ++i) {
         PackInput input;
         input.path = PathFromUtf8(files[i].path);
-        if (show && files[i].path == show->SettingsPath())
-            input.label = "(the slide show's settings)";
+        if (auto label = show ? show->LabelOf(files[i].path) : std::nullopt)
+            input.label = *label;
         if (i >= 2) {
             bool given = files[i].extension.has_value();
             std::string text = given ? *files[i].extension : ExtensionOfFileName(input.path);

@@ -4,13 +4,16 @@
 // option says which mode it belongs to.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tool/cli/arguments.h"
 #include "tool/cli/commands.h"
+#include "tool/cli/slideshow_pictures.h"
 #include "tool/hostos/folder.h"
+#include "tool/picture/picture_preparation.h"
 #include "tool/support/result.h"
 #include "core/slideshow/slideshow_settings.h"
 
@@ -44,9 +47,11 @@ struct PackOptions {
     bool dryRun = false, help = false, slideShow = false;
     std::vector<FileArg> files;
     // --slideshow: the saver to use instead of the one that ships with the
-    // tool, and the settings that become the data file.
+    // tool, the settings that become the data file, and how the pictures
+    // are made ready.
     std::optional<std::string> saver;
     SlideShowSettings settings;
+    PictureOptions pictures;
 };
 
 // Fails with a usage error.
@@ -62,12 +67,17 @@ class SlideShowFiles {
     Status Prepare(PackOptions& options, const ToolContext& context);
 
     const std::vector<FileArg>& Files() const { return files_; }
-    // The settings file's path as Files() gives it.
-    const std::string& SettingsPath() const { return settingsPath_; }
+    // How messages call a file of Files() that the user did not give (the
+    // settings, a scaled picture); nullopt for the others.
+    std::optional<std::string> LabelOf(const std::string& path) const {
+        auto label = labels_.find(path);
+        return label != labels_.end() ? std::optional<std::string>(label->second) : std::nullopt;
+    }
 
   private:
     std::vector<FileArg> files_;
-    std::string settingsPath_;
+    std::map<std::string, std::string> labels_;
+    SlideShowPictures pictures_;
     Folder folder_;
     std::optional<TemporaryFile> settings_;  // after the folder it lies in
 };

@@ -9,9 +9,7 @@
 #include "tool/cli/console.h"
 #include "tool/cli/pack_options.h"
 #include "tool/hostos/file_names.h"
-#include "tool/package/mapped_file.h"
 #include "core/payload/payload_format.h"
-#include "core/slideshow/picture_kind.h"
 #include "core/slideshow/slideshow_settings.h"
 
 namespace veltrane {
@@ -48,42 +46,34 @@ void WarnOfChangedCaption(const FileArg& picture) {
                  (how.empty() ? std::string("blanks at its ends dropped") : how));
 }
 
-// The extension of a picture after its kind; fails naming a picture the
-// saver cannot show.
-Result<std::string> PictureExtensionOf(const FileArg& picture) {
-    // Opened as pack opens every input, so that a missing picture or a
-    // folder says why.
-    auto file = MappedFile::Open(PathFromUtf8(picture.path));
-    if (!file)
-        return Fail(file.error);
-    const std::span<const uint8_t> bytes = file->Bytes().first(std::min<size_t>(32, file->Size()));
-    PictureKind kind = SniffPicture(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    if (kind == PictureKind::Unknown)
-        return Fail(picture.path + ": not a BMP, JPEG, PNG or GIF picture");
-    return Result<std::string>::Ok(PictureExtension(kind));
-}
-
 }  // namespace
 
 Status SlideShowFiles::Prepare(PackOptions& options, const ToolContext& context) {
     SlideShowSettings& settings = options.settings;
     const uint32_t firstNumber = options.firstNumber.value_or(FirstFileNumberMin);
-    std::vector<FileArg> pictures;
+    std::vector<std::string> paths;
     for (size_t i = 0; i < options.files.size(); ++i) {
         const FileArg& picture = options.files[i];
-        const uint32_t number = firstNumber + static_cast<uint32_t>(i);
         if (picture.caption) {
-            settings.captions[number] = *picture.caption;
+            settings.captions[firstNumber + static_cast<uint32_t>(i)] = *picture.caption;
             WarnOfChangedCaption(picture);
         }
-        auto extension = PictureExtensionOf(picture);
-        if (!extension)
-            return Fail(extension.error);
+        paths.push_back(picture.path);
+    }
+    options.pictures.fit = settings.fit;
+    if (Status s = pictures_.Prepare(paths, options.pictures, options.force, options.quiet,
+                                     options.jobs.value_or(0));
+        !s)
+        return s;
+    std::vector<FileArg> pictures;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const SlideShowPicture& picture = pictures_.Pictures()[i];
         // The settings name the show's pictures, so that the saver leaves
         // out numbered files that an earlier install left in the folder.
-        settings.pictures[number] = *extension;
-        pictures.push_back({picture.path, *extension, std::nullopt});
+        settings.pictures[firstNumber + static_cast<uint32_t>(i)] = picture.extension;
+        pictures.push_back({Utf8Path(picture.path), picture.extension, std::nullopt});
+        if (picture.made)
+            labels_[pictures.back().path] = paths[i] + " (scaled down)";
     }
     fs::path saverPath = options.saver ? PathFromUtf8(*options.saver) : FindSaver(context);
     // One that is there but no regular file is refused as every input is.
@@ -110,9 +100,10 @@ Status SlideShowFiles::Prepare(PackOptions& options, const ToolContext& context)
         return Fail("cannot write the slide show's settings to a temporary file in " +
                     Utf8Path(dir) + ": " + written.error);
 
-    settingsPath_ = Utf8Path(settings_->Path());
+    const std::string settingsPath = Utf8Path(settings_->Path());
+    labels_[settingsPath] = "(the slide show's settings)";
     files_ = {{Utf8Path(saverPath), std::nullopt, std::nullopt},
-              {settingsPath_, std::nullopt, std::nullopt}};
+              {settingsPath, std::nullopt, std::nullopt}};
     files_.insert(files_.end(), pictures.begin(), pictures.end());
     return Status::Ok();
 }

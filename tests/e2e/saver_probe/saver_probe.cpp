@@ -3,6 +3,9 @@
 //
 //   veltrane-saver-probe key
 //       presses and releases the space bar, as a user at the keyboard
+//   veltrane-saver-probe end-latency
+//       moves the mouse by 20 pixels over the running full-screen show and
+//       prints the milliseconds until the show's window is gone
 //   veltrane-saver-probe activate
 //       opens a window of its own and brings it to the foreground, as a
 //       program that takes the screen; closes it once it is in front
@@ -12,10 +15,11 @@
 //       end and writes to REPORT, one "key value" a line: the class and place
 //       of the saver's window, the client size of ours, whether the saver's
 //       process owns it, whether the saver ended and its exit code
-//   veltrane-saver-probe settings SAVER SECONDS ORDER REPORT
+//   veltrane-saver-probe settings SAVER SECONDS ORDER REPORT [FIT TRANSITION MOTION]
 //       starts "SAVER /c", waits for its settings dialog, types SECONDS, picks
-//       the ORDER entry (0 or 1), presses OK, waits for the saver to end and
-//       writes the dialog's texts to REPORT (UTF-8, one per line)
+//       the ORDER entry (0 or 1) and, when given, the entries of the size,
+//       transition and motion lists, presses OK, waits for the saver to end
+//       and writes the dialog's texts to REPORT (UTF-8, one per line)
 //
 // Exit status: 0 when done, 1 on a failure (said on stderr), 2 for bad
 // arguments.
@@ -65,6 +69,32 @@ int PressKey() {
     inputs[1] = inputs[0];
     inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
     return SendInput(2, inputs, sizeof(INPUT)) == 2 ? 0 : Fail("SendInput failed");
+}
+
+int EndLatency() {
+    HWND show = FindWindowA("VeltraneSlideShow", nullptr);
+    if (!show)
+        return Fail("no slide show runs");
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = 20;
+    input.mi.dy = 20;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    QueryPerformanceCounter(&start);
+    if (SendInput(1, &input, sizeof input) != 1)
+        return Fail("SendInput failed");
+    while (IsWindow(show)) {
+        QueryPerformanceCounter(&now);
+        if (now.QuadPart - start.QuadPart > frequency.QuadPart * (kWaitMillis / 1000))
+            return Fail("the show did not end");
+        Sleep(1);
+    }
+    QueryPerformanceCounter(&now);
+    std::printf("%.1f\n", static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 /
+                              static_cast<double>(frequency.QuadPart));
+    return 0;
 }
 
 int Activate() {
@@ -201,7 +231,8 @@ BOOL CALLBACK CollectText(HWND child, LPARAM lParam) {
     return TRUE;
 }
 
-int Settings(const char* saver, const char* seconds, const char* order, const char* report) {
+int Settings(const char* saver, const char* seconds, const char* order, const char* report,
+             char** lists) {
     PROCESS_INFORMATION process;
     if (!Start(std::string("\"") + saver + "\" /c", &process))
         return Fail("cannot start the saver");
@@ -220,6 +251,10 @@ int Settings(const char* saver, const char* seconds, const char* order, const ch
     // The controls by their identifiers: the seconds field 102, the order list 104.
     SetDlgItemTextA(found.dialog, 102, seconds);
     SendDlgItemMessageA(found.dialog, 104, CB_SETCURSEL, static_cast<WPARAM>(std::atoi(order)), 0);
+    // The size, transition and motion lists: 107, 109, 111.
+    for (int i = 0; lists && i < 3; ++i)
+        SendDlgItemMessageA(found.dialog, 107 + 2 * i, CB_SETCURSEL,
+                            static_cast<WPARAM>(std::atoi(lists[i])), 0);
     PostMessageA(found.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(found.dialog, IDOK)));
     if (WaitForSingleObject(process.hProcess, kWaitMillis) != WAIT_OBJECT_0)
@@ -235,14 +270,16 @@ int main(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "key" && argc == 2)
         return PressKey();
+    if (command == "end-latency" && argc == 2)
+        return EndLatency();
     if (command == "activate" && argc == 2)
         return Activate();
     if (command == "preview" && argc == 4)
         return Preview(argv[2], argv[3]);
-    if (command == "settings" && argc == 6)
-        return Settings(argv[2], argv[3], argv[4], argv[5]);
-    std::fputs("usage: veltrane-saver-probe key | activate | preview SAVER REPORT | "
-               "settings SAVER SECONDS ORDER REPORT\n",
+    if (command == "settings" && (argc == 6 || argc == 9))
+        return Settings(argv[2], argv[3], argv[4], argv[5], argc == 9 ? argv + 6 : nullptr);
+    std::fputs("usage: veltrane-saver-probe key | end-latency | activate | preview SAVER REPORT | "
+               "settings SAVER SECONDS ORDER REPORT [FIT TRANSITION MOTION]\n",
                stderr);
     return 2;
 }
