@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "cli_fixture.h"
+#include "tests/tool/picture/picture_files.h"
 
 namespace testtool {
 namespace {
@@ -66,8 +67,7 @@ TEST_F(ToolTest, FilesThatAreNoRegularFilesAreRefused) {
             {"pack", "--slideshow", "-o", "x.exe", "--stub", "stub.exe", "--saver", path,
              "--name", "N", "pic.png"},
         };
-        const std::string png = "\x89PNG\r\n\x1A\n and so on";
-        testfiles::WriteBytes(dir / "pic.png", std::vector<uint8_t>(png.begin(), png.end()));
+        testfiles::WriteBytes(dir / "pic.png", testpictures::Png(4, 4));
         for (const auto& args : commands) {
             SCOPED_TRACE(testing::PrintToString(args));
             ToolRun run = Tool(args);
