@@ -28,8 +28,9 @@ endif()
 configure_file("${SOURCE_DIR}/docs/windows-notices.txt"
                "${stage}/${name}/THIRD-PARTY-NOTICES.txt" COPYONLY)
 file(COPY "${SOURCE_DIR}/docs/json-schema.md" DESTINATION "${stage}/${name}/docs")
-# Plain text: no escape sequences, no overstriking.
-execute_process(COMMAND "${GROFF}" -man -Tutf8 -P-c -P-b -P-u -P-o "${SOURCE_DIR}/docs/veltrane.1"
+# Plain ASCII text (the manual page is ASCII): no escape sequences, no
+# overstriking.
+execute_process(COMMAND "${GROFF}" -man -Tascii -P-c -P-b -P-u -P-o "${SOURCE_DIR}/docs/veltrane.1"
                 OUTPUT_VARIABLE manual RESULT_VARIABLE rendered ERROR_VARIABLE groff_error)
 if(NOT rendered EQUAL 0 OR manual STREQUAL "")
   message(FATAL_ERROR "WindowsRelease.cmake: groff could not render the manual: ${groff_error}")

@@ -36,7 +36,8 @@
 //   order = shuffled          packed | shuffled
 //   fit = fill                fit | fill | centre
 //   background = #102030      the colour around the pictures
-//   transition = cut          fade | cut
+//   transition = cut          fade | cut | slide | wipe
+//   motion = pan-zoom         none | pan-zoom
 //
 // Paths take '/' or '\' between folders on every system, and relative ones
 // count from the project file's folder. Each key but `file`, `extension`,

@@ -42,7 +42,12 @@ Status SlideShowChoices::Set(std::string_view key, std::string_view value) {
         SlideTransition t{};
         if ((good = ParseSlideTransition(value, &t)))
             transition = t;
-        expected = "fade or cut";
+        expected = "fade, cut, slide or wipe";
+    } else if (key == "motion") {
+        SlideMotion m{};
+        if ((good = ParseSlideMotion(value, &m)))
+            motion = m;
+        expected = "none or pan-zoom";
     } else {
         return Fail("is no slide-show setting");
     }
@@ -62,11 +67,13 @@ std::optional<std::string> SlideShowChoices::Text(std::string_view key) const {
         return SlideColourText(*background);
     if (key == "transition" && transition)
         return SlideTransitionName(*transition);
+    if (key == "motion" && motion)
+        return SlideMotionName(*motion);
     return std::nullopt;
 }
 
 bool SlideShowChoices::Any() const {
-    return seconds || order || fit || background || transition;
+    return seconds || order || fit || background || transition || motion;
 }
 
 void SlideShowChoices::ApplyTo(SlideShowSettings& settings) const {
@@ -75,6 +82,7 @@ void SlideShowChoices::ApplyTo(SlideShowSettings& settings) const {
     settings.fit = fit.value_or(settings.fit);
     settings.background = background.value_or(settings.background);
     settings.transition = transition.value_or(settings.transition);
+    settings.motion = motion.value_or(settings.motion);
 }
 
 }  // namespace veltrane

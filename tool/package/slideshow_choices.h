@@ -19,10 +19,12 @@ struct SlideShowChoices {
     std::optional<SlideFit> fit;
     std::optional<uint32_t> background;  // 0xRRGGBB
     std::optional<SlideTransition> transition;
+    std::optional<SlideMotion> motion;
 
     // The keys, as options (--seconds) and project-file keys (seconds) name
     // them.
-    static constexpr const char* Keys[] = {"seconds", "order", "fit", "background", "transition"};
+    static constexpr const char* Keys[] = {"seconds",    "order",      "fit",
+                                           "background", "transition", "motion"};
     static bool IsKey(std::string_view key);
 
     // Sets the choice `key` names from its text. Fails with what the value

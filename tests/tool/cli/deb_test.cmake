@@ -29,7 +29,7 @@ find_program(LINTIAN lintian)
 if(NOT LINTIAN)
   message(FATAL_ERROR "lintian is missing: run scripts/setup.sh")
 endif()
-execute_process(COMMAND "${LINTIAN}" --fail-on error,warning --no-tag-display-limit ${debs}
+execute_process(COMMAND "${LINTIAN}" --fail-on error,warning --tag-display-limit 0 ${debs}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "lintian finds fault with the package (${result}):\n${output}${errors}")

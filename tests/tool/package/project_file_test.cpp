@@ -60,7 +60,8 @@ TEST(ProjectFile, ErrorsNameTheLine) {
         {"order = random", "order must be packed or shuffled"},
         {"fit = stretch", "fit must be fit, fill or centre"},
         {"background = red", "background must be a colour #RRGGBB"},
-        {"transition = wipe", "transition must be fade or cut"},
+        {"transition = blinds", "transition must be fade, cut, slide or wipe"},
+        {"motion = spin", "motion must be none or pan-zoom"},
         {"saver = s\ndata = d\npicture = p.jpg", "a slide show"},
         {"seconds = 5\nsaver = s\ndata = d", "takes no \"data\""},
     };
@@ -130,7 +131,8 @@ TEST(ProjectFile, NamesTheEncodingProblem) {
 TEST(ProjectFile, ReadsASlideShow) {
     auto project = ParseProjectFile(
         "name = Urlaub\n"
-        "seconds = 5\norder = shuffled\nfit = fill\nbackground = #102030\ntransition = cut\n"
+        "seconds = 5\norder = shuffled\nfit = fill\nbackground = #102030\ntransition = wipe\n"
+        "motion = pan-zoom\n"
         "picture = beach.jpg\ncaption = \"  Am Strand # 1\"\npicture = harbour.png\n",
         "/p");
     ASSERT_TRUE(project) << project.error;
@@ -139,7 +141,8 @@ TEST(ProjectFile, ReadsASlideShow) {
     EXPECT_EQ(project->show.order, SlideOrder::Shuffled);
     EXPECT_EQ(project->show.fit, SlideFit::Fill);
     EXPECT_EQ(project->show.background, 0x102030u);
-    EXPECT_EQ(project->show.transition, SlideTransition::Cut);
+    EXPECT_EQ(project->show.transition, SlideTransition::Wipe);
+    EXPECT_EQ(project->show.motion, SlideMotion::PanZoom);
     ASSERT_EQ(project->pictures.size(), 2u);
     EXPECT_EQ(project->pictures[0].path, std::filesystem::path("/p/beach.jpg"));
     EXPECT_EQ(project->pictures[0].caption, "  Am Strand # 1");
@@ -165,6 +168,7 @@ TEST(ProjectFile, WrittenProjectsReadBackEqual) {
     show.show.seconds = 5;
     show.show.background = 0xA0B0C0;
     show.show.fit = SlideFit::Centre;
+    show.show.motion = SlideMotion::PanZoom;
     show.pictures = {{folder / "beach.jpg", "Am \"Strand\""}, {folder / "x.png", std::nullopt}};
     for (const ProjectFile& project : {program, show, ProjectFile{}}) {
         auto text = WriteProjectFile(project, folder);
