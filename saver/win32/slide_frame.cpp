@@ -131,6 +131,10 @@ void ComposeStill(const SlideFrame& frame, const FrameBits& out) {
     OverlayCaptions(frame, out, 256);
 }
 
+void DrawCaptions(const SlideFrame& frame, const FrameBits& out) {
+    OverlayCaptions(frame, out, 256);
+}
+
 void ComposeStep(SlideTransition transition, const SlideFrame& from, const SlideFrame& to,
                  double progress, const FrameBits& out) {
     DrawTransition(transition, from.pixels.bits, to.pixels.bits, out.bits, out.width, out.height,
