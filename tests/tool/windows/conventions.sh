@@ -16,8 +16,8 @@ crlf() { tr -d '\r'; }
 
 cp "$saver" sub/veltrane-sample.scr
 printf 'Daten\n' >sub/sea.dat
-cp "$stub" stub.exe
-printf 'name = "Meereswelt"\r\nstub = stub.exe\r\nsaver = sub\\veltrane-sample.scr\r\ndata = sub\\sea.dat\r\n' >project.txt
+cp "$stub" sub/stub.exe
+printf 'name = "Meereswelt"\r\nstub = sub\\stub.exe\r\nsaver = sub\\veltrane-sample.scr\r\ndata = sub\\sea.dat\r\n' >project.txt
 win pack -q -p project.txt -o Sea.exe || fail "veltrane.exe did not pack the Windows project file"
 "$tool" pack -q -p project.txt -o linux.exe || fail "the Linux tool did not pack the Windows project file"
 cmp Sea.exe linux.exe || fail "the two tools packed other bytes from one project file"
@@ -39,7 +39,7 @@ set -e
 grep -q '\*\.zip: no file matches' nomatch.txt || fail "no match said: $(cat nomatch.txt)"
 
 set +e
-win pack -q --stub stub.exe --name X -o 'missing\Sea.exe' sub/veltrane-sample.scr 2>mkdir.txt
+win pack -q --stub sub/stub.exe --name X -o 'missing\Sea.exe' sub/veltrane-sample.scr 2>mkdir.txt
 set -e
 grep -q 'mkdir "missing"' mkdir.txt || fail "the advice for a missing folder is not cmd.exe's: $(cat mkdir.txt)"
 echo "conventions: wildcards, Windows project files and advice as on Windows"
