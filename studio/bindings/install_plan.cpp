@@ -103,13 +103,51 @@ void CheckInstallerName(const std::string& name, const std::string& modulePath,
 
 }  // namespace
 
+std::string DefaultInstallerName(const std::string& displayName) {
+    std::string base;
+    bool space = false;
+    for (size_t i = 0; i < displayName.size();) {
+        // One UTF-8 character at a time, kept where Windows-1252 holds it.
+        size_t length = 1;
+        const unsigned char lead = static_cast<unsigned char>(displayName[i]);
+        while (lead >= 0xC0 && i + length < displayName.size() &&
+               (static_cast<unsigned char>(displayName[i + length]) & 0xC0) == 0x80)
+            ++length;
+        std::string character = displayName.substr(i, length);
+        i += length;
+        const bool blank = character == " " || character == "." || character == "\t";
+        const bool forbidden = lead < 0x20 || lead == 0x7F ||
+                               std::string_view("\\/:*?\"<>|").find(character[0]) !=
+                                   std::string_view::npos;
+        if (blank || forbidden || !Utf8ToWindows1252(character)) {
+            space = space || blank;
+            continue;
+        }
+        if (space && !base.empty())
+            base += ' ';
+        space = false;
+        base += character;
+    }
+    const std::string name = base + ".exe";
+    const std::string modulePath = ModulePathFor(name);
+    if (base.empty())
+        return "Bildschirmschoner.exe";
+    for (const std::string& made : {name, SaverFileName(modulePath), FolderBase(modulePath)})
+        if (WindowsNameProblem(made))
+            return "Bildschirmschoner.exe";
+    return name;
+}
+
 std::string ModulePathFor(const std::string& installerName) {
     return "C:\\Downloads\\" + installerName;
 }
 
 InstallPlan MakeInstallPlan(const PlanRequest& request) {
     InstallPlan plan;
-    const std::string& name = request.installerName;
+    const std::string name = request.installerName.empty()
+                                 ? DefaultInstallerName(request.displayName)
+                                 : request.installerName;
+    plan.installerName = name;
     const std::string module = ModulePathFor(name);
 
     plan.displayNameError = DisplayNameError(request.displayName);

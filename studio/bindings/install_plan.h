@@ -17,7 +17,8 @@ struct PlanFile {
 };
 
 struct PlanRequest {
-    std::string installerName;  // UTF-8 file name, e.g. "Sea.World.exe"
+    // UTF-8 file name, e.g. "Sea.World.exe"; empty: DefaultInstallerName's.
+    std::string installerName;
     std::string displayName;    // UTF-8
     uint32_t firstFileNumber = 0;
     std::vector<PlanFile> files;  // the saver first, then the data file, then numbered files
@@ -53,6 +54,7 @@ struct InstallPlan {
     std::optional<PlanError> sizeError;
     std::vector<PlanWarning> warnings;
 
+    std::string installerName;  // the one the plan is for
     std::string shownName;     // the display name as the installer shows it
     uint32_t displayNameBytes = 0;  // Windows-1252 bytes before trimming
     std::string saverFileName;  // SEA.SCR
@@ -67,6 +69,15 @@ struct InstallPlan {
 inline constexpr uint32_t MaxPathLength = 259;
 
 InstallPlan MakeInstallPlan(const PlanRequest& request);
+
+// The installer file name made from a display name: what Windows can hold
+// and the installer can name files after ("Urlaub in Rom.exe"). Characters
+// Windows-1252 lacks are left out, as are controls and those no Windows name
+// may hold; dots become spaces (the installer would cut its saver's name at
+// the first), runs of spaces one, and the ends are trimmed. A name of which
+// nothing usable is left, or which Windows reserves, gives
+// "Bildschirmschoner.exe".
+std::string DefaultInstallerName(const std::string& displayName);
 
 // The module path an installer of this file name has on the user's machine,
 // downloaded into a folder whose name holds no '.'; only its file name
