@@ -31,8 +31,9 @@ void MakeAsidePath(const JournalRecord* record, char* aside) {
 
 void SettleJournals() {
     for (uint32_t slot = 0; slot < JournalSlots; ++slot) {
-        if (MakeJournalPath(slot, journalPath) &&
-            GetFileAttributesA(journalPath) != INVALID_FILE_ATTRIBUTES) {
+        // A journal that is missing, or that a running installer holds,
+        // does not open.
+        if (MakeJournalPath(slot, journalPath)) {
             journal = OpenExclusive(journalPath);
             journalOpen = journal != HFILE_ERROR;
             SettleJournal();

@@ -88,6 +88,5 @@ int MayReplaceChangedSaver(const char* target) {
     while (same < sizeof now && a[same] == b[same]) ++same;
     if (same == sizeof now || !now.dwFileAttributes)
         return 1;
-    askedSaver = now;
     return AskReplace(target + FindLast(target, '\\') + 1);
 }
