@@ -522,8 +522,8 @@ val ShowOrderOf(std::string orderName, unsigned count, double seed) {
 }
 
 // The data file of a slide show: {seconds, order, fit, background
-// ("#RRGGBB"), transition, captions: [{number, text}], pictures: [{number,
-// extension}]} as {ok, text}, the
+// ("#RRGGBB"), transition, motion (optional), captions: [{number, text}],
+// pictures: [{number, extension}]} as {ok, text}, the
 // settings text the slide-show saver reads, read with the saver's own
 // parsers; {ok: false, field, value} naming a value they refuse.
 val SlideShowSettingsText(val request) {
@@ -547,6 +547,11 @@ val SlideShowSettingsText(val request) {
     const std::string transition = request["transition"].as<std::string>();
     if (!ParseSlideTransition(transition, &settings.transition))
         return bad("transition", transition);
+    if (val motion = request["motion"]; !motion.isUndefined()) {
+        const std::string name = motion.as<std::string>();
+        if (!ParseSlideMotion(name, &settings.motion))
+            return bad("motion", name);
+    }
     val captions = request["captions"];
     const unsigned count = captions["length"].as<unsigned>();
     for (unsigned i = 0; i < count; ++i) {

@@ -34,7 +34,7 @@ const state = {
 let nextKey = 1;
 
 const SETTINGS = ['display-name', 'installer-name', 'first-number', 'level', 'compression',
-  'slide-seconds', 'slide-order', 'slide-fit', 'slide-background', 'slide-transition'];
+  'slide-seconds', 'slide-order', 'slide-fit', 'slide-background', 'slide-transition', 'slide-motion'];
 
 function saveSettings() {
   try {
@@ -321,7 +321,7 @@ function renderPlan() {
   }
   if (firstNumber() === null) notes.push([$('first-number-message'), 'error', t('firstNumberInvalid')]);
   if (state.mode === 'pictures') {
-    for (const field of ['seconds', 'order', 'fit', 'background', 'transition']) setMessage($(`slide-${field}-message`), '', '');
+    for (const field of ['seconds', 'order', 'fit', 'background', 'transition', 'motion']) setMessage($(`slide-${field}-message`), '', '');
     if (slideSeconds() === null) notes.push([$('slide-seconds-message'), 'error', t('secondsInvalid')]);
     const refused = state.slideRefused;
     if (refused) notes.push([$(`slide-${refused.field}-message`), 'error', t('slideValueInvalid', { d: refused.value })]);
@@ -639,6 +639,7 @@ async function makeSlideShowFiles() {
     fit: $('slide-fit').value,
     background: $('slide-background').value,
     transition: $('slide-transition').value,
+    motion: $('slide-motion').value,
     captions: state.numbered.map((row, i) => ({ number: first + i, text: row.caption || '' })),
     pictures: state.numbered.map((row, i) => ({ number: first + i, extension: row.extension })),
   });
