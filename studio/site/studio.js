@@ -139,13 +139,14 @@ function megabytes(bytes) {
   return new Intl.NumberFormat(language === 'de' ? 'de-DE' : 'en-US', { minimumFractionDigits: 1, maximumFractionDigits: 1 }).format(bytes / 1e6);
 }
 
-// The notes of the pictures' judgements and the sizes before and after.
+// The notes of the pictures' judgements, and the installer's size before
+// and after: its pictures, which hardly compress, and the saver.
 function pictureNotes(notes) {
   const keep = $('keep-refused').checked;
   let refused = 0;
   let pending = 0;
-  let before = 0;
-  let after = 0;
+  let before = state.slideSaver ? state.slideSaver.size : 0;
+  let after = before;
   let shrunk = 0;
   const size = (w, h) => `${w} × ${h}`;
   for (const row of state.numbered) {

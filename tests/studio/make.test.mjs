@@ -428,7 +428,8 @@ test('from pictures: screen-sized pictures and refused ones as veltrane pack --s
   await page.fill('#slide-quality', '85');
   await page.setInputFiles('#numbered-input', pictures);
   await settled(page);
-  assert.match(await page.textContent('#slide-sizes'), /MB as they are, .* MB screen-sized \(2 of 3 made smaller\)/);
+  assert.match(await page.textContent('#slide-sizes'),
+    /Installer: about .* MB with the pictures as they are, about .* MB screen-sized \(2 of 3 pictures made smaller\)/);
   const rows = page.locator('#numbered-list .message');
   assert.match(await rows.nth(0).textContent(), /Screen-sized: 3000 × 2000 → 1620 × 1080 pixels/);
   assert.match(await rows.nth(1).textContent(), /Screen-sized: 2200 × 2200 → 1080 × 1080 pixels/);
