@@ -63,7 +63,7 @@ const char* const PackUsage =
     "      --order ORDER       packed (as given) or shuffled (default packed)\n"
     "      --fit FIT           fit, fill or centre, never distorted (default fit)\n"
     "      --background #RRGGBB  colour around the pictures (default #000000)\n"
-    "      --transition T      fade or cut (default fade)\n"
+    "      --transition T      fade, cut, slide or wipe (default fade)\n"
     "      --caption TEXT      caption of the picture that follows\n"
     "      --shrink WxH        scale pictures larger than a screen of W x H pixels\n"
     "                          down to it (as --fit places them), upright, as JPEG\n"
@@ -139,7 +139,11 @@ std::optional<ScreenSize> ParseScreenSize(const std::string& text) {
 
 // Stores a slide-show setting; fails naming what it takes.
 Status ReadSlideShowValue(const Argument& a, PackOptions* o) {
-    SlideShowSettings* settings = &o->settings;
+    if (SlideShowChoices::IsKey(a.name)) {
+        if (Status set = o->show.Set(a.name, a.value); !set)
+            return Fail("--" + a.name + " " + set.error);
+        return Status::Ok();
+    }
     bool good = true;
     const char* expected = "";
     if (a.name == "shrink") {
@@ -151,29 +155,10 @@ Status ReadSlideShowValue(const Argument& a, PackOptions* o) {
         good = n.has_value();
         if (good)
             o->pictures.quality = static_cast<int>(*n);
-    } else if (a.name == "seconds") {
-        auto n = ParseNumber(a.value, SlideSecondsRange);
-        good = n.has_value();
-        if (good)
-            settings->seconds = static_cast<int>(*n);
-    } else if (a.name == "order") {
-        good = ParseSlideOrder(a.value, &settings->order);
-        expected = "packed or shuffled";
-    } else if (a.name == "fit") {
-        good = ParseSlideFit(a.value, &settings->fit);
-        expected = "fit, fill or centre";
-    } else if (a.name == "background") {
-        good = ParseSlideColour(a.value, &settings->background);
-        expected = "a colour #RRGGBB";
-    } else {
-        good = ParseSlideTransition(a.value, &settings->transition);
-        expected = "fade or cut";
     }
     if (good)
         return Status::Ok();
-    const std::string range = a.name == "seconds"   ? RangeText(SlideSecondsRange)
-                              : a.name == "quality" ? RangeText(QualityRange)
-                                                    : std::string(expected);
+    const std::string range = a.name == "quality" ? RangeText(QualityRange) : expected;
     return Fail("--" + a.name + " must be " + range + ", not \"" + a.value + "\"");
 }
 

@@ -15,7 +15,7 @@
 #include "tool/hostos/folder.h"
 #include "tool/picture/picture_preparation.h"
 #include "tool/support/result.h"
-#include "core/slideshow/slideshow_settings.h"
+#include "tool/package/slideshow_choices.h"
 
 namespace veltrane {
 
@@ -50,7 +50,7 @@ struct PackOptions {
     // tool, the settings that become the data file, and how the pictures
     // are made ready.
     std::optional<std::string> saver;
-    SlideShowSettings settings;
+    SlideShowChoices show;
     PictureOptions pictures;
 };
 

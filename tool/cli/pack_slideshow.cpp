@@ -49,7 +49,8 @@ void WarnOfChangedCaption(const FileArg& picture) {
 }  // namespace
 
 Status SlideShowFiles::Prepare(PackOptions& options, const ToolContext& context) {
-    SlideShowSettings& settings = options.settings;
+    SlideShowSettings settings;
+    options.show.ApplyTo(settings);
     const uint32_t firstNumber = options.firstNumber.value_or(FirstFileNumberMin);
     std::vector<std::string> paths;
     for (size_t i = 0; i < options.files.size(); ++i) {

@@ -186,7 +186,7 @@ TEST_F(SlideShowTest, RefusesBadOptionsAndInputs) {
         {{"--order", "random", "beach.png"}, 1, "--order must be packed or shuffled"},
         {{"--fit", "stretch", "beach.png"}, 1, "--fit must be fit, fill or centre"},
         {{"--background", "red", "beach.png"}, 1, "--background must be a colour"},
-        {{"--transition", "dissolve", "beach.png"}, 1, "--transition must be fade or cut"},
+        {{"--transition", "dissolve", "beach.png"}, 1, "--transition must be fade, cut, slide or wipe"},
         {{"beach.png", "--caption", "late"}, 1, "--caption must come before"},
         {{"--caption", "a", "--caption", "b", "beach.png"}, 1, "--caption given twice"},
         {{"--ext", ".X", "beach.png"}, 1, "option --ext does not go with --slideshow"},

@@ -162,7 +162,7 @@ value_cases = [
     (("pack", "--slideshow", "--order", ""), {"packed", "shuffled"}),
     (("pack", "--slideshow", "--order", "s"), {"shuffled"}),
     (("pack", "--slideshow", "--fit", ""), {"fit", "fill", "centre"}),
-    (("pack", "--slideshow", "--transition", ""), {"fade", "cut"}),
+    (("pack", "--slideshow", "--transition", ""), {"fade", "cut", "slide", "wipe"}),
     (("extract", "-d", ""), {"out"}),
     (("extract", "--dir", "="), {"out"}),
     (("pack", "--name", ""), set()),

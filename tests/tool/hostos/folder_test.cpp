@@ -275,5 +275,17 @@ TEST(File, OpenForReadingTakesRegularFilesOnly) {
     EXPECT_EQ(folder->IdOf("missing"), std::nullopt);
 }
 
+// Advice for a missing folder, in the words of the system's shell.
+TEST(FileNames, MakeFolderCommandFitsTheShell) {
+    if (OnWindows) {
+        EXPECT_EQ(MakeFolderCommand(PathFromUtf8("Z:\\nonexist\\a b")),
+                  "mkdir \"Z:\\nonexist\\a b\"");
+        return;
+    }
+    EXPECT_EQ(MakeFolderCommand("/tmp/out-1.2/x"), "mkdir -p /tmp/out-1.2/x");
+    EXPECT_EQ(MakeFolderCommand("a b/it's"), "mkdir -p -- 'a b/it'\\''s'");
+    EXPECT_EQ(MakeFolderCommand("-n"), "mkdir -p -- '-n'");
+}
+
 }  // namespace
 }  // namespace veltrane
