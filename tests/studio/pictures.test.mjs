@@ -3,6 +3,7 @@
 // the show played in the page, the work kept across a reload, the
 // installer's name, small screens and what assistive technology reads.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import {
@@ -194,6 +195,22 @@ describe('the show in the page', () => {
     assert.ok(await page.locator('#show-frame').isHidden());
     await page.close();
   });
+});
+
+test('the saver\'s transitions and motion go into the show\'s settings', async () => {
+  const page = await picturesPage();
+  await page.setInputFiles('#numbered-input', file('wipe.jpg', await photo(page, 16, 12)));
+  await page.fill('#display-name', 'Wischen');
+  await page.selectOption('#slide-transition', 'wipe');
+  await page.selectOption('#slide-motion', 'pan-zoom');
+  await settled(page);
+  const installer = file('Wischen.exe', await buildAndDownload(page));
+  const out = join(suite.work, 'wischen-out');
+  veltrane('extract', installer, '-d', out);
+  const settings = readFileSync(join(out, 'Wischen', 'Wischen.DAT'), 'utf8');
+  assert.match(settings, /\ntransition = wipe\n/);
+  assert.match(settings, /\nmotion = pan-zoom\n/);
+  await page.close();
 });
 
 describe('the work is kept', () => {
