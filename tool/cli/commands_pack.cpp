@@ -72,13 +72,17 @@ const char* const PackUsage =
     "      --saver SCR         the slide-show saver (default: veltrane-slideshow.scr\n"
     "                          beside veltrane or in ../share/veltrane)\n"
     "\n"
-    "Project file: UTF-8 text (a byte-order mark is allowed), one \"key = value\"\n"
-    "per line; '#' starts a comment line (comments take a line of their own: a\n"
-    "value with \" #\" in it is refused unless quoted). A value in double quotes is\n"
-    "taken as written between them, blanks included. Keys: name, output, stub,\n"
-    "first-number, compression (auto|stored|compressed), level, saver, data, file\n"
-    "(repeatable, in order) and extension (for the file before). Relative paths\n"
-    "count from the project file's folder.\n";
+    "Project file: UTF-8 text (a byte-order mark is allowed) or UTF-16 with its\n"
+    "mark, one \"key = value\" per line (LF or CR LF); '#' starts a comment line\n"
+    "(comments take a line of their own: a value with \" #\" in it is refused\n"
+    "unless quoted). A value in double quotes is taken as written between them,\n"
+    "blanks included. Keys: name, output, stub, first-number, compression\n"
+    "(auto|stored|compressed), level, saver, data, file (repeatable, in order),\n"
+    "extension (for the file before), picture (a slide show's, repeatable)\n"
+    "and caption (for the picture before). A slide show's settings take the names\n"
+    "of their options (seconds = 5); pictures or settings make the project a\n"
+    "slide show. Paths take '/' or '\\' between folders and count from the\n"
+    "project file's folder.\n";
 
 const std::vector<PackOptionSpec> PackOptionTable = {
     {{"output", 'o', true}, PackMode::Any},
@@ -94,7 +98,7 @@ const std::vector<PackOptionSpec> PackOptionTable = {
     {{"quiet", 'q', false}, PackMode::Any},
     {{"verbose", 'v', false}, PackMode::Any},
     {{"help", 'h', false}, PackMode::Any},
-    {{"project", 'p', true}, PackMode::Files},
+    {{"project", 'p', true}, PackMode::Any},
     {{"ext", 0, true}, PackMode::Files},
     {{"slideshow", 0, false}, PackMode::SlideShow},
     {{"saver", 0, true}, PackMode::SlideShow},
@@ -271,7 +275,7 @@ Result<PackOptions> ReadPackOptions(const std::vector<std::string>& args) {
         return Fail("--caption must come before the picture it belongs to");
     if (o.stored && o.compressed)
         return Fail("--stored and --compressed exclude each other");
-    if (o.slideShow && o.files.empty())
+    if (o.slideShow && o.files.empty() && !o.project)
         return Fail("no pictures given");
     return Result<PackOptions>::Ok(std::move(o));
 }
@@ -293,20 +297,48 @@ Result<std::filesystem::path> DefaultStub(const ToolContext& context) {
 // not be read.
 enum class RequestFault { Usage, Unreadable };
 
+// The project file of -p, or an empty one. Fails with a usage error, or
+// RequestFault::Unreadable.
+Result<ProjectFile> ReadProject(const PackOptions& o) {
+    if (!o.project)
+        return Result<ProjectFile>::Ok({});
+    auto read = ReadProjectFile(PathFromUtf8(*o.project));
+    if (!read && read.KindAs<ProjectFileFault>() == ProjectFileFault::Unreadable)
+        return Fail(RequestFault::Unreadable, read.error);
+    if (!read)
+        return Fail(read.error);  // pack --help describes the project file
+    return read;
+}
+
+// A slide-show project under the command line: its show settings where the
+// command line gives none, its pictures (with their captions) and its
+// saver where the command line names none. Fails with a usage error.
+Status TakeSlideShowProject(const ProjectFile& project, PackOptions& o) {
+    if (project.saver && !project.IsSlideShow())
+        return Fail(*o.project + " packs a saver with its files, not a slide show; pack it "
+                    "without --slideshow");
+    SlideShowChoices show = project.show;
+    for (const char* key : SlideShowChoices::Keys)
+        if (auto given = o.show.Text(key))
+            (void)show.Set(key, *given);
+    o.show = show;
+    if (!o.saver && project.saver)
+        o.saver = Utf8Path(*project.saver);
+    if (!o.files.empty() && !project.pictures.empty())
+        return Fail(*o.project + " lists the pictures already, and the command line gives " +
+                    std::to_string(o.files.size()) + " more; give them in one place");
+    for (const ProjectFile::Picture& picture : project.pictures)
+        o.files.push_back({Utf8Path(picture.path), std::nullopt, picture.caption});
+    if (o.files.empty())
+        return Fail("no pictures given");
+    return Status::Ok();
+}
+
 // The request from the command line over the project file's settings. Fails
 // with a usage error, or RequestFault::Unreadable.
 // A slide show's files come from `show`.
-Result<PackRequest> MakePackRequest(const PackOptions& o, const ToolContext& context,
-                                    const SlideShowFiles* show) {
-    ProjectFile settings;
-    if (o.project) {
-        auto read = ReadProjectFile(PathFromUtf8(*o.project));
-        if (!read && read.KindAs<ProjectFileFault>() == ProjectFileFault::Unreadable)
-            return Fail(RequestFault::Unreadable, read.error);
-        if (!read)
-            return Fail(read.error);  // pack --help describes the project file
-        settings = std::move(*read);
-    }
+Result<PackRequest> MakePackRequest(const PackOptions& o, const ProjectFile& settings,
+                                    const ToolContext& context, const SlideShowFiles* show) {
 
     PackRequest request;
     if (o.output)
@@ -354,7 +386,8 @@ Result<PackRequest> MakePackRequest(const PackOptions& o, const ToolContext& con
                                                  : Compression::Auto;
 
     std::vector<FileArg> files = show ? show->Files() : o.files;
-    const bool projectHasFiles = settings.saver.has_value();
+    // A slide show's saver and pictures are among the show's files already.
+    const bool projectHasFiles = settings.saver.has_value() && !show;
     if (!files.empty() && projectHasFiles)
         return Fail(*o.project + " lists the files to pack already, and the command line gives " +
                     std::to_string(files.size()) +
@@ -464,14 +497,26 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
         std::fputs(PackUsage, stdout);
         return ExitOk;
     }
+    auto project = ReadProject(*options);
+    if (!project) {
+        if (project.KindAs<RequestFault>() != RequestFault::Unreadable)
+            return Usage(project.error);
+        PrintError(project.error);
+        return ExitDamaged;
+    }
+    // A project with pictures or show settings is a slide show.
+    options->slideShow = options->slideShow || project->IsSlideShow();
     SlideShowFiles show;
     if (options->slideShow) {
+        if (Status taken = TakeSlideShowProject(*project, *options); !taken)
+            return Usage(taken.error);
         if (Status prepared = show.Prepare(*options, context); !prepared) {
             PrintError(prepared.error);
             return ExitDamaged;
         }
     }
-    auto request = MakePackRequest(*options, context, options->slideShow ? &show : nullptr);
+    auto request =
+        MakePackRequest(*options, *project, context, options->slideShow ? &show : nullptr);
     if (!request && request.KindAs<RequestFault>() == RequestFault::Unreadable) {
         PrintError(request.error);
         return ExitDamaged;

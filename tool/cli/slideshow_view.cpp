@@ -42,7 +42,8 @@ std::optional<SlideShowSettings> SlideShowOf(const InstallerView& view) {
 std::string SlideShowSummary(const SlideShowSettings& s) {
     std::string text = std::to_string(s.seconds) + " s a picture, " + SlideOrderName(s.order) +
                        ", " + SlideFitName(s.fit) + ", background " + Colour(s.background) + ", " +
-                       (s.transition == SlideTransition::Fade ? "cross-fade" : "cut");
+                       (s.transition == SlideTransition::Fade ? "cross-fade"
+                                                              : SlideTransitionName(s.transition));
     if (!s.captions.empty())
         text += ", " + std::to_string(s.captions.size()) +
                 (s.captions.size() == 1 ? " caption" : " captions");

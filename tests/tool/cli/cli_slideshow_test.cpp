@@ -98,6 +98,35 @@ TEST_F(SlideShowTest, PacksSaverSettingsAndPictures) {
     EXPECT_EQ(FirstInstaller(run.out)["entries"][3]["method"], "stored") << run.out;
 }
 
+// A slide show from a project file (written on Windows: CR LF, '\\'),
+// with or without --slideshow; the command line overrides its settings.
+TEST_F(SlideShowTest, PacksASlideShowProject) {
+    std::filesystem::create_directories(dir / "pics");
+    testfiles::WriteBytes(dir / "pics/beach.png", png);
+    const std::string text =
+        "name = Urlaub\r\noutput = Urlaub.exe\r\nstub = stub.exe\r\nsaver = sea.scr\r\n"
+        "seconds = 5\r\ntransition = cut\r\npicture = pics\\beach.png\r\n"
+        "caption = Am Strand\r\npicture = sun.gif\r\n";
+    testfiles::WriteBytes(dir / "show.txt", std::vector<uint8_t>(text.begin(), text.end()));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"pack", "-q", "-p", "show.txt"},
+          std::vector<std::string>{"pack", "-q", "--slideshow", "-p", "show.txt", "--seconds", "9",
+                                   "--transition", "wipe"}}) {
+        ToolRun run = Tool(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        run = Tool({"list", "Urlaub.exe"});
+        const bool overridden = args.size() > 4;
+        EXPECT_NE(run.out.find(std::string("Slide show:        ") + (overridden ? "9" : "5") +
+                               " s a picture, packed, fit, background #000000, " +
+                               (overridden ? "wipe" : "cut") + ", 1 caption"),
+                  std::string::npos)
+            << run.out;
+    }
+    ToolRun run = Tool({"pack", "-q", "-p", "show.txt", "sea.jpeg"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("lists the pictures already"), std::string::npos) << run.err;
+}
+
 TEST_F(SlideShowTest, ListShowsNoSlideShowForOtherInstallers) {
     PackSea();
     ToolRun run = Tool({"list", "Sea.World.exe"});
