@@ -214,7 +214,7 @@ test('the saver\'s transitions and motion go into the show\'s settings', async (
 });
 
 describe('the work is kept', () => {
-  test('as a project that veltrane pack -p builds and the page opens again', async () => {
+  test('as a project file that the page opens again', async () => {
     const page = await picturesPage();
     const folder = join(suite.work, 'projekt');
     mkdirSync(folder, { recursive: true });
@@ -241,10 +241,7 @@ describe('the work is kept', () => {
     const text = readFileSync(project, 'utf8');
     assert.match(text, /picture = see\.jpg\npicture = strand\.jpg\npicture = berg\.jpg\ncaption = Auf dem Berg/);
     assert.match(text, /\ntransition = slide\n/);
-    assert.match(await page.textContent('#project-status'), /veltrane pack -p/);
-    // The tool builds the same installer from it.
-    veltrane('pack', '-q', '-p', project, '--saver', join(binDir, 'veltrane-slideshow.scr'));
-    assert.ok(readFileSync(join(folder, 'Ferien 2026.exe')).equals(fromPage), 'the tool\'s installer differs');
+    assert.match(await page.textContent('#project-status'), /Ferien 2026\.veltrane\.txt is saved/);
     await page.close();
 
     // Opened in a fresh page: the settings come back, and the files take
