@@ -15,6 +15,7 @@
 #include "tool/package/installer_reader.h"
 #include "tool/package/installer_writer.h"
 #include "tool/package/mapped_file.h"
+#include "tool/package/number_range.h"
 #include "tool/package/project_file.h"
 #include "tool/package/target_names.h"
 #include "tool/package/windows1252.h"
@@ -709,6 +710,21 @@ val ReadProject(std::string path) {
     return out;
 }
 
+// The ranges of a request's numbers, as the tool checks them:
+// {firstNumber: {low, high}, seconds: {low, high}}.
+val Limits() {
+    auto range = [](NumberRange r) {
+        val out = val::object();
+        out.set("low", r.low);
+        out.set("high", r.high);
+        return out;
+    };
+    val out = val::object();
+    out.set("firstNumber", range(FirstNumberRange));
+    out.set("seconds", range(SlideSecondsRange));
+    return out;
+}
+
 }  // namespace
 }  // namespace veltrane
 
@@ -726,6 +742,7 @@ EMSCRIPTEN_BINDINGS(veltrane_studio) {
     emscripten::function("testInstaller", &TestInstaller);
     emscripten::function("slideShowSettings", &SlideShowSettingsText);
     emscripten::function("pictureExtension", &PictureExtensionOf);
+    emscripten::function("limits", &Limits);
     emscripten::function("preparePicture", &PreparePictureAt);
     emscripten::function("slideFrame", &SlideFrame);
     emscripten::function("showOrder", &ShowOrderOf);

@@ -164,6 +164,11 @@ const operations = {
     return core.plan(args);
   },
 
+  // The ranges of the first number and of the seconds per picture.
+  async limits(core) {
+    return { ok: true, ...core.limits() };
+  },
+
   async checkSaver(core, { file }) {
     const path = '/saver-check.scr';
     await writeInput(core.FS, path, file);
