@@ -315,6 +315,9 @@ Result<PackRequest> MakePackRequest(const PackOptions& o, const ToolContext& con
         request.output = *settings.output;
     else
         return Fail("no output given (-o OUT.exe)");
+    if (o.output == "-")
+        return Fail("-o -: pack writes the installer to a file, checks it and then moves it "
+                    "into place, so not to standard output; name a file (./- for one named -)");
     if (auto problem = OutputPathProblem(request.output))
         return Fail(*problem);
     if (o.stub) {
