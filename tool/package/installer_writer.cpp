@@ -130,6 +130,9 @@ Result<std::string> EncodeDisplayName(std::string_view utf8) {
         return Fail("display name \"" + std::string(utf8) + "\" " + Windows1252Problem(utf8));
     if (bytes->empty())
         return Fail("display name is empty");
+    // Blanks alone (spaces, no-break spaces) show as no name at all.
+    if (bytes->find_first_not_of(" \xA0") == std::string::npos)
+        return Fail("display name is only blanks");
     if (bytes->size() > SaverNameSize)
         return Fail("display name \"" + std::string(utf8) + "\" is " +
                     std::to_string(bytes->size()) + " bytes long; at most " +
