@@ -80,9 +80,9 @@ const char* const PackUsage =
     "unless quoted). A value in double quotes is taken as written between them,\n"
     "blanks included. Keys: name, output, stub, first-number, compression\n"
     "(auto|stored|compressed), level, saver, data, file (repeatable, in order),\n"
-    "extension (for the file before), picture (a slide show's, repeatable)\n"
-    "and caption (for the picture before). A slide show's settings take the names\n"
-    "of their options (seconds = 5); pictures or settings make the project a\n"
+    "extension (for the file before), picture (repeatable, for a slide\n"
+    "show) and caption (for the picture before). A slide show's settings take the\n"
+    "names of their options (seconds = 5); pictures or settings make the project a\n"
     "slide show. Paths take '/' or '\\' between folders and count from the\n"
     "project file's folder.\n";
 
