@@ -273,34 +273,32 @@ Result<PackRequest> MakePackRequest(const PackOptions& o, const ToolContext& con
 // What would surely or probably go wrong on Windows, before a byte is
 // written: prints every finding; false when one refuses the request.
 bool AcceptedForWindows(const PackRequest& request, bool force) {
-    int refusals = 0;
+    int refusals = 0, fatal = 0;
     for (const PackFinding& finding : CheckPackRequest(request)) {
-        if (finding.error && !force) {
+        if (finding.fatal) {
+            PrintError(finding.message);
+            ++fatal;
+        } else if (finding.error && !force) {
             PrintError(finding.message);
             ++refusals;
         } else {
             PrintWarning(finding.message);
         }
     }
-    if (refusals != 0)
+    if (refusals != 0 && fatal == 0)
         std::fputs("Nothing was written; --force packs all the same.\n", stderr);
-    return refusals == 0;
+    return refusals == 0 && fatal == 0;
 }
 
-// What the installer would install where.
+// What the installer would install where, as the authoring core plans it.
 void PrintDryRun(const PackRequest& request) {
-    const std::string modulePath = ModulePathOf(request.output);
+    const InstallPlan plan = PlanInstallation(AuthoringRequestOf(request));
     std::printf("%s would install:\n", Printable(Utf8Path(request.output)).c_str());
     for (uint32_t i = 0; i < request.inputs.size(); ++i) {
-        PayloadEntry record{};
-        std::copy_n(request.inputs[i].extension.begin(),
-                    std::min<size_t>(request.inputs[i].extension.size(), ExtensionSize),
-                    record.extension);
-        auto target =
-            EntryWindowsPath(modulePath, "C:\\WINDOWS", i, request.firstFileNumber, record);
+        const std::string& target = plan.targets[i].path;
         std::printf("  %-13s %s -> %s\n", RoleName(RoleOfEntry(i)),
                     Printable(InputName(request.inputs[i])).c_str(),
-                    target ? Printable(*target).c_str() : "(a path Windows cannot hold)");
+                    target.empty() ? "(a path Windows cannot hold)" : Printable(target).c_str());
     }
 }
 

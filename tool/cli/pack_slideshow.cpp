@@ -14,6 +14,7 @@
 #include "tool/hostos/file_names.h"
 #include "tool/hostos/folder.h"
 #include "tool/package/mapped_file.h"
+#include "tool/package/pack_checks.h"
 #include "tool/package/project_file.h"
 #include "core/slideshow/picture_kind.h"
 #include "core/slideshow/slideshow_settings.h"
@@ -83,24 +84,10 @@ struct SlideShowOptions {
     bool help = false;
 };
 
-// Says so when the settings file cannot keep a caption as given: it holds
-// one line of at most SlideShowCaptionMax bytes.
+// Says so when the settings file cannot keep a caption as given.
 void WarnOfChangedCaption(const Picture& picture) {
-    SlideShowSettings one;
-    one.captions[0] = *picture.caption;
-    const std::string kept =
-        ParseSlideShowSettings(WriteSlideShowSettings(one)).settings.captions[0];
-    if (kept == *picture.caption)
-        return;
-    std::string how;
-    if (picture.caption->find_first_of("\r\n") != std::string::npos)
-        how = "its line breaks became spaces";
-    if (kept.size() < picture.caption->size() && picture.caption->size() > SlideShowCaptionMax)
-        how += (how.empty() ? "" : " and ") + std::string("it was cut to ") +
-               std::to_string(kept.size()) + " bytes (at most " +
-               std::to_string(SlideShowCaptionMax) + " fit)";
-    PrintWarning(picture.path + ": the caption is shown changed: " +
-                 (how.empty() ? std::string("blanks at its ends dropped") : how));
+    if (auto changed = CheckCaption(*picture.caption, 0))
+        PrintWarning(DiagnosticText(*changed, {picture.path}, {}));
 }
 
 // Fails with a usage error.
