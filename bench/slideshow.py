@@ -1,14 +1,27 @@
 #!/usr/bin/env python3
-"""Benchmark of the slide-show saver: its size (the file, and what it costs
-an installer once compressed) and the time from its start with /s to the
-first picture on the screen, under Wine on a headless X server.
+"""Benchmark of the slide-show saver under Wine on a headless X server of
+1920 x 1080, with 12-megapixel JPEGs: its size, then for a show with a fade
+and one with pan and zoom, from the saver's own timing record
+(VELTRANE_SLIDESHOW_TRACE, saver/win32/show_trace.h):
 
-    python3 bench/slideshow.py [--bin build/bin] [--state DIR] [--runs N]
+  - the time from the process's start to the first black frame and to the
+    first picture wholly on the screen;
+  - each picture's time on the screen (from wholly shown to the start of
+    the next change) against the seconds set;
+  - the longest gap between two steps of a fade and of the pan and zoom,
+    and the steps a second of the pan and zoom;
+  - how long the show takes to end after a mouse move (measured inside Wine
+    by the saver probe: from the move to the window gone);
+  - the process's CPU time and its peak memory (Wine's count and the Linux
+    process's peak resident size), and its resident size over time.
 
-The time is measured from the start of the Wine process to the first
-screenshot that shows the picture at its fitted place, so it includes
-Wine's own start-up (the same for every program) and is precise to the
-time one screenshot takes (some tenths of a second).
+    python3 bench/slideshow.py [--bin build/bin] [--state DIR] [--pictures N]
+                               [--seconds S]
+
+At the end it says which of the targets hold: first black frame within
+200 ms, first picture within 1.5 s, time on the screen within 100 ms of
+the setting, no gap over 50 ms in a transition or the motion, ending
+within 100 ms, memory flat.
 """
 import argparse
 import json
@@ -16,15 +29,18 @@ import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tests" / "e2e" / "harness"))
 
+import cases  # noqa: E402,F401  (first: it imports slideshow_cases itself)
 import slideshow_cases as show  # noqa: E402
 from wine_env import Display, Prefix, make_template  # noqa: E402
+
+SCREEN = (1920, 1080)
+PROBE = "veltrane-saver-probe.exe"
 
 
 def sizes(bin_dir: Path, work: Path):
@@ -41,54 +57,208 @@ def sizes(bin_dir: Path, work: Path):
           f"{entry['storedSize']} bytes in an installer ({entry['method']})")
 
 
-class Ctx:
-    def __init__(self, display):
-        self.display = display
+def photos(folder: Path, count: int):
+    """12-megapixel JPEGs (4000 x 3000) of seeded clouds and grain, made once
+    and kept in the state folder."""
+    folder.mkdir(parents=True, exist_ok=True)
+    paths = []
+    for n in range(count):
+        path = folder / f"photo{n}.jpg"
+        if not path.exists():
+            subprocess.run(["convert", "-size", "800x600", "-seed", str(n + 1), "plasma:fractal",
+                            "-resize", "4000x3000!", "-seed", str(n + 1), "-attenuate", "0.3",
+                            "+noise", "Uniform", "-quality", "90", str(path)], check=True)
+        paths.append(path)
+    return paths
 
 
-def first_picture_seconds(state: Path, display: str, bin_dir: Path, work: Path):
+def resident_kib(pid):
+    """VmRSS and VmHWM of a Linux process, in KiB."""
+    values = {}
+    try:
+        for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+            key, _, rest = line.partition(":")
+            if key in ("VmRSS", "VmHWM"):
+                values[key] = int(rest.split()[0])
+    except OSError:
+        pass
+    return values.get("VmRSS"), values.get("VmHWM")
+
+
+def saver_pid():
+    """The Linux process that runs BENCH.SCR."""
+    for entry in Path("/proc").iterdir():
+        if entry.name.isdigit():
+            try:
+                command = (entry / "cmdline").read_bytes()
+            except OSError:
+                continue
+            if b"BENCH.SCR" in command and b"wine" in command.split(b"\0")[0]:
+                return int(entry.name)
+    return None
+
+
+def run_show(state, display, bin_dir, pictures, seconds, transition, motion, run_seconds):
+    """Runs one show for about run_seconds, ends it with a mouse move and
+    returns what it measured."""
     prefix = Prefix(state, display)
     try:
         folder = prefix.windows / "PELLIVAR" / "VELTRANE" / "Bench"
         folder.mkdir(parents=True)
-        (folder / "Bench.DAT").write_text("veltrane-slideshow 1\nbackground = #203040\n")
-        shutil.copyfile(show.FIRST.write(work), folder / "FILE0000.PNG")
+        (folder / "Bench.DAT").write_text(
+            f"veltrane-slideshow 1\nseconds = {seconds}\ntransition = {transition}\n"
+            f"motion = {motion}\n")
+        for n, picture in enumerate(pictures):
+            shutil.copyfile(picture, folder / f"FILE{n:04d}.JPG")
         shutil.copyfile(bin_dir / "veltrane-slideshow.scr", prefix.windows / "BENCH.SCR")
-        started = time.monotonic()
-        saver = subprocess.Popen(["wine", "C:\\windows\\BENCH.SCR", "/s"], env=prefix.env,
+        tools = prefix.drive_c / "e2e"
+        tools.mkdir()
+        shutil.copyfile(bin_dir / PROBE, tools / PROBE)
+        env = dict(prefix.env, VELTRANE_SLIDESHOW_TRACE="C:\\trace.txt")
+        saver = subprocess.Popen(["wine", "C:\\windows\\BENCH.SCR", "/s"], env=env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        show.wait_for(Ctx(display), "the first picture",
-                      show.shows(show.FIRST, show.fitted("fit", show.FIRST, show.SCREEN),
-                                 show.SCREEN))
-        seconds = time.monotonic() - started
-        prefix.stop()
+        started = time.monotonic()
+        resident = []
+        pid = None
+        while time.monotonic() - started < run_seconds:
+            pid = pid or saver_pid()
+            if pid:
+                rss, _ = resident_kib(pid)
+                if rss:
+                    resident.append((time.monotonic() - started, rss))
+            time.sleep(0.25)
+        peak = resident_kib(pid)[1] if pid else None
+        ended = subprocess.run(["wine", "C:\\e2e\\" + PROBE, "end-latency"], env=prefix.env,
+                               capture_output=True, text=True, timeout=300)
         saver.wait(timeout=120)
-        return seconds
+        trace = (prefix.drive_c / "trace.txt").read_text().splitlines()
+        prefix.stop()
+        end_ms = float(ended.stdout.strip()) if ended.returncode == 0 else None
+        return analyse(trace, seconds, resident, peak, end_ms)
     finally:
         prefix.remove()
+
+
+def analyse(trace, seconds, resident, peak_kib, end_ms):
+    events, totals = [], {}
+    for line in trace:
+        fields = line.split()
+        if len(fields) == 3:
+            events.append((float(fields[0]), fields[1], int(fields[2])))
+        elif len(fields) == 2:
+            totals[fields[0]] = float(fields[1])
+    result = {"black": None, "first": None, "on_screen": [], "fade_gap": 0.0, "motion_gap": 0.0,
+              "motion_rate": None, "end_ms": end_ms, "cpu_ms": totals.get("cpu-ms"),
+              "peak_private": totals.get("peak-private"), "peak_resident_kib": peak_kib,
+              "resident": resident}
+    shown_at = None
+    last_step = {1: None, 2: None}
+    motion_steps = []
+    for at, name, value in events:
+        if name == "black" and result["black"] is None:
+            result["black"] = at
+        elif name == "shown":
+            if result["first"] is None:
+                result["first"] = at
+            shown_at = at
+            last_step[1] = None
+        elif name == "change":
+            if shown_at is not None:
+                result["on_screen"].append((at - shown_at) / 1000.0)
+            last_step[1] = at
+        elif name == "step":
+            if last_step[value] is not None:
+                gap = at - last_step[value]
+                key = "fade_gap" if value == 1 else "motion_gap"
+                result[key] = max(result[key], gap)
+            last_step[value] = at
+            if value == 2:
+                motion_steps.append(at)
+        elif name == "end":
+            break
+    if len(motion_steps) > 1:
+        span = (motion_steps[-1] - motion_steps[0]) / 1000
+        result["motion_rate"] = (len(motion_steps) - 1) / span
+    return result
+
+
+def report(name, r, seconds):
+    print(f"{name}:")
+    print(f"  first black frame {r['black']:.0f} ms, first picture {r['first']:.0f} ms "
+          "after the process began")
+    if r["on_screen"]:
+        off = [t - seconds for t in r["on_screen"]]
+        print(f"  time on the screen ({seconds} s set): "
+              + ", ".join(f"{t:.3f}" for t in r["on_screen"])
+              + f" s; off by {min(off) * 1000:+.0f} to {max(off) * 1000:+.0f} ms")
+    print(f"  longest gap between steps: fade {r['fade_gap']:.0f} ms"
+          + (f", pan and zoom {r['motion_gap']:.0f} ms ({r['motion_rate']:.0f} steps a second)"
+             if r["motion_rate"] else ""))
+    print(f"  ended {r['end_ms']:.0f} ms after a mouse move" if r["end_ms"] is not None
+          else "  the mouse move did not end it")
+    rss = [kib for _, kib in r["resident"]]
+    if rss:
+        half = rss[len(rss) // 2:]
+        print(f"  CPU {r['cpu_ms'] / 1000:.1f} s; peak memory {r['peak_private'] / 2**20:.0f} MB "
+              f"(Wine), {r['peak_resident_kib'] / 1024:.0f} MB resident (Linux); resident over "
+              f"the second half {min(half) / 1024:.0f}-{max(half) / 1024:.0f} MB")
+
+
+def targets(results, seconds):
+    checks = []
+    for name, r in results:
+        rss = [kib for _, kib in r["resident"]]
+        half = rss[len(rss) // 2:] or [0]
+        checks += [
+            (f"{name}: first black frame within 200 ms", r["black"] <= 200),
+            (f"{name}: first picture within 1.5 s", r["first"] <= 1500),
+            (f"{name}: time on the screen within 100 ms",
+             all(abs(t - seconds) <= 0.1 for t in r["on_screen"]) and bool(r["on_screen"])),
+            (f"{name}: no gap over 50 ms in a transition", r["fade_gap"] <= 50),
+            (f"{name}: ends within 100 ms of a mouse move",
+             r["end_ms"] is not None and r["end_ms"] <= 100),
+            (f"{name}: memory flat (second half within 10%)", max(half) <= 1.1 * min(half)),
+        ]
+        if r["motion_rate"]:
+            checks.append((f"{name}: no gap over 50 ms in the pan and zoom",
+                           r["motion_gap"] <= 50))
+            checks.append((f"{name}: at least 30 steps a second", r["motion_rate"] >= 30))
+    print("targets:")
+    for what, held in checks:
+        print(f"  {'ok  ' if held else 'MISS'} {what}")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bin", default=str(ROOT / "build" / "bin"))
     parser.add_argument("--state", default=str(ROOT / "build" / "bench-wine"))
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--pictures", type=int, default=5)
+    parser.add_argument("--seconds", type=int, default=3)
     args = parser.parse_args()
     bin_dir = Path(args.bin).resolve()
     state = Path(args.state).resolve()
     state.mkdir(parents=True, exist_ok=True)
-    with tempfile.TemporaryDirectory() as work:
-        sizes(bin_dir, Path(work))
-        display = Display(state)
-        display.start()
-        try:
-            make_template(state, display.name())
-            times = [first_picture_seconds(state, display.name(), bin_dir, Path(work))
-                     for _ in range(args.runs)]
-        finally:
-            display.stop()
-    print(f"start to first picture (/s, Wine): median {statistics.median(times):.2f} s "
-          f"of {len(times)} runs ({', '.join(f'{t:.2f}' for t in times)})")
+    work = state / "work"
+    work.mkdir(exist_ok=True)
+    sizes(bin_dir, work)
+    pictures = photos(state / "photos", args.pictures)
+    # Each picture once and a little more, fades included.
+    run_seconds = args.pictures * (args.seconds + 1.5) + 3
+    display = Display(state, SCREEN)
+    display.start()
+    try:
+        make_template(state, display.name(), SCREEN)
+        results = []
+        for name, transition, motion in (("fade", "fade", "none"),
+                                         ("pan and zoom", "fade", "pan-zoom")):
+            r = run_show(state, display.name(), bin_dir, pictures, args.seconds, transition,
+                         motion, run_seconds)
+            report(f"{name} at {SCREEN[0]}x{SCREEN[1]}, {len(pictures)} JPEGs of 12 MP", r,
+                   args.seconds)
+            results.append((name, r))
+    finally:
+        display.stop()
+    targets(results, args.seconds)
     return 0
 
 

@@ -40,10 +40,11 @@ tool/encode        core/decode
 tool/pe            tool/support core/payload
 tool/hostos        tool/support
 tool/package       tool/support tool/hostos tool/pe tool/encode core/payload core/decode core/names core/text core/slideshow
-tool/cli           tool/support tool/hostos tool/pe tool/package core/payload core/names core/text core/slideshow
-saver/win32        core/slideshow
-saver/sample
-studio/bindings    tool/support tool/pe tool/package core/payload core/decode core/names core/text core/slideshow
+tool/picture       tool/support core/payload core/slideshow
+tool/cli           tool/support tool/hostos tool/pe tool/package tool/picture core/payload core/names core/text core/slideshow
+saver/win32        core/slideshow core/names
+saver/sample       core/names
+studio/bindings    tool/support tool/pe tool/package tool/picture core/payload core/decode core/names core/text core/slideshow
 bench              tool/support tool/encode core/payload core/decode
 '
 

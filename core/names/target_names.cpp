@@ -15,6 +15,9 @@ int AppendFolderLevel(char* text, uint32_t size, const char* modulePath) {
     return AppendText(text, size, "\\") && AppendTextPart(text, size, base, length);
 }
 
+// The two fixed levels of every data folder, each appended as it stands.
+const char* const FixedFolderLevels[2] = {"PELLIVAR", "\\VELTRANE"};
+
 }  // namespace
 
 void PassFolderLevel(const char*) {}
@@ -38,11 +41,10 @@ int MakeSaverTargetPath(char* path, const char* saverFileName) {
 }
 
 int MakeDataFolderPath(char* path, const char* modulePath, FolderLevelReached reached) {
-    static const char* const fixedLevels[2] = {"PELLIVAR", "\\VELTRANE"};
     if (!AppendSeparator(path, NamePathSize))
         return 0;
     for (int level = 0; level < 3; ++level) {
-        if (!(level < 2 ? AppendText(path, NamePathSize, fixedLevels[level])
+        if (!(level < 2 ? AppendText(path, NamePathSize, FixedFolderLevels[level])
                         : AppendFolderLevel(path, NamePathSize, modulePath)))
             return 0;
         reached(path);
@@ -70,4 +72,26 @@ int MakeFolderDisplayName(const char* modulePath, char* text, uint32_t size) {
     int fits = MakeFolderLevel(modulePath, text, size);
     UpperCaseAscii(text);
     return fits;
+}
+
+int MakeDataFolderParent(char* path) {
+    return AppendSeparator(path, NamePathSize) &&
+           AppendText(path, NamePathSize, FixedFolderLevels[0]) &&
+           AppendText(path, NamePathSize, FixedFolderLevels[1]);
+}
+
+int MakeSaverBase(const char* saverPath, char* base) {
+    if (!CopyText(base, NamePathSize, saverPath + FindLast(saverPath, '\\') + 1))
+        return 0;
+    int dot = FindFirst(base, '.');
+    if (dot >= 0)
+        base[dot] = 0;
+    return 1;
+}
+
+int MakeDataFilePath(char* path) {
+    char name[NamePathSize];
+    return CopyText(name, NamePathSize, path + FindLast(path, '\\') + 1) &&
+           AppendText(path, NamePathSize, "\\") && AppendText(path, NamePathSize, name) &&
+           AppendText(path, NamePathSize, ".DAT");
 }

@@ -67,3 +67,24 @@ int MakeFolderLevel(const char* modulePath, char* text, uint32_t size);
 
 // As MakeFolderLevel, upper-cased: the level as the finish message shows it.
 int MakeFolderDisplayName(const char* modulePath, char* text, uint32_t size);
+
+// The savers' side: an installed saver finds its data folder from its own
+// path. The folder is <parent>\<saver base>, or, when the installer's name
+// had more dots than the saver's (Sea.World.exe installs SEA.SCR),
+// <parent>\<saver base>.<anything>; the system matches either without
+// regard to case.
+
+// Turns `path` (NamePathSize bytes), which holds the Windows directory, into
+// the folder every data folder lies in, <Windows>\PELLIVAR\VELTRANE.
+// Returns 0 when it does not fit.
+int MakeDataFolderParent(char* path);
+
+// Fills `base` (NamePathSize bytes) with the saver base of `saverPath`: its
+// file name up to the first '.', in its own case (SEA for
+// C:\WINDOWS\SEA.SCR). Returns 0 when it does not fit.
+int MakeSaverBase(const char* saverPath, char* base);
+
+// Completes `path` (NamePathSize bytes), which holds a data folder, with its
+// data file: a backslash, the folder's own name and ".DAT". Returns 0 when
+// it does not fit.
+int MakeDataFilePath(char* path);

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "core/slideshow/picture_limits.h"
+
 namespace veltrane {
 namespace {
 
@@ -99,7 +101,11 @@ constexpr Word<SlideOrder> OrderWords[] = {{SlideOrder::Packed, "packed"},
 constexpr Word<SlideFit> FitWords[] = {
     {SlideFit::Fit, "fit"}, {SlideFit::Fill, "fill"}, {SlideFit::Centre, "centre"}};
 constexpr Word<SlideTransition> TransitionWords[] = {{SlideTransition::Fade, "fade"},
-                                                     {SlideTransition::Cut, "cut"}};
+                                                     {SlideTransition::Cut, "cut"},
+                                                     {SlideTransition::Slide, "slide"},
+                                                     {SlideTransition::Wipe, "wipe"}};
+constexpr Word<SlideMotion> MotionWords[] = {{SlideMotion::None, "none"},
+                                             {SlideMotion::PanZoom, "pan-zoom"}};
 
 template <typename T, size_t N>
 const char* NameOf(const Word<T> (&words)[N], T value) {
@@ -135,6 +141,14 @@ const char* SlideFitName(SlideFit fit) {
 
 const char* SlideTransitionName(SlideTransition transition) {
     return NameOf(TransitionWords, transition);
+}
+
+const char* SlideMotionName(SlideMotion motion) {
+    return NameOf(MotionWords, motion);
+}
+
+bool ParseSlideMotion(std::string_view text, SlideMotion* motion) {
+    return ParseWord(MotionWords, text, motion);
 }
 
 bool ParseSlideOrder(std::string_view text, SlideOrder* order) {
@@ -174,6 +188,17 @@ bool LooksLikeSlideShowSettings(std::string_view bytes) {
            version >= 1;
 }
 
+namespace {
+
+// A list of pictures that is not whole would hide the pictures it leaves
+// out; without a list every numbered file shows.
+void DropPictureList(SlideShowRead* read, const std::string& why) {
+    read->settings.pictures.clear();
+    read->problems.push_back("picture list left out: " + why);
+}
+
+}  // namespace
+
 SlideShowRead ParseSlideShowSettings(std::string_view text) {
     SlideShowRead read;
     if (!LooksLikeSlideShowSettings(text)) {
@@ -184,6 +209,8 @@ SlideShowRead ParseSlideShowSettings(std::string_view text) {
     text = WithoutByteOrderMark(text);
     size_t lineNumber = 0;
     size_t start = 0;
+    bool listOverflow = false;
+    bool captionOverflow = false;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos)
@@ -222,6 +249,8 @@ SlideShowRead ParseSlideShowSettings(std::string_view text) {
             good = ParseSlideColour(value, &s.background);
         } else if (key == "transition") {
             good = ParseSlideTransition(value, &s.transition);
+        } else if (key == "motion") {
+            good = ParseSlideMotion(value, &s.motion);
         } else if (key.substr(0, 8) == "picture ") {
             uint64_t number = 0;
             std::string extension;
@@ -230,7 +259,10 @@ SlideShowRead ParseSlideShowSettings(std::string_view text) {
                 continue;
             }
             good = ParseSlideExtension(value, &extension);
-            if (good)
+            if (good && s.pictures.size() == SlideShowPicturesMax &&
+                !s.pictures.count(static_cast<uint32_t>(number)))
+                listOverflow = true;
+            else if (good)
                 s.pictures[static_cast<uint32_t>(number)] = extension;
         } else if (key.substr(0, 8) == "caption ") {
             uint64_t number = 0;
@@ -238,7 +270,12 @@ SlideShowRead ParseSlideShowSettings(std::string_view text) {
                 read.problems.push_back(LineProblem(lineNumber, "bad caption number"));
                 continue;
             }
-            s.captions[static_cast<uint32_t>(number)] = CleanCaption(value);
+            // Captions beyond the limit belong to no picture the show has.
+            if (s.captions.size() < SlideShowPicturesMax ||
+                s.captions.count(static_cast<uint32_t>(number)))
+                s.captions[static_cast<uint32_t>(number)] = CleanCaption(value);
+            else
+                captionOverflow = true;
         } else {
             read.problems.push_back(LineProblem(lineNumber, "unknown key \"" + keyText + "\""));
             continue;
@@ -248,6 +285,11 @@ SlideShowRead ParseSlideShowSettings(std::string_view text) {
                 LineProblem(lineNumber, "bad " + keyText + " \"" + std::string(value) + "\""));
         }
     }
+    if (listOverflow)
+        DropPictureList(&read, "more than " + std::to_string(SlideShowPicturesMax) + " pictures");
+    if (captionOverflow)
+        read.problems.push_back("captions after the first " +
+                                std::to_string(SlideShowPicturesMax) + " left out");
     return read;
 }
 
@@ -261,12 +303,27 @@ SlideShowRead ReadSlideShowSettings(const char* path) {
     }
     char buffer[4096];
     size_t count;
-    // A settings file is small; a huge data file is no settings file, so only
-    // its beginning matters.
-    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0 && text.size() < (1u << 20))
+    bool cut = false;
+    // A settings file is small; only the beginning of a huge one is read.
+    while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        if (text.size() + count > SlideShowSettingsBytesMax) {
+            text.append(buffer, SlideShowSettingsBytesMax - text.size());
+            cut = true;
+            break;
+        }
         text.append(buffer, count);
+    }
     std::fclose(file);
-    return ParseSlideShowSettings(text);
+    if (cut) {
+        // The last line may be cut in the middle, and the list may go on
+        // beyond it.
+        text.resize(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+    }
+    SlideShowRead read = ParseSlideShowSettings(text);
+    if (cut && read.recognised)
+        DropPictureList(&read, "the file is longer than " +
+                                   std::to_string(SlideShowSettingsBytesMax) + " bytes");
+    return read;
 }
 
 std::string WriteSlideShowSettings(const SlideShowSettings& settings) {
@@ -283,6 +340,9 @@ std::string WriteSlideShowSettings(const SlideShowSettings& settings) {
     text += std::string("fit = ") + SlideFitName(settings.fit) + "\n";
     text += std::string("background = ") + colour + "\n";
     text += std::string("transition = ") + SlideTransitionName(settings.transition) + "\n";
+    // Only when it moves: a saver older than the key would name it a problem.
+    if (settings.motion != SlideMotion::None)
+        text += std::string("motion = ") + SlideMotionName(settings.motion) + "\n";
     for (const auto& [number, given] : settings.pictures) {
         std::string extension;
         if (ParseSlideExtension(given, &extension))

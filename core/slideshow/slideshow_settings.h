@@ -16,14 +16,23 @@
 //   order       packed | shuffled         as packed (by file number) or in a
 //                                         new random order each run
 //                                         (default packed)
-//   fit         fit | fill | centre       the whole picture as large as fits;
-//                                         the screen filled, edges cut off;
-//                                         the picture at its own size in the
-//                                         middle (default fit). Never distorted.
+//   fit         fit | fill | centre       the whole picture as large as fits
+//                                         (enlarged at most twice); the
+//                                         screen filled, edges cut off, where
+//                                         the shapes are close, else fit; the
+//                                         picture at its own size in the
+//                                         middle, shrunk to the screen when
+//                                         larger (default fit). Never
+//                                         distorted (picture_fit.h).
 //   background  #RRGGBB                   colour around the picture, six hex
 //                                         digits (default #000000)
-//   transition  fade | cut                cross-fade to the next picture or
-//                                         switch at once (default fade)
+//   transition  fade | cut | slide | wipe cross-fade to the next picture,
+//                                         switch at once, push the old one
+//                                         out to the left, or uncover the new
+//                                         one from the left (default fade)
+//   motion      none | pan-zoom           pictures stand still, or each one
+//                                         moves and zooms slowly while it
+//                                         shows (default none)
 //   picture N   EXT                       the show has the numbered file N
 //                                         with the extension EXT (1 to 3
 //                                         letters or digits, upper case,
@@ -35,7 +44,10 @@
 //                                         install stay out of the show; a
 //                                         file without them (written before
 //                                         the key existed) shows every
-//                                         numbered file of the folder
+//                                         numbered file of the folder, and
+//                                         so does a file whose list is longer
+//                                         than SlideShowPicturesMax or cut
+//                                         off (picture_limits.h)
 //   caption N   text                      shown under the picture in the
 //                                         numbered file N (FILE0009.JPG is
 //                                         N = 9); N decimal, 0 ... 4294967295;
@@ -44,8 +56,9 @@
 //
 // Reading never fails: a missing file, a bad value, an unknown key or a
 // malformed line leaves the affected setting at its default and is reported
-// as a problem. Later versions may add keys; a reader ignores those it does
-// not know. Example:
+// as a problem. Later versions may add keys and values; a reader ignores
+// keys it does not know and keeps the default for values it does not know,
+// so an older saver shows a newer file with what it has. Example:
 //
 //   veltrane-slideshow 1
 //   seconds = 8
@@ -68,7 +81,8 @@ namespace veltrane {
 
 enum class SlideOrder { Packed, Shuffled };
 enum class SlideFit { Fit, Fill, Centre };
-enum class SlideTransition { Fade, Cut };
+enum class SlideTransition { Fade, Cut, Slide, Wipe };
+enum class SlideMotion { None, PanZoom };
 
 inline constexpr int SlideShowVersion = 1;
 inline constexpr std::string_view SlideShowMagic = "veltrane-slideshow";
@@ -82,6 +96,7 @@ struct SlideShowSettings {
     SlideFit fit = SlideFit::Fit;
     uint32_t background = 0x000000;  // 0xRRGGBB
     SlideTransition transition = SlideTransition::Fade;
+    SlideMotion motion = SlideMotion::None;
     std::map<uint32_t, std::string> pictures;  // by numbered-file number: "JPG"
     std::map<uint32_t, std::string> captions;  // by numbered-file number, UTF-8
 
@@ -112,16 +127,18 @@ std::string WriteSlideShowSettings(const SlideShowSettings& settings);
 // Whether the bytes begin like a slide-show settings file.
 bool LooksLikeSlideShowSettings(std::string_view bytes);
 
-// The names used in the text, e.g. "shuffled", "centre", "fade".
+// The names used in the text, e.g. "shuffled", "centre", "fade", "pan-zoom".
 const char* SlideOrderName(SlideOrder order);
 const char* SlideFitName(SlideFit fit);
 const char* SlideTransitionName(SlideTransition transition);
+const char* SlideMotionName(SlideMotion motion);
 
 // Parse the names above and "#RRGGBB"; false, leaving the result as it was,
 // when the text is none of them.
 bool ParseSlideOrder(std::string_view text, SlideOrder* order);
 bool ParseSlideFit(std::string_view text, SlideFit* fit);
 bool ParseSlideTransition(std::string_view text, SlideTransition* transition);
+bool ParseSlideMotion(std::string_view text, SlideMotion* motion);
 bool ParseSlideColour(std::string_view text, uint32_t* colour);
 // A numbered file's extension as the "picture" key keeps it: "JPG" from
 // "jpg" or ".JPG"; false, leaving it as it was, for anything but 1 to 3

@@ -12,12 +12,15 @@
 // numbered files FILEnnnn.TXT (one caption line each). <base> is the
 // installer's name up to its last dot, while the saver is named after the
 // installer's name up to its first dot, so a saver SEA.SCR looks for the
-// folder SEA first and then for a folder SEA.<anything>.
+// folder SEA first and then for a folder SEA.<anything> (the naming rules,
+// core/names/target_names.h, give these names).
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "core/names/target_names.h"
 
 namespace {
 
@@ -57,29 +60,22 @@ bool IsFile(const char* path) {
 }
 
 // The saver's base name: its own file name up to the first dot.
-void SaverBase(char* base, size_t size) {
+void SaverBase(char* base) {
     char module[MAX_PATH];
-    GetModuleFileNameA(nullptr, module, MAX_PATH);
-    const char* name = strrchr(module, '\\');
-    name = name ? name + 1 : module;
-    snprintf(base, size, "%s", name);
-    if (char* dot = strchr(base, '.'))
-        *dot = '\0';
+    DWORD length = GetModuleFileNameA(nullptr, module, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH || !MakeSaverBase(module, base))
+        base[0] = '\0';
 }
 
 // Looks for the data folder and, in it, the data file and the first caption.
 void FindSaverData(SaverData* data) {
     memset(data, 0, sizeof *data);
-    char windows[MAX_PATH];
-    char base[MAX_PATH];
-    if (!GetWindowsDirectoryA(windows, MAX_PATH))
+    char parent[NamePathSize];
+    char base[NamePathSize];
+    UINT length = GetWindowsDirectoryA(parent, NamePathSize);
+    if (length == 0 || length >= NamePathSize || !MakeDataFolderParent(parent))
         return;
-    SaverBase(base, sizeof base);
-    size_t length = strlen(windows);
-    const char* separator = (length > 0 && windows[length - 1] == '\\') ? "" : "\\";
-
-    char parent[MAX_PATH];
-    snprintf(parent, sizeof parent, "%s%sPELLIVAR\\VELTRANE", windows, separator);
+    SaverBase(base);
     char candidate[MAX_PATH];
     snprintf(candidate, sizeof candidate, "%s\\%s", parent, base);
     char folderName[MAX_PATH] = "";
@@ -105,9 +101,9 @@ void FindSaverData(SaverData* data) {
         return;
     snprintf(data->folder, sizeof data->folder, "%s\\%s", parent, folderName);
 
-    char dataFile[MAX_PATH];
-    snprintf(dataFile, sizeof dataFile, "%s\\%s.DAT", data->folder, folderName);
-    if (IsFile(dataFile))
+    char dataFile[NamePathSize];
+    snprintf(dataFile, sizeof dataFile, "%s", data->folder);
+    if (MakeDataFilePath(dataFile) && IsFile(dataFile))
         snprintf(data->dataFile, sizeof data->dataFile, "%s", dataFile);
 
     char pattern[MAX_PATH];

@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include "core/names/target_names.h"
 #include "core/slideshow/folder_choice.h"
 #include "core/slideshow/picture_order.h"
 
@@ -30,9 +32,17 @@ std::string SaverBase() {
         if (longLength > 0 && longLength < MAX_PATH)
             path.assign(longPath, longLength);
     }
-    size_t slash = path.find_last_of('\\');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name.substr(0, name.find('.'));
+    char base[NamePathSize];
+    return MakeSaverBase(path.c_str(), base) ? base : "";
+}
+
+// The data file of a data folder; empty when its path would not fit.
+std::string DataFilePath(const std::string& folder) {
+    char path[NamePathSize];
+    if (folder.size() >= NamePathSize)
+        return "";
+    std::memcpy(path, folder.c_str(), folder.size() + 1);
+    return MakeDataFilePath(path) ? path : "";
 }
 
 // A folder that may be the data folder, with its data file's time.
@@ -40,8 +50,8 @@ FolderCandidate Candidate(const std::string& parent, const std::string& name) {
     FolderCandidate candidate;
     candidate.name = name;
     WIN32_FILE_ATTRIBUTE_DATA file;
-    std::string dataFile = parent + name + "\\" + name + ".DAT";
-    if (GetFileAttributesExA(dataFile.c_str(), GetFileExInfoStandard, &file) &&
+    std::string dataFile = DataFilePath(parent + name);
+    if (!dataFile.empty() && GetFileAttributesExA(dataFile.c_str(), GetFileExInfoStandard, &file) &&
         !(file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         candidate.hasDataFile = true;
         candidate.dataFileTime =
@@ -56,14 +66,11 @@ FolderCandidate Candidate(const std::string& parent, const std::string& name) {
 DataFolder FindDataFolder() {
     DataFolder data;
     data.saverBase = SaverBase();
-    char windows[MAX_PATH];
-    UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    char folders[NamePathSize];
+    UINT length = GetWindowsDirectoryA(folders, NamePathSize);
+    if (length == 0 || length >= NamePathSize || !MakeDataFolderParent(folders))
         return data;
-    std::string parent(windows, length);
-    if (parent.back() != '\\')
-        parent += '\\';
-    parent += "PELLIVAR\\VELTRANE\\";
+    std::string parent = std::string(folders) + "\\";
 
     std::string folderName;
     if (!data.saverBase.empty() && IsDirectory(parent + data.saverBase)) {
@@ -87,7 +94,7 @@ DataFolder FindDataFolder() {
     if (folderName.empty())
         return data;
     data.folder = parent + folderName;
-    data.dataFile = data.folder + "\\" + folderName + ".DAT";
+    data.dataFile = DataFilePath(data.folder);
 
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((data.folder + "\\FILE*.*").c_str(), &found);

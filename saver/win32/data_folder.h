@@ -2,7 +2,8 @@
 // <Windows>\PELLIVAR\VELTRANE\<base>, where <base> is the saver's own file
 // name (in its long form) up to its first dot; when no folder has that name,
 // one named <base>.<anything> (the installer's name had more dots than the
-// saver's), chosen as slideshow/folder_choice.h says. In it: the settings in
+// saver's), chosen as core/slideshow/folder_choice.h says. The names come
+// from the naming rules (core/names/target_names.h). In it: the settings in
 // <folder name>.DAT and the pictures as numbered files FILEnnnn.<extension>.
 #pragma once
 

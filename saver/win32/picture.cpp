@@ -1,15 +1,70 @@
-// Decoding pictures with stb_image.
+// Decoding pictures with stb_image and resampling them with stb_image_resize,
+// both on a counted memory budget.
 #include "saver/win32/picture.h"
 
+#include <windows.h>
+
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "core/slideshow/picture_limits.h"
 #include "core/slideshow/picture_orientation.h"
 
-// The one place that compiles the decoder; only the formats the saver shows.
+namespace veltrane {
+namespace {
+
+// Every block the decoder and the resampler take is counted against
+// PictureDecodeBytesMax; a block beyond it is refused, which both libraries
+// turn into a failed picture. Only the thread that prepares pictures
+// allocates here.
+struct BudgetBlock {
+    size_t size;
+    size_t pad;  // keeps the block's bytes 8-byte aligned
+};
+size_t budgetUsed = 0;
+
+void* BudgetAlloc(size_t size) {
+    if (size > PictureDecodeBytesMax - budgetUsed)
+        return nullptr;
+    BudgetBlock* block =
+        static_cast<BudgetBlock*>(HeapAlloc(GetProcessHeap(), 0, sizeof(BudgetBlock) + size));
+    if (!block)
+        return nullptr;
+    block->size = size;
+    budgetUsed += size;
+    return block + 1;
+}
+
+void BudgetFree(void* bytes) {
+    if (!bytes)
+        return;
+    BudgetBlock* block = static_cast<BudgetBlock*>(bytes) - 1;
+    budgetUsed -= block->size;
+    HeapFree(GetProcessHeap(), 0, block);
+}
+
+void* BudgetRealloc(void* bytes, size_t size) {
+    if (!bytes)
+        return BudgetAlloc(size);
+    BudgetBlock* block = static_cast<BudgetBlock*>(bytes) - 1;
+    if (size > block->size && size - block->size > PictureDecodeBytesMax - budgetUsed)
+        return nullptr;
+    void* moved = HeapReAlloc(GetProcessHeap(), 0, block, sizeof(BudgetBlock) + size);
+    if (!moved)
+        return nullptr;
+    block = static_cast<BudgetBlock*>(moved);
+    budgetUsed = budgetUsed - block->size + size;
+    block->size = size;
+    return block + 1;
+}
+
+}  // namespace
+}  // namespace veltrane
+
+// The one place that compiles the decoder and the resampler; only the
+// formats the saver shows.
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #define STBI_ONLY_JPEG
@@ -17,6 +72,14 @@
 #define STBI_ONLY_GIF
 #define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
+#define STBI_MAX_DIMENSIONS 16384
+#define STBI_MALLOC(size) veltrane::BudgetAlloc(size)
+#define STBI_REALLOC(bytes, size) veltrane::BudgetRealloc(bytes, size)
+#define STBI_FREE(bytes) veltrane::BudgetFree(bytes)
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#define STBIR_MALLOC(size, context) ((void)(context), veltrane::BudgetAlloc(size))
+#define STBIR_FREE(bytes, context) ((void)(context), veltrane::BudgetFree(bytes))
+#define STBIR_ASSERT(condition) ((void)0)
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wconversion"
@@ -26,23 +89,27 @@
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #pragma GCC diagnostic ignored "-Wmisleading-indentation"
 #pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wdouble-promotion"
 #pragma GCC diagnostic ignored "-Wtype-limits"
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#pragma GCC diagnostic ignored "-Wuseless-cast"
+#pragma GCC diagnostic ignored "-Wcast-qual"
+#pragma GCC diagnostic ignored "-Wfloat-conversion"
+#pragma GCC diagnostic ignored "-Wsign-conversion"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #endif
 #include <stb/stb_image.h>
+#include <stb/stb_image_resize.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
 
+static_assert(STBI_MAX_DIMENSIONS == veltrane::PictureSideMax, "the decoder's side limit");
+
 namespace veltrane {
 namespace {
-
-// Pictures larger than PictureSideMax on either side are refused: their
-// pixels alone would need gigabytes; files over PictureFileBytesMax are no
-// pictures the saver shows.
-const int kMaxSide = PictureSideMax;
-const DWORD kMaxFileBytes = PictureFileBytesMax;
 
 bool ReadWholeFile(const char* path, unsigned char** bytes, DWORD* size) {
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -51,15 +118,13 @@ bool ReadWholeFile(const char* path, unsigned char** bytes, DWORD* size) {
         return false;
     DWORD high = 0;
     DWORD low = GetFileSize(file, &high);
-    bool good = low != INVALID_FILE_SIZE && high == 0 && low > 0 && low <= kMaxFileBytes;
-    unsigned char* buffer = good ? static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), 0, low))
-                                 : nullptr;
+    bool good = low != INVALID_FILE_SIZE && high == 0 && low > 0 && low <= PictureFileBytesMax;
+    unsigned char* buffer = good ? static_cast<unsigned char*>(BudgetAlloc(low)) : nullptr;
     DWORD read = 0;
     good = buffer && ReadFile(file, buffer, low, &read, nullptr) && read == low;
     CloseHandle(file);
     if (!good) {
-        if (buffer)
-            HeapFree(GetProcessHeap(), 0, buffer);
+        BudgetFree(buffer);
         return false;
     }
     *bytes = buffer;
@@ -67,69 +132,138 @@ bool ReadWholeFile(const char* path, unsigned char** bytes, DWORD* size) {
     return true;
 }
 
+// The point (u, v) of the upright picture, as fractions of its sides, in the
+// stored picture.
+void StoredPoint(int orientation, double u, double v, double* s, double* t) {
+    switch (orientation) {
+        case 2: *s = 1 - u, *t = v; return;
+        case 3: *s = 1 - u, *t = 1 - v; return;
+        case 4: *s = u, *t = 1 - v; return;
+        case 5: *s = v, *t = u; return;
+        case 6: *s = v, *t = 1 - u; return;
+        case 7: *s = 1 - v, *t = 1 - u; return;
+        case 8: *s = 1 - v, *t = u; return;
+        default: *s = u, *t = v; return;
+    }
+}
+
+// Puts `pixels` (outWidth x outHeight, as stored, the picture's channels)
+// upright into the frame at part.shown, transparent parts over the
+// background.
+void PutUpright(const unsigned char* pixels, const DecodedPicture& picture, int outWidth,
+                int outHeight, const VisiblePart& part, int originX, int originY,
+                unsigned background, const FrameBits& frame) {
+    const int channels = picture.channels;
+    const int shownWidth = part.shown.width, shownHeight = part.shown.height;
+    const PixelWalk walk = OrientedWalk(picture.orientation, outWidth, outHeight);
+    const unsigned backRed = background >> 16 & 0xFF, backGreen = background >> 8 & 0xFF,
+                   backBlue = background & 0xFF;
+    for (int y = 0; y < shownHeight; ++y) {
+        const int frameY = originY + part.shown.y + y;
+        if (frameY < 0 || frameY >= frame.height)
+            continue;
+        uint32_t* to = frame.bits + static_cast<ptrdiff_t>(frameY) * frame.width;
+        const std::ptrdiff_t row = walk.start + y * walk.down;
+        for (int x = 0; x < shownWidth; ++x) {
+            const int frameX = originX + part.shown.x + x;
+            if (frameX < 0 || frameX >= frame.width)
+                continue;
+            const unsigned char* from = pixels + (row + x * walk.across) * channels;
+            unsigned red = from[0], green = from[1], blue = from[2];
+            if (channels == 4) {
+                const unsigned alpha = from[3];
+                red = (red * alpha + backRed * (255 - alpha) + 127) / 255;
+                green = (green * alpha + backGreen * (255 - alpha) + 127) / 255;
+                blue = (blue * alpha + backBlue * (255 - alpha) + 127) / 255;
+            }
+            to[frameX] = red << 16 | green << 8 | blue;
+        }
+    }
+}
+
 }  // namespace
 
-bool LoadPicture(const char* path, unsigned background, Picture* picture) {
-    *picture = Picture{};
+bool DecodePicture(const char* path, DecodedPicture* picture) {
+    *picture = DecodedPicture{};
     unsigned char* bytes = nullptr;
     DWORD size = 0;
     if (!ReadWholeFile(path, &bytes, &size))
         return false;
     int width = 0, height = 0, channels = 0;
     bool sane = stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &channels) &&
-                width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
-    // Four channels, so that every pixel is one 32-bit value as a DIB holds it.
-    stbi_uc* pixels =
-        sane ? stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height, &channels, 4)
-             : nullptr;
+                width > 0 && height > 0 && width <= PictureSideMax && height <= PictureSideMax &&
+                static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= PicturePixelsMax;
+    // Three channels where the picture has no transparency: a quarter less
+    // memory, and nothing to blend.
+    const int wanted = channels == 2 || channels == 4 ? 4 : 3;
+    stbi_uc* pixels = sane ? stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height,
+                                                   &channels, wanted)
+                           : nullptr;
     // A camera's JPEG says how it must be turned to stand upright.
-    PixelWalk walk = OrientedWalk(
-        JpegOrientation(std::string_view(reinterpret_cast<const char*>(bytes), size)), width,
-        height);
-    HeapFree(GetProcessHeap(), 0, bytes);
+    int orientation =
+        pixels ? JpegOrientation(std::string_view(reinterpret_cast<const char*>(bytes), size)) : 1;
+    BudgetFree(bytes);
     if (!pixels)
         return false;
-
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = walk.width;
-    info.bmiHeader.biHeight = -walk.height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) {
-        stbi_image_free(pixels);
-        return false;
-    }
-    // RGBA from the decoder to BGRX for GDI, turned upright and blended over
-    // the background.
-    const unsigned back[3] = {background >> 16 & 0xFF, background >> 8 & 0xFF, background & 0xFF};
-    uint8_t* to = static_cast<uint8_t*>(bits);
-    for (int y = 0; y < walk.height; ++y) {
-        std::ptrdiff_t row = walk.start + y * walk.down;
-        for (int x = 0; x < walk.width; ++x, to += 4) {
-            const stbi_uc* from = pixels + (row + x * walk.across) * 4;
-            unsigned alpha = from[3];
-            to[0] = static_cast<uint8_t>((from[2] * alpha + back[2] * (255 - alpha)) / 255);
-            to[1] = static_cast<uint8_t>((from[1] * alpha + back[1] * (255 - alpha)) / 255);
-            to[2] = static_cast<uint8_t>((from[0] * alpha + back[0] * (255 - alpha)) / 255);
-            to[3] = 0;
-        }
-    }
-    stbi_image_free(pixels);
-    GdiFlush();
-    picture->bitmap = bitmap;
-    picture->width = walk.width;
-    picture->height = walk.height;
+    picture->pixels = pixels;
+    picture->width = width;
+    picture->height = height;
+    picture->channels = wanted;
+    picture->orientation = orientation;
     return true;
 }
 
-void FreePicture(Picture* picture) {
-    if (picture->bitmap)
-        DeleteObject(picture->bitmap);
-    *picture = Picture{};
+void FreeDecoded(DecodedPicture* picture) {
+    if (picture->pixels)
+        stbi_image_free(picture->pixels);
+    *picture = DecodedPicture{};
+}
+
+bool DrawPicture(const DecodedPicture& picture, const VisiblePart& part, int originX, int originY,
+                 unsigned background, const FrameBits& frame) {
+    const int shownWidth = part.shown.width, shownHeight = part.shown.height;
+    if (!picture.pixels || shownWidth <= 0 || shownHeight <= 0)
+        return true;
+    // The region of the stored picture, from two opposite corners.
+    double s0, t0, s1, t1;
+    StoredPoint(picture.orientation, part.left, part.top, &s0, &t0);
+    StoredPoint(picture.orientation, part.right, part.bottom, &s1, &t1);
+    if (s0 > s1)
+        std::swap(s0, s1);
+    if (t0 > t1)
+        std::swap(t0, t1);
+    // Resampled as stored, then turned upright while it goes into the frame.
+    const bool across = picture.orientation >= 5;
+    const int outWidth = across ? shownHeight : shownWidth;
+    const int outHeight = across ? shownWidth : shownHeight;
+    const int channels = picture.channels;
+    // At its own size the picture is copied as it is: a filter would blur it.
+    const bool whole = part.left == 0 && part.top == 0 && part.right == 1 && part.bottom == 1;
+    if (whole && outWidth == picture.width && outHeight == picture.height) {
+        PutUpright(picture.pixels, picture, outWidth, outHeight, part, originX, originY, background,
+                   frame);
+        return true;
+    }
+    unsigned char* scaled = static_cast<unsigned char*>(
+        BudgetAlloc(static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight) *
+                    static_cast<size_t>(channels)));
+    if (!scaled)
+        return false;
+    bool resized =
+        stbir_resize_region(picture.pixels, picture.width, picture.height, 0, scaled, outWidth,
+                            outHeight, 0, STBIR_TYPE_UINT8, channels,
+                            channels == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
+                            STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_FILTER_DEFAULT,
+                            STBIR_COLORSPACE_SRGB, nullptr, static_cast<float>(s0),
+                            static_cast<float>(t0), static_cast<float>(s1),
+                            static_cast<float>(t1)) != 0;
+    if (!resized) {
+        BudgetFree(scaled);
+        return false;
+    }
+    PutUpright(scaled, picture, outWidth, outHeight, part, originX, originY, background, frame);
+    BudgetFree(scaled);
+    return true;
 }
 
 }  // namespace veltrane

@@ -1,23 +1,55 @@
-// A decoded picture as a Windows bitmap: BMP, JPEG, PNG or GIF (its first
-// frame), read by stb_image.
+// A picture file decoded (BMP, JPEG, PNG or GIF, its first frame, by
+// stb_image) and drawn into a frame, resampled once to the size it shows at
+// by stb_image_resize.
+//
+// Decoding keeps the saver's memory bounded: the file's bytes and every
+// buffer of the decoder and the resampler come from one budget of
+// PictureDecodeBytesMax (core/slideshow/picture_limits.h); a picture that
+// needs more, or has more than PicturePixelsMax pixels, is refused. One
+// picture is decoded at a time, on one thread.
 #pragma once
 
-#include <windows.h>
+#include <cstdint>
+
+#include "core/slideshow/picture_fit.h"
 
 namespace veltrane {
 
-struct Picture {
-    HBITMAP bitmap = nullptr;  // 32-bit top-down DIB section, owned
-    int width = 0;
+struct DecodedPicture {
+    unsigned char* pixels = nullptr;  // `channels` bytes a pixel (RGB or RGBA), rows top
+                                      // to bottom, as stored in the file
+    int width = 0;                    // as stored
     int height = 0;
+    int channels = 0;                 // 3, or 4 with transparency
+    int orientation = 1;              // how to turn it upright (picture_orientation.h)
+
+    // The sides of the picture upright.
+    int ShownWidth() const { return orientation >= 5 ? height : width; }
+    int ShownHeight() const { return orientation >= 5 ? width : height; }
 };
 
-// Decodes the picture file at `path`; transparent parts show `background`
-// (0xRRGGBB). False, with nothing to free, when the file cannot be read or
-// decoded (a damaged or unknown picture).
-bool LoadPicture(const char* path, unsigned background, Picture* picture);
+// Decodes the picture file at `path`; false, with nothing to free, when the
+// file cannot be read, is no picture the saver shows, or does not decode
+// within the limits.
+bool DecodePicture(const char* path, DecodedPicture* picture);
 
-// Frees the bitmap and empties the picture.
-void FreePicture(Picture* picture);
+// Frees the pixels and empties the picture.
+void FreeDecoded(DecodedPicture* picture);
+
+// A frame of 32-bit pixels 0x00RRGGBB (a top-down 32-bit DIB), `width`
+// pixels a row.
+struct FrameBits {
+    uint32_t* bits;
+    int width;
+    int height;
+};
+
+// Draws the `part` of the picture upright into the frame, at part.shown
+// moved by (originX, originY), resampled with a windowed filter in sRGB
+// (averaging every source pixel a frame pixel covers: no moire); transparent
+// parts show `background` (0xRRGGBB). False when the resampler lacks memory
+// (the frame is then left as it was there).
+bool DrawPicture(const DecodedPicture& picture, const VisiblePart& part, int originX, int originY,
+                 unsigned background, const FrameBits& frame);
 
 }  // namespace veltrane

@@ -14,6 +14,7 @@
 
 #include "saver/win32/data_folder.h"
 #include "saver/win32/settings_dialog.h"
+#include "saver/win32/show_trace.h"
 #include "saver/win32/slide_window.h"
 #include "saver/win32/user_settings.h"
 #include "core/slideshow/picture_order.h"
@@ -35,6 +36,7 @@ bool AlreadyRunning(const std::string& name) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     using namespace veltrane;
+    StartShowTrace();
     // Only system DLLs, and only from the system folder.
     SetDllDirectoryA("");
     SaverCommand command = ParseSaverCommand(commandLine ? commandLine : "");

@@ -1,64 +1,74 @@
-// The slide show's window and its drawing.
+// The slide show's window: its timing and its drawing. Everything slow (the
+// pictures) is prepared by the worker (slide_worker.h); this thread only
+// answers input, copies prepared frames to the screen and blends two of them
+// in a transition, so that it answers at every moment.
 #include "saver/win32/slide_window.h"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "saver/win32/picture.h"
+#include "saver/win32/slide_frame.h"
+#include "saver/win32/show_trace.h"
+#include "saver/win32/slide_worker.h"
 #include "saver/win32/texts.h"
-#include "core/slideshow/picture_fit.h"
+#include "core/slideshow/pan_zoom.h"
 #include "core/slideshow/picture_order.h"
+#include "core/slideshow/slide_transition.h"
 
 namespace veltrane {
 namespace {
 
 const char kWindowClass[] = "VeltraneSlideShow";
-const UINT_PTR kSlideTimer = 1;
-const UINT_PTR kFadeTimer = 2;
-const UINT kFadeStepMillis = 40;
-const int kFadeSteps = 15;  // 0.6 seconds
+const UINT kFrameReady = WM_APP + 1;
+// Time between two steps of a transition: about 60 a second where the
+// machine keeps up; each step shows where the transition is by the clock.
+const DWORD kStepMillis = 15;
+// How long the worker may take to end with the show before the process
+// ends without it.
+const DWORD kWorkerStopMillis = 100;
 // Pixels the mouse may move before the show ends: the first mouse message
 // and a little jitter of a resting mouse do not end it.
 const int kMouseSlack = 4;
 
 struct Show {
-    const DataFolder* data = nullptr;
     SlideShowSettings settings;
     bool preview = false;
-    std::vector<size_t> order;  // indices into data->pictures
-    size_t nextInOrder = 0;
-    bool anyDecoded = false;   // some picture could be shown
-    bool noPictures = false;   // none can: the message shows
-    Picture current;
-    uint32_t currentNumber = 0;
-    std::vector<RECT> screens;  // monitors in client coordinates
-    // The frame on screen; while fading, the one it comes from and the mix
-    // of the two that each step draws (taken once, when the fade starts).
-    HBITMAP frame = nullptr;
-    HBITMAP previousFrame = nullptr;
-    HBITMAP blendFrame = nullptr;
-    int fadeStep = 0;  // 0: no fade running
+    HWND window = nullptr;
     int width = 0;
     int height = 0;
+    std::vector<RECT> screens;  // monitors in client coordinates
+    size_t pictureCount = 0;
+    // frames[shown] is on the screen (at the start the background alone);
+    // the other one is with the worker or holds the next picture.
+    SlideFrame frames[2];
+    int shown = 0;
+    bool ready = false;       // frames[1 - shown] holds the next picture
+    bool anyShown = false;    // a picture has been on the screen
+    bool anyShownBefore = false;  // ... before the running change
+    double shownSince = 0;    // when frames[shown] was wholly on the screen, ms
+    bool changing = false;    // a transition runs
+    SlideTransition transition = SlideTransition::Fade;
+    double changeStart = 0;
+    // What the window shows, kept for painting.
+    HBITMAP outBitmap = nullptr;
+    HDC outDc = nullptr;
+    HGDIOBJ outOld = nullptr;
+    FrameBits out = {};
     POINT firstMouse = {};
     bool mouseSeen = false;
+    std::vector<ViewColumn> viewColumns;  // scratch of the motion's steps
 };
 
 Show gShow;
 
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty())
-        return {};
-    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                     nullptr, 0);
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
-    return wide;
-}
-
-COLORREF Colour(unsigned rgb) {
-    return RGB(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
+double NowMillis() {
+    static LARGE_INTEGER frequency = {};
+    if (!frequency.QuadPart)
+        QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
 }
 
 BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM origin) {
@@ -69,165 +79,108 @@ BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM origin) {
     return TRUE;
 }
 
-// Loads the next picture in the show's order that decodes; false when none
-// does. A picture that does not decode is passed over.
-bool LoadNextPicture() {
-    size_t count = gShow.order.size();
-    for (size_t tried = 0; tried < count; ++tried) {
-        size_t index = gShow.order[gShow.nextInOrder];
-        gShow.nextInOrder = (gShow.nextInOrder + 1) % count;
-        const PictureFile& file = gShow.data->pictures[index];
-        Picture picture;
-        if (LoadPicture(file.path.c_str(), gShow.settings.background, &picture)) {
-            FreePicture(&gShow.current);
-            gShow.current = picture;
-            gShow.currentNumber = file.number;
-            gShow.anyDecoded = true;
-            return true;
+void Present() {
+    HDC dc = GetDC(gShow.window);
+    BitBlt(dc, 0, 0, gShow.width, gShow.height, gShow.outDc, 0, 0, SRCCOPY);
+    ReleaseDC(gShow.window, dc);
+}
+
+void ShowStill() {
+    ComposeStill(gShow.frames[gShow.shown], gShow.out);
+    Present();
+}
+
+bool Moving() {
+    return gShow.settings.motion == SlideMotion::PanZoom && gShow.frames[0].moving.bits;
+}
+
+// Draws the part of a moving frame that shows now into its pixels. A
+// picture moves from the start of its change in to the end of its change
+// out.
+void Move(SlideFrame* frame, double now) {
+    const double span = gShow.settings.seconds * 1000.0 +
+                        2.0 * TransitionMillis(gShow.settings.transition);
+    const PanZoomRect view = PanZoomView((now - frame->motionStart) / span, frame->turn,
+                                         frame->moving.width, frame->moving.height);
+    DrawView(frame->moving.bits, frame->moving.width, frame->moving.height, view,
+             frame->pixels.bits, frame->pixels.width, frame->pixels.height, &gShow.viewColumns);
+}
+
+void PrepareNext() {
+    gShow.ready = false;
+    PrepareNextSlide(&gShow.frames[1 - gShow.shown]);
+}
+
+void FinishChange(double now) {
+    gShow.changing = false;
+    gShow.shown = 1 - gShow.shown;
+    gShow.shownSince = now;
+    TraceShow("shown", gShow.frames[gShow.shown].number);
+    ShowStill();
+    // With one picture there is nothing to change to.
+    if (gShow.pictureCount > 1)
+        PrepareNext();
+}
+
+// Does what is due now; returns the milliseconds until something is due
+// again, INFINITE when only a message can bring something.
+DWORD Tick() {
+    double now = NowMillis();
+    const bool moving = Moving();
+    if (gShow.changing) {
+        double duration = TransitionMillis(gShow.transition);
+        double progress = duration > 0 ? (now - gShow.changeStart) / duration : 1;
+        if (progress < 1) {
+            if (moving) {
+                if (gShow.anyShownBefore)
+                    Move(&gShow.frames[gShow.shown], now);
+                Move(&gShow.frames[1 - gShow.shown], now);
+            }
+            ComposeStep(gShow.transition, gShow.frames[gShow.shown],
+                        gShow.frames[1 - gShow.shown], progress, gShow.out);
+            Present();
+            TraceShow("step", 1);
+            return kStepMillis;
         }
+        FinishChange(now);
     }
-    return false;
-}
-
-void DrawCentredText(HDC dc, const RECT& screen, const std::wstring& text, int lineHeight,
-                     bool atBottom) {
-    HFONT font = CreateFontW(-lineHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    int margin = (screen.right - screen.left) / 20;
-    RECT area = {screen.left + margin, 0, screen.right - margin, 0};
-    DrawTextW(dc, text.c_str(), -1, &area, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
-    int textHeight = area.bottom - area.top;
-    area.left = screen.left + margin;
-    area.right = screen.right - margin;
-    area.top = atBottom ? screen.bottom - textHeight - lineHeight
-                        : (screen.top + screen.bottom - textHeight) / 2;
-    area.bottom = area.top + textHeight;
-    SetBkMode(dc, TRANSPARENT);
-    // A dark shadow keeps white text readable on a light picture.
-    RECT shadow = area;
-    OffsetRect(&shadow, 2, 2);
-    SetTextColor(dc, RGB(0, 0, 0));
-    DrawTextW(dc, text.c_str(), -1, &shadow, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
-    SetTextColor(dc, RGB(255, 255, 255));
-    DrawTextW(dc, text.c_str(), -1, &area, DT_CENTER | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, oldFont);
-    DeleteObject(font);
-}
-
-// Draws what the show shows now into a new bitmap of the window's size.
-HBITMAP ComposeFrame(HDC reference) {
-    HDC dc = CreateCompatibleDC(reference);
-    HBITMAP bitmap = CreateCompatibleBitmap(reference, gShow.width, gShow.height);
-    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    RECT all = {0, 0, gShow.width, gShow.height};
-    HBRUSH brush = CreateSolidBrush(Colour(gShow.settings.background));
-    FillRect(dc, &all, brush);
-    DeleteObject(brush);
-    for (const RECT& screen : gShow.screens) {
-        int screenWidth = screen.right - screen.left;
-        int screenHeight = screen.bottom - screen.top;
-        int lineHeight = screenHeight / 30 > 8 ? screenHeight / 30 : 8;
-        if (gShow.noPictures) {
-            DrawCentredText(dc, screen, CurrentTexts().noPictures, lineHeight, false);
-            continue;
-        }
-        if (!gShow.current.bitmap)
-            continue;
-        PictureRect place =
-            FitPicture(gShow.settings.fit, gShow.current.width, gShow.current.height,
-                                 screenWidth, screenHeight);
-        HRGN clip = CreateRectRgnIndirect(&screen);
-        SelectClipRgn(dc, clip);
-        HDC pictureDc = CreateCompatibleDC(reference);
-        HGDIOBJ oldPicture = SelectObject(pictureDc, gShow.current.bitmap);
-        SetStretchBltMode(dc, HALFTONE);
-        SetBrushOrgEx(dc, 0, 0, nullptr);
-        StretchBlt(dc, screen.left + place.x, screen.top + place.y, place.width, place.height,
-                   pictureDc, 0, 0, gShow.current.width, gShow.current.height, SRCCOPY);
-        SelectObject(pictureDc, oldPicture);
-        DeleteDC(pictureDc);
-        auto caption = gShow.settings.captions.find(gShow.currentNumber);
-        if (caption != gShow.settings.captions.end() && !caption->second.empty() &&
-            !gShow.preview)
-            DrawCentredText(dc, screen, Wide(caption->second), lineHeight, true);
-        SelectClipRgn(dc, nullptr);
-        DeleteObject(clip);
+    if (moving && gShow.anyShown) {
+        Move(&gShow.frames[gShow.shown], now);
+        ShowStill();
+        TraceShow("step", 2);
     }
-    SelectObject(dc, oldBitmap);
-    DeleteDC(dc);
-    return bitmap;
-}
-
-void Paint(HWND window) {
-    PAINTSTRUCT paint;
-    HDC screen = BeginPaint(window, &paint);
-    if (!gShow.frame)
-        gShow.frame = ComposeFrame(screen);
-    HDC dc = CreateCompatibleDC(screen);
-    if (gShow.fadeStep > 0 && gShow.previousFrame && gShow.blendFrame) {
-        // The new frame over the old one, more opaque with every step.
-        HDC blend = CreateCompatibleDC(screen);
-        HGDIOBJ oldMixed = SelectObject(blend, gShow.blendFrame);
-        HGDIOBJ oldFrame = SelectObject(dc, gShow.previousFrame);
-        BitBlt(blend, 0, 0, gShow.width, gShow.height, dc, 0, 0, SRCCOPY);
-        SelectObject(dc, gShow.frame);
-        BLENDFUNCTION function = {AC_SRC_OVER, 0,
-                                  static_cast<BYTE>(gShow.fadeStep * 255 / kFadeSteps), 0};
-        AlphaBlend(blend, 0, 0, gShow.width, gShow.height, dc, 0, 0, gShow.width, gShow.height,
-                   function);
-        BitBlt(screen, 0, 0, gShow.width, gShow.height, blend, 0, 0, SRCCOPY);
-        SelectObject(dc, oldFrame);
-        SelectObject(blend, oldMixed);
-        DeleteDC(blend);
-    } else {
-        HGDIOBJ oldFrame = SelectObject(dc, gShow.frame);
-        BitBlt(screen, 0, 0, gShow.width, gShow.height, dc, 0, 0, SRCCOPY);
-        SelectObject(dc, oldFrame);
+    // A picture's time runs from when it is wholly on the screen.
+    double due = gShow.shownSince + gShow.settings.seconds * 1000.0;
+    if (!gShow.ready || (gShow.anyShown && now < due)) {
+        DWORD untilDue = gShow.ready ? static_cast<DWORD>(due - now) + 1 : INFINITE;
+        return moving && gShow.anyShown && untilDue > kStepMillis ? kStepMillis : untilDue;
     }
-    DeleteDC(dc);
-    EndPaint(window, &paint);
+    // The first picture fades in from the background whatever the
+    // transition; the rest change as set.
+    gShow.transition = gShow.anyShown ? gShow.settings.transition : SlideTransition::Fade;
+    gShow.anyShownBefore = gShow.anyShown;
+    gShow.anyShown = true;
+    gShow.changing = true;
+    gShow.changeStart = now;
+    gShow.frames[1 - gShow.shown].motionStart = now;
+    TraceShow("change", gShow.frames[1 - gShow.shown].number);
+    return 0;
 }
 
-void StartSlideTimer(HWND window) {
-    SetTimer(window, kSlideTimer, static_cast<UINT>(gShow.settings.seconds) * 1000u, nullptr);
-}
-
-void FinishFade(HWND window) {
-    KillTimer(window, kFadeTimer);
-    gShow.fadeStep = 0;
-    if (gShow.previousFrame)
-        DeleteObject(gShow.previousFrame);
-    if (gShow.blendFrame)
-        DeleteObject(gShow.blendFrame);
-    gShow.previousFrame = nullptr;
-    gShow.blendFrame = nullptr;
-}
-
-void NextSlide(HWND window) {
-    if (gShow.order.size() < 2 || !LoadNextPicture())
+void FrameReady(bool ready) {
+    if (ready) {
+        gShow.ready = true;
         return;
-    FinishFade(window);
-    HDC screen = GetDC(window);
-    HBITMAP next = ComposeFrame(screen);
-    // A fade needs a third frame for its steps; without the memory for it
-    // the show cuts.
-    if (gShow.settings.transition == SlideTransition::Fade && gShow.frame && next)
-        gShow.blendFrame = CreateCompatibleBitmap(screen, gShow.width, gShow.height);
-    ReleaseDC(window, screen);
-    if (gShow.blendFrame) {
-        gShow.previousFrame = gShow.frame;
-        gShow.fadeStep = 1;
-        // The picture's time starts when the fade is over, so that a slow
-        // fade never eats it up.
-        KillTimer(window, kSlideTimer);
-        SetTimer(window, kFadeTimer, kFadeStepMillis, nullptr);
-    } else if (gShow.frame) {
-        DeleteObject(gShow.frame);
     }
-    gShow.frame = next;
-    InvalidateRect(window, nullptr, FALSE);
+    // No picture of the show decodes: before the first one, say so; later
+    // (the files went away) the last picture stays.
+    if (!gShow.anyShown) {
+        SlideFrame& frame = gShow.frames[gShow.shown];
+        ClearFrame(&frame, gShow.settings.background);
+        for (size_t i = 0; i < gShow.screens.size(); ++i)
+            DrawCaption(&frame, i, gShow.screens[i], CurrentTexts().noPictures, false);
+        ShowStill();
+    }
 }
 
 bool EndsShow(UINT message) {
@@ -246,29 +199,23 @@ bool EndsShow(UINT message) {
 
 LRESULT CALLBACK ShowWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!gShow.preview && EndsShow(message)) {
+        TraceShow("end", message);
         DestroyWindow(window);
         return 0;
     }
     switch (message) {
-        case WM_CREATE:
-            StartSlideTimer(window);
-            return 0;
-        case WM_TIMER:
-            if (wParam == kSlideTimer) {
-                NextSlide(window);
-            } else if (wParam == kFadeTimer) {
-                if (++gShow.fadeStep > kFadeSteps) {
-                    FinishFade(window);
-                    StartSlideTimer(window);
-                }
-                InvalidateRect(window, nullptr, FALSE);
-            }
+        case kFrameReady:
+            FrameReady(wParam != 0);
             return 0;
         case WM_ERASEBKGND:
             return 1;
-        case WM_PAINT:
-            Paint(window);
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            BitBlt(dc, 0, 0, gShow.width, gShow.height, gShow.outDc, 0, 0, SRCCOPY);
+            EndPaint(window, &paint);
             return 0;
+        }
         case WM_SETCURSOR:
             if (!gShow.preview) {
                 SetCursor(nullptr);
@@ -283,6 +230,7 @@ LRESULT CALLBACK ShowWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
                     gShow.mouseSeen = true;
                 } else if (std::abs(at.x - gShow.firstMouse.x) > kMouseSlack ||
                            std::abs(at.y - gShow.firstMouse.y) > kMouseSlack) {
+                    TraceShow("end", message);
                     DestroyWindow(window);
                 }
             }
@@ -291,6 +239,7 @@ LRESULT CALLBACK ShowWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             // Another program took the screen: the show ends, as screen
             // savers do.
             if (!gShow.preview && !wParam) {
+                TraceShow("end", message);
                 DestroyWindow(window);
                 return 0;
             }
@@ -302,33 +251,47 @@ LRESULT CALLBACK ShowWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
                 return 0;
             break;
         case WM_DESTROY:
-            KillTimer(window, kSlideTimer);
-            KillTimer(window, kFadeTimer);
             PostQuitMessage(0);
             return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void StartShow(const DataFolder& data, const SlideShowSettings& settings,
-               bool preview) {
-    gShow.data = &data;
-    gShow.settings = settings;
-    gShow.preview = preview;
-    uint64_t seed = static_cast<uint64_t>(GetTickCount()) << 32 | GetCurrentProcessId();
-    gShow.order = ShowOrder(settings.order, data.pictures.size(), seed);
-    gShow.noPictures = gShow.order.empty() || !LoadNextPicture();
+// The frames and what the window shows, all of the window's size, filled
+// with the background: the window shows that at once.
+bool MakeFrames() {
+    for (SlideFrame& frame : gShow.frames) {
+        if (!CreateSlideFrame(gShow.width, gShow.height, gShow.screens,
+                              gShow.settings.motion == SlideMotion::PanZoom, &frame))
+            return false;
+        ClearFrame(&frame, gShow.settings.background);
+    }
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = gShow.width;
+    info.bmiHeader.biHeight = -gShow.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    gShow.outBitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    gShow.outDc = CreateCompatibleDC(nullptr);
+    if (!gShow.outBitmap || !gShow.outDc)
+        return false;
+    gShow.outOld = SelectObject(gShow.outDc, gShow.outBitmap);
+    gShow.out = {static_cast<uint32_t*>(bits), gShow.width, gShow.height};
+    ComposeStill(gShow.frames[0], gShow.out);
+    return true;
 }
 
-void EndShow() {
-    FreePicture(&gShow.current);
-    if (gShow.frame)
-        DeleteObject(gShow.frame);
-    if (gShow.previousFrame)
-        DeleteObject(gShow.previousFrame);
-    if (gShow.blendFrame)
-        DeleteObject(gShow.blendFrame);
-    gShow = Show{};
+void FreeFrames() {
+    if (gShow.outDc) {
+        SelectObject(gShow.outDc, gShow.outOld);
+        DeleteDC(gShow.outDc);
+    }
+    if (gShow.outBitmap)
+        DeleteObject(gShow.outBitmap);
+    for (SlideFrame& frame : gShow.frames) FreeSlideFrame(&frame);
 }
 
 bool RegisterShowClass(HINSTANCE instance) {
@@ -340,13 +303,44 @@ bool RegisterShowClass(HINSTANCE instance) {
     return RegisterClassA(&windowClass) != 0;
 }
 
-int RunMessages() {
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
+// Starts the worker on the show's pictures (or says at once that there are
+// none) and runs the window's messages and the show's clock until the
+// window goes; returns the exit code.
+int RunShow(const DataFolder& data) {
+    gShow.pictureCount = data.pictures.size();
+    SlideWorkerSetup setup = {gShow.window, kFrameReady, &data, gShow.settings, {},
+                              gShow.screens, !gShow.preview};
+    uint64_t seed = static_cast<uint64_t>(GetTickCount()) << 32 | GetCurrentProcessId();
+    setup.order = ShowOrder(gShow.settings.order, data.pictures.size(), seed);
+    if (setup.order.empty() || !StartSlideWorker(setup))
+        FrameReady(false);
+    else
+        PrepareNext();
+    int code = 0;
+    for (;;) {
+        DWORD wait = Tick();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_ALLINPUT);
+        MSG message;
+        bool quit = false;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                code = static_cast<int>(message.wParam);
+                quit = true;
+                break;
+            }
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        if (quit)
+            break;
     }
-    return 0;
+    WriteShowTrace();
+    // A picture being decoded cannot be stopped half way; the window is
+    // gone, so the process ends without waiting for it.
+    if (!StopSlideWorker(kWorkerStopMillis))
+        TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    FreeFrames();
+    return code;
 }
 
 }  // namespace
@@ -355,27 +349,31 @@ int RunFullScreen(HINSTANCE instance, const DataFolder& data,
                   const SlideShowSettings& settings) {
     if (!RegisterShowClass(instance))
         return 1;
-    StartShow(data, settings, false);
+    gShow.settings = settings;
     POINT origin = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)};
     gShow.width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
     gShow.height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
     EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&origin));
     if (gShow.screens.empty())
         gShow.screens.push_back({0, 0, gShow.width, gShow.height});
-    HWND window = CreateWindowExA(WS_EX_TOPMOST, kWindowClass, "Veltrane", WS_POPUP, origin.x,
-                                  origin.y, gShow.width, gShow.height, nullptr, nullptr, instance,
-                                  nullptr);
-    if (!window) {
-        EndShow();
+    if (!MakeFrames()) {
+        FreeFrames();
+        return 1;
+    }
+    gShow.window = CreateWindowExA(WS_EX_TOPMOST, kWindowClass, "Veltrane", WS_POPUP, origin.x,
+                                   origin.y, gShow.width, gShow.height, nullptr, nullptr,
+                                   instance, nullptr);
+    if (!gShow.window) {
+        FreeFrames();
         return 1;
     }
     ShowCursor(FALSE);
-    ShowWindow(window, SW_SHOW);
-    SetForegroundWindow(window);
-    UpdateWindow(window);
-    int code = RunMessages();
+    ShowWindow(gShow.window, SW_SHOW);
+    SetForegroundWindow(gShow.window);
+    UpdateWindow(gShow.window);
+    TraceShow("black", 0);
+    int code = RunShow(data);
     ShowCursor(TRUE);
-    EndShow();
     return code;
 }
 
@@ -383,21 +381,24 @@ int RunPreview(HINSTANCE instance, HWND parent, const DataFolder& data,
                const SlideShowSettings& settings) {
     if (!IsWindow(parent) || !RegisterShowClass(instance))
         return 1;
-    StartShow(data, settings, true);
+    gShow.settings = settings;
+    gShow.preview = true;
     RECT area;
     GetClientRect(parent, &area);
-    gShow.width = area.right;
-    gShow.height = area.bottom;
-    gShow.screens.push_back(area);
-    HWND window = CreateWindowExA(0, kWindowClass, "Veltrane", WS_CHILD | WS_VISIBLE, 0, 0,
-                                  gShow.width, gShow.height, parent, nullptr, instance, nullptr);
-    if (!window) {
-        EndShow();
+    gShow.width = area.right > 0 ? area.right : 1;
+    gShow.height = area.bottom > 0 ? area.bottom : 1;
+    gShow.screens.push_back({0, 0, gShow.width, gShow.height});
+    if (!MakeFrames()) {
+        FreeFrames();
         return 1;
     }
-    int code = RunMessages();
-    EndShow();
-    return code;
+    gShow.window = CreateWindowExA(0, kWindowClass, "Veltrane", WS_CHILD | WS_VISIBLE, 0, 0,
+                                   gShow.width, gShow.height, parent, nullptr, instance, nullptr);
+    if (!gShow.window) {
+        FreeFrames();
+        return 1;
+    }
+    return RunShow(data);
 }
 
 }  // namespace veltrane

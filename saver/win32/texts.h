@@ -10,6 +10,12 @@ struct Texts {
     const wchar_t* orderLabel;
     const wchar_t* orderPacked;
     const wchar_t* orderShuffled;
+    const wchar_t* fitLabel;
+    const wchar_t* fits[3];          // as SlideFit: fit, fill, centre
+    const wchar_t* transitionLabel;
+    const wchar_t* transitions[4];   // as SlideTransition: fade, cut, slide, wipe
+    const wchar_t* motionLabel;
+    const wchar_t* motions[2];       // as SlideMotion: none, pan-zoom
     const wchar_t* ok;
     const wchar_t* cancel;
     const wchar_t* secondsRange;     // shown when the seconds are out of range

@@ -12,6 +12,22 @@ std::string KeyPath(const std::string& saverBase) {
     return "Software\\Veltrane\\" + saverBase;
 }
 
+// The text of a REG_SZ value, "" when it is missing or of another type.
+std::string ReadName(HKEY key, const char* name) {
+    char text[32] = {};
+    DWORD type = 0, size = sizeof text - 1;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return {};
+    return text;
+}
+
+bool StoreName(HKEY key, const char* name, const char* value) {
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                          static_cast<DWORD>(std::strlen(value) + 1)) == ERROR_SUCCESS;
+}
+
 }  // namespace
 
 void ApplyUserSettings(const std::string& saverBase, SlideShowSettings* settings) {
@@ -25,27 +41,26 @@ void ApplyUserSettings(const std::string& saverBase, SlideShowSettings* settings
         type == REG_DWORD && seconds >= SlideSecondsMin &&
         seconds <= SlideSecondsMax)
         settings->seconds = static_cast<int>(seconds);
-    char order[16] = {};
-    size = sizeof order - 1;
-    if (RegQueryValueExA(key, "Order", nullptr, &type, reinterpret_cast<BYTE*>(order), &size) ==
-            ERROR_SUCCESS &&
-        type == REG_SZ)
-        (void)ParseSlideOrder(order, &settings->order);
+    (void)ParseSlideOrder(ReadName(key, "Order"), &settings->order);
+    (void)ParseSlideFit(ReadName(key, "Fit"), &settings->fit);
+    (void)ParseSlideTransition(ReadName(key, "Transition"), &settings->transition);
+    (void)ParseSlideMotion(ReadName(key, "Motion"), &settings->motion);
     RegCloseKey(key);
 }
 
-bool StoreUserSettings(const std::string& saverBase, int seconds, SlideOrder order) {
+bool StoreUserSettings(const std::string& saverBase, const SlideShowSettings& choices) {
     HKEY key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, KeyPath(saverBase).c_str(), 0, nullptr, 0, KEY_WRITE,
                         nullptr, &key, nullptr) != ERROR_SUCCESS)
         return false;
-    DWORD value = static_cast<DWORD>(seconds);
-    const char* orderName = SlideOrderName(order);
+    DWORD value = static_cast<DWORD>(choices.seconds);
     bool stored =
         RegSetValueExA(key, "Seconds", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
                        sizeof value) == ERROR_SUCCESS &&
-        RegSetValueExA(key, "Order", 0, REG_SZ, reinterpret_cast<const BYTE*>(orderName),
-                       static_cast<DWORD>(std::strlen(orderName) + 1)) == ERROR_SUCCESS;
+        StoreName(key, "Order", SlideOrderName(choices.order)) &&
+        StoreName(key, "Fit", SlideFitName(choices.fit)) &&
+        StoreName(key, "Transition", SlideTransitionName(choices.transition)) &&
+        StoreName(key, "Motion", SlideMotionName(choices.motion));
     RegCloseKey(key);
     return stored;
 }

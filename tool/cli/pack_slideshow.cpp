@@ -11,12 +11,14 @@
 #include "tool/cli/arguments.h"
 #include "tool/cli/commands.h"
 #include "tool/cli/console.h"
+#include "tool/cli/slideshow_pictures.h"
 #include "tool/hostos/file_names.h"
 #include "tool/hostos/folder.h"
 #include "tool/package/mapped_file.h"
 #include "tool/package/pack_checks.h"
 #include "tool/package/project_file.h"
 #include "core/slideshow/picture_kind.h"
+#include "core/slideshow/picture_limits.h"
 #include "core/slideshow/slideshow_settings.h"
 
 namespace veltrane {
@@ -81,8 +83,24 @@ struct SlideShowOptions {
     std::vector<Picture> pictures;
     std::vector<std::string> passOn;
     uint32_t firstNumber = 0;
+    PictureOptions pictureOptions;
+    unsigned jobs = 0;
+    bool force = false;
+    bool quiet = false;
     bool help = false;
 };
+
+// "WIDTHxHEIGHT", each side 1 to PictureSideMax.
+std::optional<ScreenSize> ParseScreenSize(const std::string& text) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return std::nullopt;
+    auto width = ParseNumber(text.substr(0, x), 1, PictureSideMax);
+    auto height = ParseNumber(text.substr(x + 1), 1, PictureSideMax);
+    if (!width || !height)
+        return std::nullopt;
+    return ScreenSize{static_cast<int>(*width), static_cast<int>(*height)};
+}
 
 // Says so when the settings file cannot keep a caption as given.
 void WarnOfChangedCaption(const Picture& picture) {
@@ -100,7 +118,8 @@ Result<SlideShowOptions> ReadSlideShowOptions(const std::vector<std::string>& ar
         {"slideshow", 0, false},  {"saver", 0, true},      {"seconds", 0, true},
         {"order", 0, true},       {"fit", 0, true},        {"background", 0, true},
         {"transition", 0, true},  {"caption", 0, true},    {"jobs", 'j', true},
-        {"force", 0, false},      {"dry-run", 'n', false}};
+        {"force", 0, false},      {"dry-run", 'n', false},  {"shrink", 0, true},
+        {"quality", 0, true}};
     auto scanned = ScanArguments(args, specs);
     if (!scanned)
         return Fail(scanned.error);
@@ -110,6 +129,7 @@ Result<SlideShowOptions> ReadSlideShowOptions(const std::vector<std::string>& ar
     std::optional<std::string> pendingCaption;
     uint32_t& firstNumber = o.firstNumber;
     bool seen[6] = {};
+    bool seenQuality = false;
     for (const Argument& a : *scanned) {
         if (!a.isOption) {
             o.pictures.push_back({a.value, pendingCaption});
@@ -122,6 +142,24 @@ Result<SlideShowOptions> ReadSlideShowOptions(const std::vector<std::string>& ar
         }
         if (a.name == "slideshow")
             continue;
+        if (a.name == "shrink" || a.name == "quality") {
+            PictureOptions& pictures = o.pictureOptions;
+            if (a.name == "shrink" ? pictures.screen.has_value() : seenQuality)
+                return Fail("option --" + a.name + " given twice");
+            if (a.name == "shrink") {
+                pictures.screen = ParseScreenSize(a.value);
+                if (!pictures.screen)
+                    return Fail("--shrink must be a screen size WIDTHxHEIGHT such as 2560x1440, "
+                                "not \"" + a.value + "\"");
+            } else {
+                auto n = ParseNumber(a.value, PictureQualityMin, PictureQualityMax);
+                if (!n)
+                    return Fail("--quality must be a number from 1 to 100");
+                pictures.quality = static_cast<int>(*n);
+                seenQuality = true;
+            }
+            continue;
+        }
         if (a.name == "caption") {
             if (pendingCaption)
                 return Fail("--caption given twice for one picture");
@@ -134,6 +172,12 @@ Result<SlideShowOptions> ReadSlideShowOptions(const std::vector<std::string>& ar
             if (a.name == names[i])
                 slot = i;
         if (slot < 0) {
+            if (a.name == "force")
+                o.force = true;
+            if (a.name == "quiet")
+                o.quiet = true;
+            if (a.name == "jobs")
+                o.jobs = static_cast<unsigned>(ParseNumber(a.value, 1, 1024).value_or(0));
             if (a.name == "first-number") {
                 auto n = ParseNumber(a.value, 0, 65535);
                 if (!n)
@@ -180,6 +224,7 @@ Result<SlideShowOptions> ReadSlideShowOptions(const std::vector<std::string>& ar
         return Fail("--caption must come before the picture it belongs to");
     if (o.pictures.empty())
         return Fail("no pictures given");
+    o.pictureOptions.fit = settings.fit;
     // A caption belongs to the number of its picture's file.
     for (size_t i = 0; i < o.pictures.size(); ++i)
         if (o.pictures[i].caption) {
@@ -187,27 +232,6 @@ Result<SlideShowOptions> ReadSlideShowOptions(const std::vector<std::string>& ar
             WarnOfChangedCaption(o.pictures[i]);
         }
     return Result<SlideShowOptions>::Ok(std::move(o));
-}
-
-// The extension of every picture after its kind; fails naming a picture the
-// saver cannot show.
-Result<std::vector<std::string>> PictureExtensions(const std::vector<Picture>& pictures) {
-    std::vector<std::string> extensions;
-    for (const Picture& picture : pictures) {
-        // Opened as pack opens every input, so that a missing picture or a
-        // folder says why.
-        auto file = MappedFile::Open(PathFromUtf8(picture.path));
-        if (!file)
-            return Fail(file.error);
-        const std::span<const uint8_t> bytes =
-            file->Bytes().first(std::min<size_t>(32, file->Size()));
-        PictureKind kind = SniffPicture(
-            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        if (kind == PictureKind::Unknown)
-            return Fail(picture.path + ": not a BMP, JPEG, PNG or GIF picture");
-        extensions.push_back(PictureExtension(kind));
-    }
-    return Result<std::vector<std::string>>::Ok(std::move(extensions));
 }
 
 }  // namespace
@@ -220,16 +244,21 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
         std::fputs(PackUsage, stdout);
         return ExitOk;
     }
-    auto extensions = PictureExtensions(options->pictures);
-    if (!extensions) {
-        PrintError(extensions.error);
+    std::vector<std::string> paths;
+    for (const Picture& picture : options->pictures)
+        paths.push_back(picture.path);
+    SlideShowPictures pictures;
+    if (Status s = pictures.Prepare(paths, options->pictureOptions, options->force,
+                                    options->quiet, options->jobs);
+        !s) {
+        PrintError(s.error);
         return ExitDamaged;
     }
     // The settings name the show's pictures, so that the saver leaves out
     // numbered files that an earlier install left in the folder.
-    for (size_t i = 0; i < extensions->size(); ++i)
+    for (size_t i = 0; i < paths.size(); ++i)
         options->settings.pictures[options->firstNumber + static_cast<uint32_t>(i)] =
-            (*extensions)[i];
+            pictures.Pictures()[i].extension;
     const std::optional<std::string>& saver = options->saver;
     fs::path saverPath = saver ? PathFromUtf8(*saver) : FindSaver(context);
     std::error_code error;
@@ -253,11 +282,16 @@ int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& co
     packArgs.push_back(asFile(Utf8Path(saverPath)));
     const std::string settingsArg = asFile(Utf8Path(settingsFile.Path()));
     packArgs.push_back(settingsArg);
-    for (size_t i = 0; i < options->pictures.size(); ++i) {
-        packArgs.push_back("--ext=" + (*extensions)[i]);
-        packArgs.push_back(asFile(options->pictures[i].path));
+    InputLabels labels = {{settingsArg, "(the slide show's settings)"}};
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const SlideShowPicture& picture = pictures.Pictures()[i];
+        const std::string path = asFile(Utf8Path(picture.path));
+        packArgs.push_back("--ext=" + picture.extension);
+        packArgs.push_back(path);
+        if (picture.made)
+            labels[path] = paths[i] + " (scaled down)";
     }
-    return RunPack(packArgs, context, {{settingsArg, "(the slide show's settings)"}});
+    return RunPack(packArgs, context, labels);
 }
 
 }  // namespace veltrane

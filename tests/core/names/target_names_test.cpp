@@ -39,6 +39,56 @@ TEST(NamingRules, NamesFollowTheInstallersPath) {
     }
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The installed saver, at its target path, looks where the installer put its
+// data: the folder <parent>\<saver base> or <parent>\<saver base>.<anything>,
+// and in it the data file the installer wrote. An installer whose file name
+// has no '.' while a folder above it has one (C:\My.Dir\setup) puts its data
+// under that folder's name, where no saver looks; pack makes no such name.
+TEST(NamingRules, TheInstalledSaverFindsItsDataFolder) {
+    for (const naming::InstallerCase& c : naming::InstallerCases) {
+        if (!c.saverTarget || !c.dataFolder || !c.dataFile)
+            continue;
+        const std::string module = c.modulePath;
+        if (module.find('.', module.rfind('\\') + 1) == std::string::npos &&
+            module.find('.') != std::string::npos)
+            continue;
+        SCOPED_TRACE(c.modulePath);
+        char parent[NamePathSize];
+        std::strcpy(parent, c.windowsDirectory);
+        ASSERT_TRUE(MakeDataFolderParent(parent));
+        char base[NamePathSize];
+        ASSERT_TRUE(MakeSaverBase(c.saverTarget, base));
+        const std::string exact = Lower(std::string(parent) + "\\" + base);
+        const std::string folder = Lower(c.dataFolder);
+        EXPECT_TRUE(folder == exact || folder.rfind(exact + ".", 0) == 0) << folder << " vs " << exact;
+        char dataFile[NamePathSize];
+        std::strcpy(dataFile, c.dataFolder);
+        ExpectNamed(MakeDataFilePath(dataFile), dataFile, c.dataFile);
+    }
+}
+
+TEST(NamingRules, SaverLookupRefusesWhatDoesNotFit) {
+    char path[NamePathSize];
+    std::strcpy(path, naming::LongWindowsDirectory.c_str());
+    path[NamePathSize - 12] = 0;  // room for the separator, not for both levels
+    EXPECT_EQ(MakeDataFolderParent(path), 0);
+    const std::string full(NamePathSize - 1, 'd');
+    std::strcpy(path, full.c_str());
+    EXPECT_EQ(MakeDataFilePath(path), 0);
+    char base[NamePathSize];
+    EXPECT_TRUE(MakeSaverBase("C:\\WINDOWS\\SEA.SCR", base));
+    EXPECT_STREQ(base, "SEA");
+    EXPECT_TRUE(MakeSaverBase("SOMMER", base));
+    EXPECT_STREQ(base, "SOMMER");
+}
+
 TEST(NamingRules, EachLevelOfTheDataFolderIsReportedAsItIsReached) {
     levelsReached.clear();
     char path[NamePathSize] = "C:\\WINDOWS";

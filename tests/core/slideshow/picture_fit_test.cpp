@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace veltrane {
 namespace {
 
@@ -13,23 +15,38 @@ TEST(PictureFit, PlacesEveryFit) {
         PictureRect expected;
     };
     const Case cases[] = {
-        // A wide picture on a 4:3 screen: bands above and below, or sides cut.
-        {SlideFit::Fit, 200, 100, 1024, 768, {0, 128, 1024, 512}},
-        {SlideFit::Fill, 200, 100, 1024, 768, {-256, 0, 1536, 768}},
-        // A tall picture: bands left and right, or top and bottom cut.
-        {SlideFit::Fit, 100, 200, 1024, 768, {320, 0, 384, 768}},
-        {SlideFit::Fill, 100, 200, 1024, 768, {0, -640, 1024, 2048}},
+        // A wide picture on a 4:3 screen: bands above and below; too wide
+        // to fill without losing a third of it, so fill fits too.
+        {SlideFit::Fit, 2000, 1000, 1024, 768, {0, 128, 1024, 512}},
+        {SlideFit::Fill, 2000, 1000, 1024, 768, {0, 128, 1024, 512}},
+        // A 3:2 photo is close to 4:3: fill cuts its sides.
+        {SlideFit::Fit, 1500, 1000, 1024, 768, {0, 42, 1024, 683}},
+        {SlideFit::Fill, 1500, 1000, 1024, 768, {-64, 0, 1152, 768}},
+        // A tall picture: bands left and right, whatever the fit.
+        {SlideFit::Fit, 1000, 2000, 1024, 768, {320, 0, 384, 768}},
+        {SlideFit::Fill, 1000, 2000, 1024, 768, {320, 0, 384, 768}},
+        {SlideFit::Centre, 1000, 2000, 1024, 768, {320, 0, 384, 768}},
+        // A panorama on a 16:9 screen.
+        {SlideFit::Fill, 8000, 1000, 1920, 1080, {0, 420, 1920, 240}},
         // The same proportions: the whole area either way.
-        {SlideFit::Fit, 4, 3, 1024, 768, {0, 0, 1024, 768}},
-        {SlideFit::Fill, 4, 3, 1024, 768, {0, 0, 1024, 768}},
-        // Enlarged and shrunk alike.
+        {SlideFit::Fit, 800, 600, 1024, 768, {0, 0, 1024, 768}},
+        {SlideFit::Fill, 800, 600, 1024, 768, {0, 0, 1024, 768}},
+        // Enlarged at most twice, by fit and by fill alike.
+        {SlideFit::Fit, 400, 300, 1024, 768, {112, 84, 800, 600}},
+        {SlideFit::Fill, 400, 300, 1024, 768, {112, 84, 800, 600}},
+        {SlideFit::Fit, 16, 16, 1024, 768, {496, 368, 32, 32}},
+        {SlideFit::Fill, 16, 16, 1024, 768, {496, 368, 32, 32}},
+        // Shrunk.
         {SlideFit::Fit, 3000, 1000, 1024, 768, {0, 213, 1024, 341}},
-        // Centre keeps the size, smaller or larger than the area.
+        // Centre keeps the size of a smaller picture and shrinks a larger
+        // one to fit.
         {SlideFit::Centre, 70, 46, 1024, 768, {477, 361, 70, 46}},
-        {SlideFit::Centre, 1100, 800, 1024, 768, {-38, -16, 1100, 800}},
+        {SlideFit::Centre, 16, 16, 1024, 768, {504, 376, 16, 16}},
+        {SlideFit::Centre, 1100, 800, 1024, 768, {0, 11, 1024, 745}},
+        {SlideFit::Centre, 4000, 3000, 1920, 1080, {240, 0, 1440, 1080}},
         // Odd remainders round down.
         {SlideFit::Centre, 3, 3, 10, 10, {3, 3, 3, 3}},
-        {SlideFit::Centre, 13, 13, 10, 10, {-2, -2, 13, 13}},
+        {SlideFit::Fill, 13, 10, 12, 10, {-1, 0, 13, 10}},
         // A sliver never becomes 0 pixels.
         {SlideFit::Fit, 10000, 1, 100, 100, {0, 49, 100, 1}},
         // Rounding to the nearest pixel: 640 x 480 * (333 / 640) = 249.75.
@@ -50,39 +67,65 @@ TEST(PictureFit, PlacesEveryFit) {
     }
 }
 
-// Over many sizes: fit lies inside and touches two opposite edges, fill
-// covers and touches, and both keep the proportions within a pixel.
+// Over many sizes: fit lies inside and touches two opposite edges unless it
+// reached the enlargement limit, fill covers where it fills, and both keep
+// the proportions within a pixel.
 TEST(PictureFit, KeepsProportionsOverManySizes) {
-    const int sizes[] = {1, 2, 3, 7, 64, 100, 333, 640, 768, 1023, 1024, 4000};
+    const int sizes[] = {1, 2, 3, 7, 64, 100, 333, 640, 768, 900, 1023, 1024, 4000};
     for (int pw : sizes)
         for (int ph : sizes)
-            for (SlideFit fit : {SlideFit::Fit, SlideFit::Fill}) {
+            for (SlideFit fit : {SlideFit::Fit, SlideFit::Fill, SlideFit::Centre}) {
                 const int aw = 1024, ah = 768;
                 PictureRect r = FitPicture(fit, pw, ph, aw, ah);
                 SCOPED_TRACE(testing::Message() << SlideFitName(fit) << " " << pw << "x" << ph);
+                EXPECT_LE(r.width, FitEnlargeMax * pw);
+                EXPECT_LE(r.height, FitEnlargeMax * ph);
                 bool touchesWidth = r.width == aw && r.x == 0;
                 bool touchesHeight = r.height == ah && r.y == 0;
-                EXPECT_TRUE(touchesWidth || touchesHeight);
-                if (fit == SlideFit::Fit) {
-                    EXPECT_GE(r.x, 0);
-                    EXPECT_GE(r.y, 0);
-                    EXPECT_LE(r.x + r.width, aw);
-                    EXPECT_LE(r.y + r.height, ah);
-                } else {
-                    EXPECT_LE(r.x, 0);
-                    EXPECT_LE(r.y, 0);
-                    EXPECT_GE(r.x + r.width, aw);
-                    EXPECT_GE(r.y + r.height, ah);
+                bool enlargedMost = r.width == FitEnlargeMax * pw && r.height == FitEnlargeMax * ph;
+                bool covers = r.x <= 0 && r.y <= 0 && r.x + r.width >= aw && r.y + r.height >= ah;
+                bool inside = r.x >= 0 && r.y >= 0 && r.x + r.width <= aw && r.y + r.height <= ah;
+                if (fit == SlideFit::Centre && pw <= aw && ph <= ah) {
+                    EXPECT_EQ(r.width, pw);
+                    EXPECT_EQ(r.height, ph);
+                    continue;
+                }
+                EXPECT_TRUE(touchesWidth || touchesHeight || enlargedMost);
+                EXPECT_TRUE(inside || (fit == SlideFit::Fill && covers));
+                if (fit == SlideFit::Fill && !inside) {
+                    // Only a picture of about the screen's shape is cut.
+                    double shape = static_cast<double>(pw) * ah / (static_cast<double>(aw) * ph);
+                    EXPECT_LE(std::max(shape, 1 / shape), 1.2 + 1e-9);
                 }
                 // width / height against pw / ph, the rounded side off by at
                 // most half a pixel.
-                double exact = touchesWidth ? static_cast<double>(aw) * ph / pw
-                                            : static_cast<double>(ah) * pw / ph;
-                double rounded = touchesWidth ? r.height : r.width;
-                if (exact >= 1) {
-                    EXPECT_NEAR(rounded, exact, 0.5);
+                if (!enlargedMost) {
+                    double exact = touchesWidth ? static_cast<double>(r.width) * ph / pw
+                                                : static_cast<double>(r.height) * pw / ph;
+                    double rounded = touchesWidth ? r.height : r.width;
+                    if (exact >= 1) {
+                        EXPECT_NEAR(rounded, exact, 0.5);
+                    }
                 }
             }
+}
+
+TEST(PictureFit, VisiblePartIsWhatTheScreenCuts) {
+    // Fill cuts 64 pixels on either side of 1152.
+    VisiblePart cut = VisiblePartOf({-64, 0, 1152, 768}, 1024, 768);
+    EXPECT_EQ(cut.shown, (PictureRect{0, 0, 1024, 768}));
+    EXPECT_DOUBLE_EQ(cut.left, 64.0 / 1152);
+    EXPECT_DOUBLE_EQ(cut.right, 1088.0 / 1152);
+    EXPECT_DOUBLE_EQ(cut.top, 0);
+    EXPECT_DOUBLE_EQ(cut.bottom, 1);
+    // Inside: all of the picture.
+    VisiblePart inside = VisiblePartOf({112, 84, 800, 600}, 1024, 768);
+    EXPECT_EQ(inside.shown, (PictureRect{112, 84, 800, 600}));
+    EXPECT_DOUBLE_EQ(inside.left, 0);
+    EXPECT_DOUBLE_EQ(inside.right, 1);
+    // Nothing on the area.
+    EXPECT_EQ(VisiblePartOf({2000, 0, 10, 10}, 1024, 768).shown, PictureRect{});
+    EXPECT_EQ(VisiblePartOf({}, 1024, 768).shown, PictureRect{});
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/slideshow/picture_limits.h"
+
 namespace veltrane {
 namespace {
 
@@ -17,7 +19,8 @@ SlideShowSettings Everything() {
     s.order = SlideOrder::Shuffled;
     s.fit = SlideFit::Centre;
     s.background = 0xA0B1C2;
-    s.transition = SlideTransition::Cut;
+    s.transition = SlideTransition::Wipe;
+    s.motion = SlideMotion::PanZoom;
     s.pictures = {{0, "JPG"}, {9, "PNG"}, {10, "B1"}, {4294967295u, "X"}};
     s.captions[0] = "Anfang";
     s.captions[9] = "Gr\xC3\xBC\xC3\x9F" "e vom Riff = # 100%";
@@ -78,7 +81,8 @@ TEST(SlideShowSettings, BadValuesFallBackToDefaults) {
         {"background = #12345", "bad background"},
         {"background = #1234567", "bad background"},
         {"background = #12345g", "bad background"},
-        {"transition = wipe", "bad transition"},
+        {"transition = dissolve", "bad transition"},
+        {"motion = spin", "bad motion"},
         {"caption x = hello", "bad caption number"},
         {"caption = hello", "unknown key"},
         {"caption 4294967296 = hello", "bad caption number"},
@@ -178,6 +182,72 @@ TEST(SlideShowSettings, WriterKeepsPicturesAsTheSaverMatchesThem) {
     EXPECT_TRUE(read.problems.empty());
     EXPECT_EQ(read.settings.pictures,
               (std::map<uint32_t, std::string>{{0, "JPG"}, {1, "PNG"}}));
+}
+
+// A saver that does not know a newer value or key shows the rest as written.
+TEST(SlideShowSettings, UnknownValuesAndKeysFallBack) {
+    SlideShowRead read = ParseSlideShowSettings(
+        "veltrane-slideshow 1\nseconds = 4\ntransition = spiral\nmotion = pan-zoom\n"
+        "sparkle = yes\n");
+    EXPECT_EQ(read.settings.seconds, 4);
+    EXPECT_EQ(read.settings.transition, SlideTransition::Fade);
+    EXPECT_EQ(read.settings.motion, SlideMotion::PanZoom);
+    EXPECT_EQ(read.problems.size(), 2u);
+    // Without motion the key is not written, so older savers read the file
+    // without a problem.
+    EXPECT_EQ(WriteSlideShowSettings(SlideShowSettings{}).find("motion"), std::string::npos);
+}
+
+std::string PictureLines(uint32_t first, uint32_t count) {
+    std::string text;
+    for (uint32_t n = first; n < first + count; ++n)
+        text += "picture " + std::to_string(n) + " = JPG\n";
+    return text;
+}
+
+// A list longer than the limit cannot be trusted to be whole: it is left
+// out, so that every numbered file shows instead of none.
+TEST(SlideShowSettings, ListBeyondTheLimitIsLeftOut) {
+    const uint32_t limit = static_cast<uint32_t>(SlideShowPicturesMax);
+    SlideShowRead within =
+        ParseSlideShowSettings("veltrane-slideshow 1\n" + PictureLines(1000000, limit));
+    EXPECT_TRUE(within.problems.empty());
+    EXPECT_EQ(within.settings.pictures.size(), SlideShowPicturesMax);
+
+    // 300,000 pictures not in the folder before the real one.
+    SlideShowRead beyond = ParseSlideShowSettings("veltrane-slideshow 1\nseconds = 9\n" +
+                                                  PictureLines(1000000, 300000) +
+                                                  PictureLines(1, 1));
+    EXPECT_EQ(beyond.settings.seconds, 9);
+    EXPECT_TRUE(beyond.settings.pictures.empty());
+    ASSERT_EQ(beyond.problems.size(), 1u);
+    EXPECT_NE(beyond.problems[0].find("picture list left out"), std::string::npos);
+}
+
+std::string WriteTemporary(const std::string& text) {
+    char path[] = "/tmp/slideshow-settings-XXXXXX";
+    int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    return path;
+}
+
+// A file longer than the read limit keeps its settings but not its cut-off
+// list.
+TEST(SlideShowSettings, FileBeyondTheReadLimitLosesItsList) {
+    std::string text = "veltrane-slideshow 1\nseconds = 9\npicture 2 = PNG\n";
+    const std::string comment = "# " + std::string(1000, 'x') + "\n";
+    while (text.size() <= SlideShowSettingsBytesMax) text += comment;
+    text += "picture 1 = JPG\n";
+    ASSERT_GT(text.size(), SlideShowSettingsBytesMax);
+    std::string path = WriteTemporary(text);
+    SlideShowRead read = ReadSlideShowSettings(path.c_str());
+    std::remove(path.c_str());
+    EXPECT_EQ(read.settings.seconds, 9);
+    EXPECT_TRUE(read.settings.pictures.empty());
+    ASSERT_EQ(read.problems.size(), 1u) << read.problems[0];
+    EXPECT_NE(read.problems[0].find("longer than"), std::string::npos);
 }
 
 TEST(SlideShowSettings, FilesAreReadAndAMissingOneGivesDefaults) {

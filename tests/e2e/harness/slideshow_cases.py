@@ -54,13 +54,14 @@ def quadrants(name, size, colours, options=()):
 
 
 # A wide PNG, a tall JPEG (blocks on the 16-pixel grid of its colour
-# sampling) and a GIF: three formats the saver reads.
+# sampling) and a GIF of about the screen's shape: three formats the saver
+# reads.
 FIRST = quadrants("first.png", (160, 100),
                   [(220, 30, 30), (30, 200, 60), (40, 60, 220), (240, 220, 40)])
 SECOND = quadrants("second.jpg", (96, 160),
                    [(20, 200, 210), (230, 40, 200), (250, 250, 250), (10, 10, 10)],
                    ["-quality", "95"])
-THIRD = quadrants("third.gif", (120, 120),
+THIRD = quadrants("third.gif", (560, 400),
                   [(255, 128, 0), (0, 128, 255), (128, 0, 255), (0, 255, 128)])
 
 
@@ -96,19 +97,25 @@ TURNED = TurnedJpeg("turned.jpg", quadrants(
 
 def fitted(fit, picture, area):
     """Where the saver must put the picture on an area of (width, height):
-    (x, y, width, height), as the slide show's fitting does."""
+    (x, y, width, height), as the slide show's fitting does: fit enlarges at
+    most twice, fill cuts only a picture of about the area's shape (ratios
+    within 6/5) and fits others, centre shrinks a picture larger than the
+    area."""
     pw, ph = picture.size
     aw, ah = area
-    if fit == "centre":
+    if fit == "centre" and pw <= aw and ph <= ah:
         w, h = pw, ph
-    elif pw * ah == aw * ph:
-        w, h = aw, ah
     else:
-        wider = pw * ah > aw * ph
-        if (fit == "fit") == wider:
+        a, b = pw * ah, aw * ph
+        cover = fit == "fill" and max(a, b) * 5 <= min(a, b) * 6
+        if a == b:
+            w, h = aw, ah
+        elif (not cover) == (a > b):
             w, h = aw, max(1, (2 * ph * aw + pw) // (2 * pw))
         else:
             w, h = max(1, (2 * pw * ah + ph) // (2 * ph)), ah
+        if w > 2 * pw or h > 2 * ph:
+            w, h = 2 * pw, 2 * ph
     return (aw - w) // 2, (ah - h) // 2, w, h
 
 
@@ -305,8 +312,9 @@ def full_screen(ctx, run):
     """/s shows the first picture fitted, passes over a damaged one, shows the
     next after the set seconds, and a key press ends it."""
     damaged = damaged_picture(run.case_dir)
+    # Packing refuses the damaged picture unless forced.
     checks = install(ctx, run, ["--seconds", "2", "--fit", "fit", "--background", "#203040",
-                                "--transition", "cut"],
+                                "--transition", "cut", "--force"],
                      [FIRST, damaged, SECOND])
     shots = run.case_dir / "shots"
     saver = Saver(run, "/s")
@@ -325,7 +333,8 @@ def full_screen(ctx, run):
 
 
 def fill(ctx, run):
-    """The fill fit covers the screen without distortion."""
+    """The fill fit covers the screen without distortion with a picture of
+    about the screen's shape."""
     checks = install(ctx, run, ["--seconds", "1", "--fit", "fill", "--background", "#203040"],
                      [THIRD, SECOND])
     return shows_then_ends(ctx, run, checks, "the GIF filling the screen", THIRD, "fill", "fill")
@@ -473,6 +482,219 @@ def no_pictures(ctx, run):
     return checks
 
 
+def solid(name, size, colour):
+    return Picture(name, size, [(0, 0, size[0], size[1], colour)])
+
+
+class Sized:
+    """A picture file made by ImageMagick, known by its size."""
+
+    def __init__(self, path, size):
+        self.path, self.size = path, size
+
+
+def grey_statistics(screen, left, top, right, bottom, step=3):
+    """Mean and standard deviation of the grey of the screen's points in the
+    rectangle, and the largest difference between two channels of a point."""
+    greys, spread = [], 0
+    for y in range(top, bottom, step):
+        for x in range(left, right, step):
+            r, g, b = screen.at(x, y)
+            greys.append((r + g + b) / 3)
+            spread = max(spread, max(r, g, b) - min(r, g, b))
+    mean = sum(greys) / len(greys)
+    deviation = (sum((v - mean) ** 2 for v in greys) / len(greys)) ** 0.5
+    return mean, deviation, spread
+
+
+def checkerboard(ctx, run):
+    """A 4000 x 3000 picture of one-pixel black and white squares, shrunk to
+    the screen, shows as an even grey: each screen pixel is the average of the
+    picture's pixels it covers, not a moire of some of them."""
+    board = run.case_dir / "board.png"
+    run.case_dir.mkdir(parents=True, exist_ok=True)
+    subprocess.run(["convert", "-size", "4000x3000", "pattern:gray50", str(board)], check=True)
+    checks = install(ctx, run, ["--seconds", "600", "--background", "#203040"], [board])
+    saver = Saver(run, "/s")
+    place = fitted("fit", Sized(board, (4000, 3000)), SCREEN)
+    checks.equal("the board fills the screen", place, (0, 0, 1024, 768))
+
+    def even_grey(screen):
+        mean, deviation, spread = grey_statistics(screen, 16, 16, 1008, 752)
+        # Grey (no channel apart: the fade-in from the background is over)
+        # and even: the deviation under 2% of full scale.
+        if spread <= 6 and 60 <= mean <= 230 and deviation < 0.02 * 255:
+            return True
+        return f"mean {mean:.1f}, standard deviation {deviation:.2f}, channels apart {spread}"
+    shot = wait_for(ctx, "an even grey", even_grey,
+                    keep=run.case_dir / "shots" / "failed-checkerboard.png")
+    shot.save_png(run.case_dir / "shots" / "slideshow-checkerboard.png")
+    probe(ctx, run, "key")
+    checks.equal("the saver ended on the key press", saver.wait(), 0)
+    run.prefix.stop()
+    return checks
+
+
+def luminance(colour):
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in colour)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(first, second):
+    a, b = luminance(first), luminance(second)
+    return (max(a, b) + 0.05) / (min(a, b) + 0.05)
+
+
+def caption_contrast_of(screen, picture_colour):
+    """The caption near the bottom of the screen: its box (the points that
+    differ from the picture), the darkest colour there (the band) and the
+    brightest (the text), and their contrast; None without a caption."""
+    box = [(x, y) for y in range(500, 768, 2) for x in range(0, 1024, 2)
+           if not near(screen.at(x, y), picture_colour, 8)]
+    if len(box) < 100:
+        return None
+    xs, ys = [p[0] for p in box], [p[1] for p in box]
+    inside = [screen.at(x, y) for y in range(min(ys), max(ys) + 1)
+              for x in range(min(xs), max(xs) + 1)]
+    band = min(inside, key=luminance)
+    text = max(inside, key=luminance)
+    return band, text, contrast(band, text)
+
+
+def caption_contrast(ctx, run):
+    """A caption reads on a white and on a black picture alike: the text
+    against the band behind it has a contrast of at least 4.5:1."""
+    white = solid("white.png", (640, 480), (255, 255, 255))
+    black = solid("black.png", (640, 480), (0, 0, 0))
+    caption = "Am Strand von Binz, Sommer 1998"
+    inputs = run.case_dir / "inputs"
+    inputs.mkdir(parents=True, exist_ok=True)
+    checks = install(ctx, run, ["--seconds", "2", "--transition", "cut", "--background", "#203040",
+                                "--caption", caption, str(white.write(inputs)),
+                                "--caption", caption, str(black.write(inputs))], [])
+    saver = Saver(run, "/s")
+    for picture, colour in ((white, (255, 255, 255)), (black, (0, 0, 0))):
+        def captioned(screen):
+            # The picture alone above the caption, then the caption.
+            if not near(screen.at(512, 300), colour, 4):
+                return f"not yet the {picture.name} picture: {screen.at(512, 300)}"
+            measured = caption_contrast_of(screen, colour)
+            if measured is None:
+                return "no caption"
+            band, text, ratio = measured
+            if text != (255, 255, 255) and ratio < 4.5:
+                return f"band {band}, text {text}, contrast {ratio:.2f}"
+            return True
+        stem = Path(picture.name).stem
+        shot = wait_for(ctx, f"the caption on the {picture.name} picture", captioned,
+                        keep=run.case_dir / "shots" / f"failed-caption-{stem}.png")
+        shot.save_png(run.case_dir / "shots" / f"slideshow-caption-{stem}.png")
+        band, text, ratio = caption_contrast_of(shot, colour)
+        checks.true(f"caption on {picture.name}: contrast at least 4.5:1", ratio >= 4.5,
+                    f"band {band}, text {text}, contrast {ratio:.2f}")
+    probe(ctx, run, "key")
+    checks.equal("the saver ended on the key press", saver.wait(), 0)
+    run.prefix.stop()
+    return checks
+
+
+# Pictures whose shapes and sizes call for the limits of fill and centre: a
+# portrait and a panorama (neither filled), and a tiny picture (enlarged at
+# most twice, or shown at its size).
+PORTRAIT = quadrants("portrait.png", (300, 600),
+                     [(220, 30, 30), (30, 200, 60), (40, 60, 220), (240, 220, 40)])
+PANORAMA = quadrants("panorama.png", (2400, 300),
+                     [(20, 200, 210), (230, 40, 200), (250, 250, 250), (10, 10, 10)])
+TINY = quadrants("tiny.png", (40, 40),
+                 [(255, 128, 0), (0, 128, 255), (128, 0, 255), (0, 255, 128)])
+LARGE = quadrants("large.png", (2000, 1500),
+                  [(200, 60, 60), (60, 200, 60), (60, 60, 200), (200, 200, 60)])
+
+
+def shapes(fit, pictures):
+    def case(ctx, run):
+        checks = install(ctx, run, ["--seconds", "1", "--fit", fit, "--background", "#203040",
+                                    "--transition", "cut"], pictures)
+        saver = Saver(run, "/s")
+        for picture in pictures:
+            place = fitted(fit, picture, SCREEN)
+            stem = Path(picture.name).stem
+            shot = wait_for(ctx, f"{picture.name} placed by {fit} at {place}",
+                            shows(picture, place, SCREEN),
+                            keep=run.case_dir / "shots" / f"failed-{fit}-{stem}.png")
+            shot.save_png(run.case_dir / "shots" / f"slideshow-{fit}-{stem}.png")
+        probe(ctx, run, "key")
+        checks.equal("the saver ended on the key press", saver.wait(), 0)
+        run.prefix.stop()
+        return checks
+    return case
+
+
+def mid_fade(ctx, run):
+    """A frame in the middle of a fade mixes the two pictures evenly over the
+    whole screen: no flash of the background, no tearing, no third colour.
+    The show changes every second, again and again, until a screenshot has
+    caught a fade under way."""
+    red = solid("red.png", (800, 600), (230, 30, 30))
+    blue = solid("blue.png", (800, 600), (30, 30, 230))
+    checks = install(ctx, run, ["--seconds", "1", "--transition", "fade",
+                                "--background", "#203040"], [red, blue])
+    saver = Saver(run, "/s")
+    points = [(x, y) for y in (120, 384, 650) for x in (140, 512, 880)]
+
+    def mixed(screen):
+        colours = [screen.at(x, y) for x, y in points]
+        first = colours[0]
+        if not all(near(c, first, 6) for c in colours):
+            return f"the screen is not one colour: {colours}"
+        r, g, b = first
+        if g > 40 or abs(r + b - 260) > 12:
+            return f"{first} is no mix of the two pictures"
+        if r < 70 or b < 70:
+            return f"{first} is one of the two pictures"
+        return True
+    shot = wait_for(ctx, "a frame in the middle of a fade", mixed,
+                    keep=run.case_dir / "shots" / "failed-mid-fade.png")
+    shot.save_png(run.case_dir / "shots" / "slideshow-mid-fade.png")
+    probe(ctx, run, "key")
+    checks.equal("the saver ended on the key press", saver.wait(), 0)
+    run.prefix.stop()
+    return checks
+
+
+def png_claiming(width, height):
+    """A PNG whose header claims width x height pixels, with next to no data
+    after it: no picture the saver can show, whatever it is given to decode."""
+    import zlib
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(b"\x00" * 1000)) + chunk(b"IEND", b""))
+
+
+def limits(ctx, run):
+    """A settings file that lists 300,000 pictures missing from the folder
+    before the real one does not hide it, and a picture of 16000 x 12000 is
+    passed over by the saver's limit."""
+    checks = install(ctx, run, ["--first-number", "1", "--seconds", "600",
+                                "--background", "#203040", "--transition", "cut"], [FIRST])
+    folder = run.windows_dir / "PELLIVAR" / "VELTRANE" / "Urlaub"
+    (folder / "FILE0000.PNG").write_bytes(png_claiming(16000, 12000))
+    data = folder / "Urlaub.DAT"
+    lines = data.read_text(encoding="utf-8").splitlines()
+    at = next(i for i, line in enumerate(lines) if line.startswith("picture "))
+    missing = [f"picture {n} = JPG" for n in range(100000, 400000)]
+    data.write_text("\n".join(lines[:at] + missing + lines[at:]) + "\n", encoding="utf-8")
+    return shows_then_ends(ctx, run, checks, "the real picture after the long list", FIRST, "fit",
+                           "limits")
+
+
 CASES = {
     "slideshow.full-screen": ("a slide show packed from PNG, damaged JPEG and JPEG: /s shows the "
                               "first fitted, skips the damaged one, moves on, ends on a key",
@@ -489,4 +711,16 @@ CASES = {
     "slideshow.short-path": ("started by its registered short path, the saver finds its data "
                              "folder and the user's settings", short_path),
     "slideshow.no-pictures": ("a data folder without pictures shows the message", no_pictures),
+    "slideshow.checkerboard": ("a one-pixel checkerboard of 4000 x 3000 shows as an even grey",
+                               checkerboard),
+    "slideshow.caption-contrast": ("a caption reads on a white and on a black picture",
+                                   caption_contrast),
+    "slideshow.fill-shapes": ("fill on a portrait, a panorama and a tiny picture",
+                              shapes("fill", [PORTRAIT, PANORAMA, TINY])),
+    "slideshow.centre-shapes": ("centre on a portrait, a tiny and a large picture",
+                                shapes("centre", [PORTRAIT, TINY, LARGE])),
+    "slideshow.limits": ("a list of 300,000 missing pictures and a picture over the size "
+                         "limit hide nothing", limits),
+    "slideshow.mid-fade": ("a frame in the middle of a fade mixes the two pictures",
+                           mid_fade),
 }

@@ -46,8 +46,9 @@ def ensure_wine():
 class Display:
     """An Xvfb server started for the test run."""
 
-    def __init__(self, state: Path):
+    def __init__(self, state: Path, screen=SCREEN):
         self.state_file = Path(state) / "display.json"
+        self.screen = screen
 
     def start(self):
         self.stop()
@@ -57,7 +58,7 @@ class Display:
                 continue
             log = open(self.state_file.with_suffix(".log"), "wb")
             server = subprocess.Popen(
-                ["Xvfb", f":{number}", "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+                ["Xvfb", f":{number}", "-screen", "0", f"{self.screen[0]}x{self.screen[1]}x24",
                  "-nolisten", "tcp", "-noreset"],
                 stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                 start_new_session=True)
@@ -137,11 +138,12 @@ DESKTOP_REG = """REGEDIT4
 
 [HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]
 "Default"="%dx%d"
-""" % SCREEN
+"""
 
 
-def make_template(state: Path, display: str):
-    """Creates the template prefix (a 32-bit Windows) once per run."""
+def make_template(state: Path, display: str, screen=SCREEN):
+    """Creates the template prefix (a 32-bit Windows, its desktop of the
+    size `screen`) once per run."""
     ensure_wine()
     template = Path(state) / "template"
     shutil.rmtree(template, ignore_errors=True)
@@ -151,7 +153,7 @@ def make_template(state: Path, display: str):
         kill_wineserver(template, display)
         raise WineError("wineboot could not make a Wine prefix:\n" + result.stdout)
     reg = template / "drive_c" / "desktop.reg"
-    reg.write_text(DESKTOP_REG.replace("\n", "\r\n"), encoding="ascii")
+    reg.write_text((DESKTOP_REG % screen).replace("\n", "\r\n"), encoding="ascii")
     result = _run(["wine", "regedit", "/S", "C:\\desktop.reg"], env=env, timeout=300, check=False)
     kill_wineserver(template, display)
     reg.unlink()

@@ -3,6 +3,9 @@
 //
 //   veltrane-saver-probe key
 //       presses and releases the space bar, as a user at the keyboard
+//   veltrane-saver-probe end-latency
+//       moves the mouse by 20 pixels over the running full-screen show and
+//       prints the milliseconds until the show's window is gone
 //   veltrane-saver-probe activate
 //       opens a window of its own and brings it to the foreground, as a
 //       program that takes the screen; closes it once it is in front
@@ -65,6 +68,32 @@ int PressKey() {
     inputs[1] = inputs[0];
     inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
     return SendInput(2, inputs, sizeof(INPUT)) == 2 ? 0 : Fail("SendInput failed");
+}
+
+int EndLatency() {
+    HWND show = FindWindowA("VeltraneSlideShow", nullptr);
+    if (!show)
+        return Fail("no slide show runs");
+    LARGE_INTEGER frequency, start, now;
+    QueryPerformanceFrequency(&frequency);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = 20;
+    input.mi.dy = 20;
+    input.mi.dwFlags = MOUSEEVENTF_MOVE;
+    QueryPerformanceCounter(&start);
+    if (SendInput(1, &input, sizeof input) != 1)
+        return Fail("SendInput failed");
+    while (IsWindow(show)) {
+        QueryPerformanceCounter(&now);
+        if (now.QuadPart - start.QuadPart > frequency.QuadPart * (kWaitMillis / 1000))
+            return Fail("the show did not end");
+        Sleep(1);
+    }
+    QueryPerformanceCounter(&now);
+    std::printf("%.1f\n", static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 /
+                              static_cast<double>(frequency.QuadPart));
+    return 0;
 }
 
 int Activate() {
@@ -235,13 +264,15 @@ int main(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "key" && argc == 2)
         return PressKey();
+    if (command == "end-latency" && argc == 2)
+        return EndLatency();
     if (command == "activate" && argc == 2)
         return Activate();
     if (command == "preview" && argc == 4)
         return Preview(argv[2], argv[3]);
     if (command == "settings" && argc == 6)
         return Settings(argv[2], argv[3], argv[4], argv[5]);
-    std::fputs("usage: veltrane-saver-probe key | activate | preview SAVER REPORT | "
+    std::fputs("usage: veltrane-saver-probe key | end-latency | activate | preview SAVER REPORT | "
                "settings SAVER SECONDS ORDER REPORT\n",
                stderr);
     return 2;

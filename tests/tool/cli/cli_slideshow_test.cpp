@@ -5,28 +5,31 @@
 
 #include "cli_fixture.h"
 #include "json_listing.h"
+#include "core/slideshow/picture_limits.h"
 #include "core/slideshow/slideshow_settings.h"
+#include "tests/tool/picture/picture_files.h"
 
 namespace testtool {
 namespace {
 
 using testfiles::ReadBytes;
 
-std::vector<uint8_t> WithHead(const std::string& head, std::vector<uint8_t> rest) {
-    rest.insert(rest.begin(), head.begin(), head.end());
-    return rest;
-}
-
 class SlideShowTest : public ToolTest {
   public:
     void SetUp() override {
         ToolTest::SetUp();
-        // Pictures as far as packing looks at them: their first bytes. The
-        // JPEG is noise, as compressed data is, and cannot be made smaller.
-        png = WithHead(std::string("\x89PNG\r\n\x1A\n", 8), testfiles::TextData(900, 21));
-        jpeg = WithHead("\xFF\xD8\xFF\xE0", testfiles::NoiseData(2000, 22));
-        gif = WithHead("GIF89a", testfiles::TextData(300, 23));
-        bmp = WithHead("BM", testfiles::TextData(5000, 24));
+        // Small pictures. The JPEG carries noise in segments of its own, as
+        // a camera's carries its data, enough that it cannot be made smaller.
+        png = testpictures::Png(20, 15);
+        jpeg = testpictures::Jpeg(8, 8);
+        for (uint32_t seed : {22, 23, 24}) {
+            std::vector<uint8_t> segment = {0xFF, 0xEF, 60000 >> 8, 60000 & 0xFF};
+            std::vector<uint8_t> noise = testfiles::NoiseData(59998, seed);
+            segment.insert(segment.end(), noise.begin(), noise.end());
+            jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+        }
+        gif = testpictures::Gif;
+        bmp = testpictures::Bmp(40, 40);
         testfiles::WriteBytes(dir / "beach.png", png);
         testfiles::WriteBytes(dir / "sea.jpeg", jpeg);
         testfiles::WriteBytes(dir / "sun.gif", gif);
@@ -183,11 +186,16 @@ TEST_F(SlideShowTest, RefusesBadOptionsAndInputs) {
         {{"--order", "random", "beach.png"}, 1, "--order must be packed or shuffled"},
         {{"--fit", "stretch", "beach.png"}, 1, "--fit must be fit, fill or centre"},
         {{"--background", "red", "beach.png"}, 1, "--background must be a colour"},
-        {{"--transition", "wipe", "beach.png"}, 1, "--transition must be fade or cut"},
+        {{"--transition", "dissolve", "beach.png"}, 1, "--transition must be fade or cut"},
         {{"beach.png", "--caption", "late"}, 1, "--caption must come before"},
         {{"--caption", "a", "--caption", "b", "beach.png"}, 1, "--caption given twice"},
         {{"--ext", ".X", "beach.png"}, 1, "unknown option --ext"},
         {{"--first-number", "x", "beach.png"}, 1, "--first-number"},
+        {{"--shrink", "1920", "beach.png"}, 1, "--shrink must be a screen size WIDTHxHEIGHT"},
+        {{"--shrink", "0x1080", "beach.png"}, 1, "--shrink must be"},
+        {{"--shrink", "1920x1080", "--shrink", "800x600", "beach.png"}, 1, "--shrink given twice"},
+        {{"--quality", "0", "beach.png"}, 1, "--quality must be a number from 1 to 100"},
+        {{"--quality", "101", "beach.png"}, 1, "--quality must be"},
         {{"notes.txt"}, 2, "notes.txt: not a BMP, JPEG, PNG or GIF picture"},
         {{"missing.png"}, 2, "missing.png: cannot open: "},
         {{"album.png"}, 2, "album.png: not a regular file"},
@@ -203,6 +211,98 @@ TEST_F(SlideShowTest, RefusesBadOptionsAndInputs) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "Urlaub.exe"));
     }
+}
+
+// A picture the saver would not show is refused, naming why; --force packs
+// it as it is.
+TEST_F(SlideShowTest, RefusesPicturesTheSaverWouldNotShow) {
+    testfiles::WriteBytes(dir / "cut.jpg", testpictures::Cut(jpeg, jpeg.size() - 10));
+    std::vector<uint8_t> huge = png;  // its header claims 30000 x 30000
+    for (size_t at : {16u, 20u}) {
+        huge[at + 2] = 30000 >> 8;
+        huge[at + 3] = 30000 & 0xFF;
+    }
+    testfiles::WriteBytes(dir / "huge.png", huge);
+    struct Case {
+        const char* picture;
+        const char* message;
+    } cases[] = {
+        {"cut.jpg", "cut.jpg: the picture is cut off: the file ends before the picture does"},
+        {"huge.png", "huge.png: the picture has too many pixels (30000x30000)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        ToolRun run = Tool(Pack({"beach.png", c.picture}));
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(std::string("veltrane: ") + c.message), std::string::npos)
+            << run.err;
+        EXPECT_NE(run.err.find("nothing was written; --force packs it all the same"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "Urlaub.exe"));
+
+        run = Tool(Pack({"--force", "beach.png", c.picture}));
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.err.find(std::string("warning: ") + c.message), std::string::npos)
+            << run.err;
+        run = Tool({"extract", "-q", "-d", "out", "--overwrite", "Urlaub.exe"});
+        EXPECT_EQ(ReadBytes(dir / (std::string("out/Urlaub/FILE0001") +
+                                   (c.picture[0] == 'c' ? ".JPG" : ".PNG"))),
+                  ReadBytes(dir / c.picture));
+        std::filesystem::remove(dir / "Urlaub.exe");
+    }
+}
+
+// The picture's size as stored in `path`.
+std::pair<int, int> PictureSize(const std::filesystem::path& path) {
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    int width = 0, height = 0, channels = 0;
+    stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels);
+    return {width, height};
+}
+
+TEST_F(SlideShowTest, ScalesAPanoramaDownToWhatTheSaverShows) {
+    testfiles::WriteBytes(dir / "pano.png", testpictures::Png(veltrane::PictureSideMax + 16, 4));
+    std::vector<std::string> args = Pack({"pano.png", "sea.jpeg"});
+    args.erase(args.begin() + 1);  // not quiet: the notice is a warning all the same
+    ToolRun run = Tool(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("warning: pano.png: scaled down from 16400x4 to 16384x4 pixels (JPEG "
+                           "at quality 90): the slide show shows at most 16384 pixels a side"),
+              std::string::npos)
+        << run.err;
+    run = Tool({"extract", "-q", "-d", "out", "Urlaub.exe"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(PictureSize(dir / "out/Urlaub/FILE0000.JPG"), std::make_pair(16384, 4));
+    EXPECT_EQ(ReadBytes(dir / "out/Urlaub/FILE0001.JPG"), jpeg);
+}
+
+TEST_F(SlideShowTest, ShrinksPicturesLargerThanTheScreen) {
+    testfiles::WriteBytes(dir / "photo.jpg", testpictures::Jpeg(400, 300));
+    testfiles::WriteBytes(dir / "tall.png", testpictures::Png(100, 400));
+    std::vector<std::string> args =
+        Pack({"--shrink", "200x200", "--quality", "80", "photo.jpg", "tall.png", "beach.png"});
+    args.erase(args.begin() + 1);
+    ToolRun run = Tool(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("Shrank 2 of 3 pictures to 200x200 (JPEG at quality 80"),
+              std::string::npos)
+        << run.out;
+    run = Tool({"extract", "-q", "-d", "out", "Urlaub.exe"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(PictureSize(dir / "out/Urlaub/FILE0000.JPG"), std::make_pair(200, 150));
+    EXPECT_EQ(PictureSize(dir / "out/Urlaub/FILE0001.JPG"), std::make_pair(50, 200));
+    EXPECT_EQ(ReadBytes(dir / "out/Urlaub/FILE0002.PNG"), png);
+    std::vector<uint8_t> dat = ReadBytes(dir / "out/Urlaub/Urlaub.DAT");
+    EXPECT_EQ(veltrane::ParseSlideShowSettings(std::string(dat.begin(), dat.end())).settings.pictures,
+              (std::map<uint32_t, std::string>{{0, "JPG"}, {1, "JPG"}, {2, "PNG"}}));
+    // The same bytes however many threads prepare the pictures.
+    std::vector<uint8_t> installer = ReadBytes(dir / "Urlaub.exe");
+    run = Tool(Pack({"-j", "1", "--shrink", "200x200", "--quality", "80", "photo.jpg", "tall.png",
+                     "beach.png"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(dir / "Urlaub.exe"), installer);
 }
 
 }  // namespace

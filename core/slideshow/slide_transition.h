@@ -1,0 +1,30 @@
+// The change from one picture to the next: each transition is a small
+// function over the two prepared frames, drawing one step of the change into
+// a third. Frames are screen-sized rows of 32-bit pixels 0x00RRGGBB (or any
+// order of three 8-bit channels in the low 24 bits), `width` pixels a row,
+// rows following each other without gaps.
+#pragma once
+
+#include <cstdint>
+
+#include "core/slideshow/slideshow_settings.h"
+
+namespace veltrane {
+
+// How long each transition takes, in milliseconds (0: at once).
+int TransitionMillis(SlideTransition transition);
+
+// Draws the step at `progress` (0: all `from`, 1: all `to`; clamped) into
+// `out`, which may be neither input:
+//   Fade   the two mixed, `to` weighing `progress`
+//   Cut    `to`
+//   Slide  `from` pushed out to the left by `to` coming in from the right
+//   Wipe   `to` uncovered from the left edge
+// Slide and wipe move slowly at both ends of the change.
+void DrawTransition(SlideTransition transition, const uint32_t* from, const uint32_t* to,
+                    uint32_t* out, int width, int height, double progress);
+
+// `out` = `from` mixed with `to`, `to` weighing alpha / 256 (0 ... 256).
+void MixPixels(const uint32_t* from, const uint32_t* to, uint32_t* out, int count, int alpha);
+
+}  // namespace veltrane

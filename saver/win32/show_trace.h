@@ -1,0 +1,29 @@
+// A record of the show's timing for the benchmark (bench/slideshow.py): when
+// the environment names a file in VELTRANE_SLIDESHOW_TRACE, the saver notes
+// each event below in fixed memory while it runs and writes them there when
+// it ends, one a line: "<milliseconds since the process began> <event>
+// <value>", then the process's CPU time and peak memory. Without the
+// variable nothing is noted.
+//
+//   black N     the window shows the background (N: 0)
+//   change N    a transition to the picture numbered N begins
+//   step N      a step of a transition or of the motion is on the screen
+//               (N: 1 in a transition, 2 in the motion)
+//   shown N     picture N is wholly on the screen: its time begins
+//   end N       the show's window goes (N: the message that ended it)
+#pragma once
+
+#include <cstdint>
+
+namespace veltrane {
+
+// Reads the variable; call once, first thing.
+void StartShowTrace();
+
+// Notes an event, when tracing.
+void TraceShow(const char* event, uint32_t value);
+
+// Writes the events and the totals, when tracing.
+void WriteShowTrace();
+
+}  // namespace veltrane

@@ -1,0 +1,129 @@
+// Preparing pictures off the window's thread.
+#include "saver/win32/slide_worker.h"
+
+#include <algorithm>
+#include <string>
+
+#include "saver/win32/picture.h"
+#include "core/slideshow/pan_zoom.h"
+#include "core/slideshow/picture_fit.h"
+
+namespace veltrane {
+namespace {
+
+struct Worker {
+    SlideWorkerSetup setup;
+    HANDLE thread = nullptr;
+    HANDLE wake = nullptr;         // auto-reset: a job or the end was asked for
+    SlideFrame* volatile job = nullptr;
+    volatile LONG quit = 0;
+    size_t nextInOrder = 0;
+    uint32_t turn = 0;  // counts the pictures prepared: each moves its own way
+};
+
+Worker gWorker;
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty())
+        return {};
+    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                     nullptr, 0);
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0], length);
+    return wide;
+}
+
+// Draws the picture on every screen of a frame enlarged `scale` times;
+// false when the memory ran out.
+bool DrawOnScreens(const DecodedPicture& picture, const FrameBits& target, double scale) {
+    const SlideShowSettings& settings = gWorker.setup.settings;
+    std::fill(target.bits, target.bits + static_cast<size_t>(target.width) * target.height,
+              settings.background & 0xFFFFFFu);
+    for (const RECT& screen : gWorker.setup.screens) {
+        const int left = static_cast<int>(screen.left * scale + 0.5);
+        const int top = static_cast<int>(screen.top * scale + 0.5);
+        const int width = static_cast<int>(screen.right * scale + 0.5) - left;
+        const int height = static_cast<int>(screen.bottom * scale + 0.5) - top;
+        PictureRect place =
+            FitPicture(settings.fit, picture.ShownWidth(), picture.ShownHeight(), width, height);
+        if (!DrawPicture(picture, VisiblePartOf(place, width, height), left, top,
+                         settings.background, target))
+            return false;
+    }
+    return true;
+}
+
+// Fills the frame with the next picture of the order that decodes; false
+// when none of the whole order does.
+bool PrepareFrame(SlideFrame* frame) {
+    const std::vector<size_t>& order = gWorker.setup.order;
+    for (size_t tried = 0; tried < order.size() && !gWorker.quit; ++tried) {
+        const PictureFile& file = gWorker.setup.data->pictures[order[gWorker.nextInOrder]];
+        gWorker.nextInOrder = (gWorker.nextInOrder + 1) % order.size();
+        DecodedPicture picture;
+        if (!DecodePicture(file.path.c_str(), &picture))
+            continue;
+        ClearFrame(frame, gWorker.setup.settings.background);
+        bool drawn = DrawOnScreens(picture, frame->pixels, 1) &&
+                     (!frame->moving.bits || DrawOnScreens(picture, frame->moving, PanZoomScale));
+        FreeDecoded(&picture);
+        if (!drawn)
+            continue;
+        frame->number = file.number;
+        frame->turn = gWorker.turn++;
+        auto caption = gWorker.setup.settings.captions.find(file.number);
+        if (gWorker.setup.captions && caption != gWorker.setup.settings.captions.end() &&
+            !caption->second.empty())
+            for (size_t i = 0; i < gWorker.setup.screens.size(); ++i)
+                DrawCaption(frame, i, gWorker.setup.screens[i], Wide(caption->second), true);
+        return true;
+    }
+    return false;
+}
+
+DWORD WINAPI WorkerMain(LPVOID) {
+    for (;;) {
+        WaitForSingleObject(gWorker.wake, INFINITE);
+        if (gWorker.quit)
+            return 0;
+        SlideFrame* frame = gWorker.job;
+        if (!frame)
+            continue;
+        gWorker.job = nullptr;
+        bool ready = PrepareFrame(frame);
+        if (gWorker.quit)
+            return 0;
+        PostMessageA(gWorker.setup.window, gWorker.setup.readyMessage, ready ? 1 : 0, 0);
+    }
+}
+
+}  // namespace
+
+bool StartSlideWorker(const SlideWorkerSetup& setup) {
+    gWorker.setup = setup;
+    gWorker.wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!gWorker.wake)
+        return false;
+    // Below the window's thread, so that input and drawing come first.
+    gWorker.thread = CreateThread(nullptr, 0, WorkerMain, nullptr, CREATE_SUSPENDED, nullptr);
+    if (!gWorker.thread)
+        return false;
+    SetThreadPriority(gWorker.thread, THREAD_PRIORITY_BELOW_NORMAL);
+    ResumeThread(gWorker.thread);
+    return true;
+}
+
+void PrepareNextSlide(SlideFrame* frame) {
+    gWorker.job = frame;
+    SetEvent(gWorker.wake);
+}
+
+bool StopSlideWorker(DWORD millis) {
+    if (!gWorker.thread)
+        return true;
+    InterlockedExchange(&gWorker.quit, 1);
+    SetEvent(gWorker.wake);
+    return WaitForSingleObject(gWorker.thread, millis) == WAIT_OBJECT_0;
+}
+
+}  // namespace veltrane

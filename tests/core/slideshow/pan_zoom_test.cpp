@@ -1,0 +1,62 @@
+// Pan and zoom: where the view goes, and how it is drawn.
+#include "core/slideshow/pan_zoom.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace veltrane {
+namespace {
+
+TEST(PanZoom, ViewStaysInsideAndMovesSteadily) {
+    const int width = 2208, height = 1242;  // 1920 x 1080 enlarged
+    for (uint32_t turn = 0; turn < 8; ++turn) {
+        SCOPED_TRACE(turn);
+        PanZoomRect last = PanZoomView(0, turn, width, height);
+        for (int i = 0; i <= 100; ++i) {
+            PanZoomRect v = PanZoomView(i / 100.0, turn, width, height);
+            EXPECT_GE(v.x, 0);
+            EXPECT_GE(v.y, 0);
+            EXPECT_LE(v.x + v.width, width + 1e-9);
+            EXPECT_LE(v.y + v.height, height + 1e-9);
+            EXPECT_NEAR(v.width / v.height, static_cast<double>(width) / height, 1e-9);
+            // A hundredth of the time moves and grows the view by a few pixels
+            // at most: no jumps.
+            EXPECT_LT(std::abs(v.x - last.x) + std::abs(v.width - last.width), 6);
+            last = v;
+        }
+        // Zooms in on even turns, out on odd ones, by PanZoomScale.
+        PanZoomRect start = PanZoomView(0, turn, width, height);
+        PanZoomRect end = PanZoomView(1, turn, width, height);
+        double wide = turn % 2 == 0 ? start.width : end.width;
+        double narrow = turn % 2 == 0 ? end.width : start.width;
+        EXPECT_NEAR(wide, width, 1e-9);
+        EXPECT_NEAR(wide / narrow, PanZoomScale, 1e-9);
+    }
+}
+
+TEST(PanZoom, DrawsTheViewBilinear) {
+    // A 2 x 2 source: black, white / white, black.
+    const uint32_t source[] = {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000};
+    std::vector<ViewColumn> columns;
+    // The whole source onto 2 x 2 is the source itself.
+    uint32_t same[4] = {};
+    DrawView(source, 2, 2, {0, 0, 2, 2}, same, 2, 2, &columns);
+    EXPECT_EQ(same[0], 0x000000u);
+    EXPECT_EQ(same[1], 0xFFFFFFu);
+    EXPECT_EQ(same[3], 0x000000u);
+    // Its middle as one pixel mixes all four.
+    uint32_t middle = 0;
+    DrawView(source, 2, 2, {0.5, 0.5, 1, 1}, &middle, 1, 1, &columns);
+    EXPECT_NEAR(static_cast<int>(middle & 0xFF), 127, 1);
+    EXPECT_EQ(middle & 0xFF, middle >> 16 & 0xFF);
+    // A uniform source stays uniform at any view, and the scratch does not
+    // grow beyond the output's width.
+    std::vector<uint32_t> grey(64 * 36, 0x808080), out(40 * 20);
+    DrawView(grey.data(), 64, 36, PanZoomView(0.37, 3, 64, 36), out.data(), 40, 20, &columns);
+    for (uint32_t p : out) EXPECT_EQ(p, 0x808080u);
+    EXPECT_EQ(columns.size(), 40u);
+}
+
+}  // namespace
+}  // namespace veltrane

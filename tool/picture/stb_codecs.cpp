@@ -1,0 +1,5 @@
+// The one place that compiles the stb codecs.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include "tool/picture/stb_codecs.h"
