@@ -715,7 +715,7 @@ function renderOpened() {
     return;
   }
   const first = info.diagnostics[0];
-  const display = info.displayName;
+  const display = info.displayName ?? '';
   const params = { name, display, count: number(info.entryCount || 0), n: number(info.totalInstalledSize || 0) };
   if (info.verdict === 'notInstaller') params.d = t(`reason:${first.params.reason}`);
   if (info.verdict === 'damaged' || info.verdict === 'changed')

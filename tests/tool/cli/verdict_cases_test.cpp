@@ -114,8 +114,9 @@ TEST_F(VerdictCases, AuthoringThroughPack) {
         std::vector<std::string> args = {"pack", "-n", "-o", c["installerName"], "--stub",
                                          "stub.exe", "--name", c["displayName"]};
         if (!captions.empty()) {
-            // A slide show: the first input is its saver, the pictures follow.
-            args.insert(args.begin() + 1, "--slideshow");
+            // A slide show: the first input is its saver, the pictures follow
+            // (kept with --force: they are a JPEG's first bytes only).
+            args.insert(args.begin() + 1, {"--slideshow", "--force"});
             args.insert(args.end(), {"--saver", "in0"});
             files.erase(files.begin(), files.begin() + 2);
         }
