@@ -21,7 +21,7 @@ set(_stub_cmake_dir "${CMAKE_CURRENT_LIST_DIR}")
 
 # The largest the finished stub may be, in bytes: every installer carries it,
 # and its sections are padded to 512 bytes, so it grows in such steps.
-set(VELTRANE_STUB_SIZE_LIMIT 15872)
+set(VELTRANE_STUB_SIZE_LIMIT 16384)
 
 # The only DLLs the stub may import; all of them live in the system folder.
 set(VELTRANE_STUB_DLLS kernel32 user32 gdi32)

@@ -1,5 +1,7 @@
 // The PE image checksum of an installer, over a FileReader: the optional
-// header's CheckSum field (4 bytes at e_lfanew + 88) against the standard
+// header's CheckSum field (4 bytes at e_lfanew + 88, that is 64 bytes into
+// the optional header, which follows the 4-byte signature and the 20-byte
+// file header) against the standard
 // sum of the whole file: its 16-bit little-endian words (an odd last byte
 // padded with zero) added with the carry folded back in after every word,
 // the CheckSum field itself counted as zero, then the file's length added.
@@ -10,7 +12,12 @@
 
 #include "core/payload/file_reader.h"
 
-const uint32_t CheckSumFieldDistance = 88;
+// Where the CheckSum field lies: its offset in the optional header, and its
+// distance from the PE signature (e_lfanew). The one statement of its
+// position, for the stub and the tools.
+const uint32_t OptionalHeaderDistance = 24;
+const uint32_t CheckSumInOptionalHeader = 64;
+const uint32_t CheckSumFieldDistance = OptionalHeaderDistance + CheckSumInOptionalHeader;
 
 enum ChecksumStatus {
     // The file's CheckSum matches its content.

@@ -6,6 +6,29 @@
 
 namespace veltrane {
 
+CaptionMetrics CaptionMetricsFor(int screenWidth, int screenHeight) {
+    CaptionMetrics m;
+    m.lineHeight = std::max(screenHeight / 30, 8);
+    m.pad = m.lineHeight / 2;
+    m.wrapWidth = std::max(screenWidth - screenWidth / 10 - 2 * m.pad, 1);
+    return m;
+}
+
+CaptionSpot CaptionSpotFor(int screenWidth, int screenHeight, int boxWidth, int boxHeight,
+                           bool atBottom) {
+    const int lineHeight = CaptionMetricsFor(screenWidth, screenHeight).lineHeight;
+    return {(screenWidth - boxWidth) / 2,
+            atBottom ? screenHeight - lineHeight - boxHeight : (screenHeight - boxHeight) / 2};
+}
+
+int LeavingCaptionOpacity(double progress) {
+    return static_cast<int>((1 - 2 * progress) * 256);
+}
+
+int ComingCaptionOpacity(double progress) {
+    return static_cast<int>((2 * progress - 1) * 256);
+}
+
 void OverlayCaption(uint32_t* pixels, const uint32_t* coverage, int count, int opacity) {
     if (opacity <= 0)
         return;

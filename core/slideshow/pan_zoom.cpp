@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/slideshow/slide_transition.h"
+
 namespace veltrane {
 
 PanZoomRect PanZoomView(double progress, uint32_t turn, int sourceWidth, int sourceHeight) {
@@ -57,15 +59,7 @@ void DrawView(const uint32_t* source, int sourceWidth, int sourceHeight, const P
             const int right = oneColumn ? c.offset : c.offset + 1;
             const uint32_t a = row0[c.offset], b = row0[right], d = row1[c.offset],
                            e = row1[right];
-            const uint32_t across = c.weight, keep = 256 - across;
-            // Each row across, then the two rows down; red and blue share a
-            // step, green has its own.
-            const uint32_t topRb = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * across) >> 8 & 0xFF00FFu;
-            const uint32_t topG = ((a & 0xFF00u) * keep + (b & 0xFF00u) * across) >> 8 & 0xFF00u;
-            const uint32_t lowRb = ((d & 0xFF00FFu) * keep + (e & 0xFF00FFu) * across) >> 8 & 0xFF00FFu;
-            const uint32_t lowG = ((d & 0xFF00u) * keep + (e & 0xFF00u) * across) >> 8 & 0xFF00u;
-            to[x] = ((topRb * (256 - down) + lowRb * down) >> 8 & 0xFF00FFu) |
-                    ((topG * (256 - down) + lowG * down) >> 8 & 0xFF00u);
+            to[x] = MixPixel(MixPixel(a, b, c.weight), MixPixel(d, e, c.weight), down);
         }
     }
 }

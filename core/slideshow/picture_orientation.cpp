@@ -46,6 +46,7 @@ class Tiff {
     bool big_ = false;
 };
 
+constexpr std::string_view ExifName{"Exif\0\0", 6};
 const uint32_t OrientationTag = 0x0112;
 const uint32_t ShortType = 3;
 const uint32_t EntrySize = 12;
@@ -72,35 +73,43 @@ int OrientationInExif(std::string_view tiffBytes) {
 
 }  // namespace
 
-int JpegOrientation(std::string_view bytes) {
+std::optional<size_t> JpegExifOffset(std::string_view bytes) {
     if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
         static_cast<unsigned char>(bytes[1]) != 0xD8)
-        return AsStored;
+        return std::nullopt;
     size_t at = 2;
     for (;;) {
         // A marker: FF, any fill bytes FF, then its code.
         if (at >= bytes.size() || static_cast<unsigned char>(bytes[at]) != 0xFF)
-            return AsStored;
+            return std::nullopt;
         while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) == 0xFF) ++at;
         if (at >= bytes.size())
-            return AsStored;
+            return std::nullopt;
         unsigned code = static_cast<unsigned char>(bytes[at++]);
         if (code == 0xDA || code == 0xD9 || code == 0x00)
-            return AsStored;
+            return std::nullopt;
         if ((code >= 0xD0 && code <= 0xD7) || code == 0x01)
             continue;
         if (bytes.size() - at < 2)
-            return AsStored;
+            return std::nullopt;
         size_t length = static_cast<size_t>(static_cast<unsigned char>(bytes[at])) << 8 |
                         static_cast<unsigned char>(bytes[at + 1]);
         if (length < 2 || length > bytes.size() - at)
-            return AsStored;
-        std::string_view segment = bytes.substr(at + 2, length - 2);
-        constexpr std::string_view ExifName{"Exif\0\0", 6};
-        if (code == 0xE1 && segment.substr(0, ExifName.size()) == ExifName)
-            return OrientationInExif(segment.substr(ExifName.size()));
+            return std::nullopt;
+        if (code == 0xE1 && bytes.substr(at + 2, length - 2).starts_with(ExifName))
+            return at + 2;
         at += length;
     }
+}
+
+int JpegOrientation(std::string_view bytes) {
+    const std::optional<size_t> exif = JpegExifOffset(bytes);
+    if (!exif)
+        return AsStored;
+    // The segment's length precedes its name.
+    const size_t length = static_cast<size_t>(static_cast<unsigned char>(bytes[*exif - 2])) << 8 |
+                          static_cast<unsigned char>(bytes[*exif - 1]);
+    return OrientationInExif(bytes.substr(*exif + ExifName.size(), length - 2 - ExifName.size()));
 }
 
 PixelWalk OrientedWalk(int orientation, int width, int height) {

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace veltrane {
@@ -38,6 +39,12 @@ namespace veltrane {
 // bytes are no JPEG, carry no orientation tag or are malformed anywhere on
 // the way to it. Reads only within `bytes`.
 int JpegOrientation(std::string_view bytes);
+
+// Where the EXIF data JpegOrientation reads lies in `bytes`: the offset of
+// the "Exif" that names its APP1 segment; nullopt when there is none. A
+// decoder that turns pictures by their EXIF data on its own is kept from it
+// by a copy of the bytes whose segment is named otherwise.
+std::optional<size_t> JpegExifOffset(std::string_view bytes);
 
 // How to read a decoded picture of width x height pixels (rows top to
 // bottom, `width` pixels each) so that it shows in `orientation`: the shown

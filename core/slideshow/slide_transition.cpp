@@ -24,14 +24,8 @@ int TransitionMillis(SlideTransition transition) {
 }
 
 void MixPixels(const uint32_t* from, const uint32_t* to, uint32_t* out, int count, int alpha) {
-    const uint32_t a = static_cast<uint32_t>(alpha), keep = 256 - a;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t f = from[i], t = to[i];
-        // Red and blue in one step, green in another: 8 bits of headroom each.
-        const uint32_t redBlue = ((f & 0xFF00FFu) * keep + (t & 0xFF00FFu) * a) >> 8 & 0xFF00FFu;
-        const uint32_t green = ((f & 0x00FF00u) * keep + (t & 0x00FF00u) * a) >> 8 & 0x00FF00u;
-        out[i] = redBlue | green;
-    }
+    const uint32_t weight = static_cast<uint32_t>(alpha);
+    for (int i = 0; i < count; ++i) out[i] = MixPixel(from[i], to[i], weight);
 }
 
 void DrawTransition(SlideTransition transition, const uint32_t* from, const uint32_t* to,
@@ -46,7 +40,8 @@ void DrawTransition(SlideTransition transition, const uint32_t* from, const uint
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     switch (transition) {
         case SlideTransition::Fade:
-            MixPixels(from, to, out, static_cast<int>(count), static_cast<int>(progress * 256 + 0.5));
+            MixPixels(from, to, out, static_cast<int>(count),
+                      static_cast<int>(progress * 256 + 0.5));
             return;
         case SlideTransition::Slide: {
             // The first `offset` columns of `from` have left the screen.

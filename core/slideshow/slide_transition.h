@@ -24,6 +24,15 @@ int TransitionMillis(SlideTransition transition);
 void DrawTransition(SlideTransition transition, const uint32_t* from, const uint32_t* to,
                     uint32_t* out, int width, int height, double progress);
 
+// One pixel of `from` mixed with one of `to`, `to` weighing weight / 256
+// (0 ... 256). Red and blue mix in one step, green in another: 8 bits of
+// headroom each.
+inline uint32_t MixPixel(uint32_t from, uint32_t to, uint32_t weight) {
+    const uint32_t keep = 256 - weight;
+    return (((from & 0xFF00FFu) * keep + (to & 0xFF00FFu) * weight) >> 8 & 0xFF00FFu) |
+           (((from & 0x00FF00u) * keep + (to & 0x00FF00u) * weight) >> 8 & 0x00FF00u);
+}
+
 // `out` = `from` mixed with `to`, `to` weighing alpha / 256 (0 ... 256).
 void MixPixels(const uint32_t* from, const uint32_t* to, uint32_t* out, int count, int alpha);
 

@@ -47,6 +47,7 @@ void StartShowTrace() {
     GetSystemTimeAsFileTime(&now);
     if (gTracing && GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
         gProcessStart -= FileTimeMillis(now) - FileTimeMillis(created);
+    TraceShow("main", 0);
 }
 
 void TraceShow(const char* event, uint32_t value) {

@@ -5,6 +5,7 @@
 // <value>", then the process's CPU time and peak memory. Without the
 // variable nothing is noted.
 //
+//   main N      the saver's own code begins (N: 0)
 //   black N     the window shows the background (N: 0)
 //   change N    a transition to the picture numbered N begins
 //   step N      a step of a transition or of the motion is on the screen

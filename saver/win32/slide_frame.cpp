@@ -94,16 +94,16 @@ void DrawCaption(SlideFrame* frame, size_t index, const RECT& screen, const std:
     CaptionPatch& patch = frame->captions[index];
     const int screenWidth = screen.right - screen.left;
     const int screenHeight = screen.bottom - screen.top;
-    const int lineHeight = std::max(screenHeight / 30, 8);
-    const int pad = lineHeight / 2;
+    const CaptionMetrics metrics = CaptionMetricsFor(screenWidth, screenHeight);
+    const int pad = metrics.pad;
     HDC dc = CreateCompatibleDC(nullptr);
     HGDIOBJ oldBitmap = SelectObject(dc, patch.bitmap);
-    HFONT font = CreateFontW(-lineHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+    HFONT font = CreateFontW(-metrics.lineHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                              DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
     HGDIOBJ oldFont = SelectObject(dc, font);
     const UINT format = DT_CENTER | DT_WORDBREAK | DT_NOPREFIX;
-    RECT measure = {0, 0, std::max(screenWidth - screenWidth / 10 - 2 * pad, 1), 0};
+    RECT measure = {0, 0, metrics.wrapWidth, 0};
     DrawTextW(dc, text.c_str(), -1, &measure, format | DT_CALCRECT);
     const int boxWidth = std::min<int>(measure.right + 2 * pad, patch.capacity.cx);
     const int boxHeight = std::min<int>(measure.bottom + 2 * pad, patch.capacity.cy);
@@ -118,9 +118,10 @@ void DrawCaption(SlideFrame* frame, size_t index, const RECT& screen, const std:
     DeleteObject(font);
     SelectObject(dc, oldBitmap);
     DeleteDC(dc);
-    const int left = screen.left + (screenWidth - boxWidth) / 2;
-    const int top = atBottom ? screen.bottom - lineHeight - boxHeight
-                             : screen.top + (screenHeight - boxHeight) / 2;
+    const CaptionSpot spot =
+        CaptionSpotFor(screenWidth, screenHeight, boxWidth, boxHeight, atBottom);
+    const int left = screen.left + spot.left;
+    const int top = screen.top + spot.top;
     patch.place = {left, top, left + boxWidth, top + boxHeight};
 }
 
@@ -130,12 +131,16 @@ void ComposeStill(const SlideFrame& frame, const FrameBits& out) {
     OverlayCaptions(frame, out, 256);
 }
 
+void DrawCaptions(const SlideFrame& frame, const FrameBits& out) {
+    OverlayCaptions(frame, out, 256);
+}
+
 void ComposeStep(SlideTransition transition, const SlideFrame& from, const SlideFrame& to,
                  double progress, const FrameBits& out) {
     DrawTransition(transition, from.pixels.bits, to.pixels.bits, out.bits, out.width, out.height,
                    progress);
-    OverlayCaptions(from, out, static_cast<int>((1 - 2 * progress) * 256));
-    OverlayCaptions(to, out, static_cast<int>((2 * progress - 1) * 256));
+    OverlayCaptions(from, out, LeavingCaptionOpacity(progress));
+    OverlayCaptions(to, out, ComingCaptionOpacity(progress));
 }
 
 }  // namespace veltrane

@@ -52,6 +52,9 @@ void DrawCaption(SlideFrame* frame, size_t index, const RECT& screen, const std:
 // `out` = the frame with its captions at full strength.
 void ComposeStill(const SlideFrame& frame, const FrameBits& out);
 
+// Lays the frame's captions at full strength over `out`.
+void DrawCaptions(const SlideFrame& frame, const FrameBits& out);
+
 // `out` = one step of the change from `from` to `to` at `progress` (0 ... 1),
 // the old captions fading out in its first half and the new ones in during
 // its second, so that the two never show together.

@@ -24,6 +24,8 @@ const UINT kFrameReady = WM_APP + 1;
 // Time between two steps of a transition: about 60 a second where the
 // machine keeps up; each step shows where the transition is by the clock.
 const DWORD kStepMillis = 15;
+// Time between two steps of the motion, which is slower: 40 a second.
+const DWORD kMotionStepMillis = 25;
 // How long the worker may take to end with the show before the process
 // ends without it.
 const DWORD kWorkerStopMillis = 100;
@@ -94,16 +96,15 @@ bool Moving() {
     return gShow.settings.motion == SlideMotion::PanZoom && gShow.frames[0].moving.bits;
 }
 
-// Draws the part of a moving frame that shows now into its pixels. A
-// picture moves from the start of its change in to the end of its change
-// out.
-void Move(SlideFrame* frame, double now) {
+// Draws the part of a moving frame that shows now into `target`. A picture
+// moves from the start of its change in to the end of its change out.
+void Move(const SlideFrame& frame, double now, const FrameBits& target) {
     const double span = gShow.settings.seconds * 1000.0 +
                         2.0 * TransitionMillis(gShow.settings.transition);
-    const PanZoomRect view = PanZoomView((now - frame->motionStart) / span, frame->turn,
-                                         frame->moving.width, frame->moving.height);
-    DrawView(frame->moving.bits, frame->moving.width, frame->moving.height, view,
-             frame->pixels.bits, frame->pixels.width, frame->pixels.height, &gShow.viewColumns);
+    const PanZoomRect view = PanZoomView((now - frame.motionStart) / span, frame.turn,
+                                         frame.moving.width, frame.moving.height);
+    DrawView(frame.moving.bits, frame.moving.width, frame.moving.height, view, target.bits,
+             target.width, target.height, &gShow.viewColumns);
 }
 
 void PrepareNext() {
@@ -132,9 +133,9 @@ DWORD Tick() {
         double progress = duration > 0 ? (now - gShow.changeStart) / duration : 1;
         if (progress < 1) {
             if (moving) {
-                if (gShow.anyShownBefore)
-                    Move(&gShow.frames[gShow.shown], now);
-                Move(&gShow.frames[1 - gShow.shown], now);
+                for (SlideFrame* frame : {&gShow.frames[0], &gShow.frames[1]})
+                    if (frame != &gShow.frames[gShow.shown] || gShow.anyShownBefore)
+                        Move(*frame, now, frame->pixels);
             }
             ComposeStep(gShow.transition, gShow.frames[gShow.shown],
                         gShow.frames[1 - gShow.shown], progress, gShow.out);
@@ -145,15 +146,19 @@ DWORD Tick() {
         FinishChange(now);
     }
     if (moving && gShow.anyShown) {
-        Move(&gShow.frames[gShow.shown], now);
-        ShowStill();
+        // Straight into what the window shows; the frame's own pixels are
+        // brought up to date when a change needs them.
+        Move(gShow.frames[gShow.shown], now, gShow.out);
+        DrawCaptions(gShow.frames[gShow.shown], gShow.out);
+        Present();
         TraceShow("step", 2);
     }
     // A picture's time runs from when it is wholly on the screen.
     double due = gShow.shownSince + gShow.settings.seconds * 1000.0;
     if (!gShow.ready || (gShow.anyShown && now < due)) {
         DWORD untilDue = gShow.ready ? static_cast<DWORD>(due - now) + 1 : INFINITE;
-        return moving && gShow.anyShown && untilDue > kStepMillis ? kStepMillis : untilDue;
+        return moving && gShow.anyShown && untilDue > kMotionStepMillis ? kMotionStepMillis
+                                                                         : untilDue;
     }
     // The first picture fades in from the background whatever the
     // transition; the rest change as set.
@@ -210,9 +215,18 @@ LRESULT CALLBACK ShowWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT: {
+            // Before the frames are made, the background alone.
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(window, &paint);
-            BitBlt(dc, 0, 0, gShow.width, gShow.height, gShow.outDc, 0, 0, SRCCOPY);
+            if (gShow.outDc) {
+                BitBlt(dc, 0, 0, gShow.width, gShow.height, gShow.outDc, 0, 0, SRCCOPY);
+            } else {
+                HBRUSH brush = CreateSolidBrush(RGB(gShow.settings.background >> 16 & 0xFF,
+                                                    gShow.settings.background >> 8 & 0xFF,
+                                                    gShow.settings.background & 0xFF));
+                FillRect(dc, &paint.rcPaint, brush);
+                DeleteObject(brush);
+            }
             EndPaint(window, &paint);
             return 0;
         }
@@ -308,8 +322,9 @@ bool RegisterShowClass(HINSTANCE instance) {
 // window goes; returns the exit code.
 int RunShow(const DataFolder& data) {
     gShow.pictureCount = data.pictures.size();
+    // The preview's frames are small: each is made once.
     SlideWorkerSetup setup = {gShow.window, kFrameReady, &data, gShow.settings, {},
-                              gShow.screens, !gShow.preview};
+                              gShow.screens, !gShow.preview, gShow.preview};
     uint64_t seed = static_cast<uint64_t>(GetTickCount()) << 32 | GetCurrentProcessId();
     setup.order = ShowOrder(gShow.settings.order, data.pictures.size(), seed);
     if (setup.order.empty() || !StartSlideWorker(setup))
@@ -356,22 +371,23 @@ int RunFullScreen(HINSTANCE instance, const DataFolder& data,
     EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&origin));
     if (gShow.screens.empty())
         gShow.screens.push_back({0, 0, gShow.width, gShow.height});
-    if (!MakeFrames()) {
-        FreeFrames();
-        return 1;
-    }
+    // The screen goes black (the background) first; the frames are made
+    // behind it.
     gShow.window = CreateWindowExA(WS_EX_TOPMOST, kWindowClass, "Veltrane", WS_POPUP, origin.x,
                                    origin.y, gShow.width, gShow.height, nullptr, nullptr,
                                    instance, nullptr);
-    if (!gShow.window) {
-        FreeFrames();
+    if (!gShow.window)
         return 1;
-    }
     ShowCursor(FALSE);
     ShowWindow(gShow.window, SW_SHOW);
     SetForegroundWindow(gShow.window);
     UpdateWindow(gShow.window);
     TraceShow("black", 0);
+    if (!MakeFrames()) {
+        ShowCursor(TRUE);
+        FreeFrames();
+        return 1;
+    }
     int code = RunShow(data);
     ShowCursor(TRUE);
     return code;

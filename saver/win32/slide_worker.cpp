@@ -2,6 +2,7 @@
 #include "saver/win32/slide_worker.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "saver/win32/picture.h"
@@ -19,6 +20,10 @@ struct Worker {
     volatile LONG quit = 0;
     size_t nextInOrder = 0;
     uint32_t turn = 0;  // counts the pictures prepared: each moves its own way
+    // Frames kept by the picture's place in the order, so that a picture is
+    // decoded once, not on every round; empty where none is kept.
+    std::vector<std::vector<uint32_t>> kept;
+    size_t keptBytes = 0;
 };
 
 Worker gWorker;
@@ -58,8 +63,18 @@ bool DrawOnScreens(const DecodedPicture& picture, const FrameBits& target, doubl
 bool PrepareFrame(SlideFrame* frame) {
     const std::vector<size_t>& order = gWorker.setup.order;
     for (size_t tried = 0; tried < order.size() && !gWorker.quit; ++tried) {
-        const PictureFile& file = gWorker.setup.data->pictures[order[gWorker.nextInOrder]];
+        const size_t place = gWorker.nextInOrder;
+        const PictureFile& file = gWorker.setup.data->pictures[order[place]];
         gWorker.nextInOrder = (gWorker.nextInOrder + 1) % order.size();
+        const size_t frameBytes =
+            static_cast<size_t>(frame->pixels.width) * frame->pixels.height * sizeof(uint32_t);
+        if (!gWorker.kept[place].empty()) {
+            ClearFrame(frame, gWorker.setup.settings.background);
+            std::memcpy(frame->pixels.bits, gWorker.kept[place].data(), frameBytes);
+            frame->number = file.number;
+            frame->turn = gWorker.turn++;
+            return true;
+        }
         DecodedPicture picture;
         if (!DecodePicture(file.path.c_str(), &picture))
             continue;
@@ -71,6 +86,12 @@ bool PrepareFrame(SlideFrame* frame) {
             continue;
         frame->number = file.number;
         frame->turn = gWorker.turn++;
+        if (gWorker.setup.keepFrames && !gWorker.setup.captions && !frame->moving.bits &&
+            gWorker.keptBytes + frameBytes <= KeptFramesBytesMax) {
+            gWorker.kept[place].assign(frame->pixels.bits,
+                                       frame->pixels.bits + frameBytes / sizeof(uint32_t));
+            gWorker.keptBytes += frameBytes;
+        }
         auto caption = gWorker.setup.settings.captions.find(file.number);
         if (gWorker.setup.captions && caption != gWorker.setup.settings.captions.end() &&
             !caption->second.empty())
@@ -101,16 +122,12 @@ DWORD WINAPI WorkerMain(LPVOID) {
 
 bool StartSlideWorker(const SlideWorkerSetup& setup) {
     gWorker.setup = setup;
+    gWorker.kept.resize(setup.order.size());
     gWorker.wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     if (!gWorker.wake)
         return false;
-    // Below the window's thread, so that input and drawing come first.
-    gWorker.thread = CreateThread(nullptr, 0, WorkerMain, nullptr, CREATE_SUSPENDED, nullptr);
-    if (!gWorker.thread)
-        return false;
-    SetThreadPriority(gWorker.thread, THREAD_PRIORITY_BELOW_NORMAL);
-    ResumeThread(gWorker.thread);
-    return true;
+    gWorker.thread = CreateThread(nullptr, 0, WorkerMain, nullptr, 0, nullptr);
+    return gWorker.thread != nullptr;
 }
 
 void PrepareNextSlide(SlideFrame* frame) {

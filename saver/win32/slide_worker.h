@@ -24,7 +24,12 @@ struct SlideWorkerSetup {
     std::vector<size_t> order;  // indices into data->pictures
     std::vector<RECT> screens;  // in frame coordinates
     bool captions;              // draw the pictures' captions
+    bool keepFrames;            // keep each picture's frame once made (the preview's
+                                // small ones, without captions or motion), up to
+                                // KeptFramesBytesMax in all
 };
+
+inline constexpr size_t KeptFramesBytesMax = 8u << 20;
 
 // Starts the thread; false when it cannot run.
 bool StartSlideWorker(const SlideWorkerSetup& setup);

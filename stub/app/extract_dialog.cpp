@@ -1,14 +1,16 @@
 // The extraction dialog and the extraction run.
 #include "stub/app/extract_dialog.h"
 
-#include "stub/app/dialog_placement.h"
-#include "stub/app/program_state.h"
-#include "stub/app/target_names.h"
 #include "core/payload/payload_format.h"
-#include "stub/platform/file_open.h"
-#include "stub/platform/system_paths.h"
 #include "core/text/message_text.h"
 #include "core/text/text.h"
+#include "stub/app/dialog_placement.h"
+#include "stub/app/install_journal.h"
+#include "stub/app/program_state.h"
+#include "stub/app/target_names.h"
+#include "stub/checks/existing_saver.h"
+#include "stub/platform/file_open.h"
+#include "stub/platform/system_paths.h"
 #include "stub/unpack/expand_entry.h"
 #include "stub/unpack/payload_reader.h"
 #include "stub/unpack/stored_copy.h"
@@ -21,25 +23,17 @@ const int DataFolderLevels = 3;
 char createdLevels[DataFolderLevels][MAX_PATH];
 int createdLevelCount;
 
-// The catalogue being walked: where its records start in the stub's own
-// file, the number of the first numbered file, and the buffer the stored
-// entries are copied through (fixed, so that no copy can fail for memory).
-uint32_t catalogueAt;
+// The number of the first numbered file of the catalogue being walked, and
+// the buffer the stored entries are copied through (fixed, so that no copy
+// can fail for memory).
 uint16_t firstNumber;
 uint8_t copyBuffer[CopyBufferSize];
-// How far the run got, in the order of the walk: the entries that have a
-// temporary file, those whose move into place began (only these may have
-// an old file set aside) and those whose new file is at its target. `walked`
-// is the position in the walk of the entry being handled.
-uint32_t stagedCount;
-uint32_t movingCount;
-uint32_t placedCount;
-uint32_t walked;
+// Records of this run's journal written so far: one for each entry whose
+// temporary file was created, in the order of the walk.
+uint32_t recordCount;
 
-// What a walk over the catalogue does to each entry. Undo puts the entry's
-// old file back and removes its new and temporary files; DropOld removes
-// the old files set aside once everything is in place.
-enum EntryStep { CheckPaths, WriteTemporary, MoveIntoPlace, Undo, DropOld };
+// What a walk over the catalogue does to each entry.
+enum EntryStep { CheckPaths, WriteTemporary };
 
 void CreateLevel(const char* path) {
     if (CreateDirectoryA(path, 0) && createdLevelCount < DataFolderLevels)
@@ -53,53 +47,38 @@ void NoteFailure(const char* target, EntryStatus failure) {
     }
 }
 
-// Reads the payload header: catalogueAt and firstNumber. Returns 0 when it
-// cannot be read.
+// Finds the catalogue and reads firstNumber. Returns 0 when it cannot.
 int ReadHeader() {
-    HFILE payload = OpenPayload();
-    uint8_t number[2];
-    if (payload == HFILE_ERROR ||
-        _llseek(payload, static_cast<LONG>(SaverNameSize), FILE_CURRENT) == HFILE_ERROR ||
-        _lread(payload, number, 2) != 2)
+    PayloadHeader header;
+    if (!OpenCatalogue() || !ReadCatalogueHeader(&header))
         return 0;
-    firstNumber = ReadLe16(number);
-    catalogueAt = static_cast<uint32_t>(_llseek(payload, 0, FILE_CURRENT));
-    return 1;
-}
-
-int ReadRecord(uint32_t index, PayloadEntry* entry) {
-    uint8_t bytes[PayloadEntrySize];
-    LONG at = static_cast<LONG>(catalogueAt + index * PayloadEntrySize);
-    if (_llseek(ownFile, at, FILE_BEGIN) != at ||
-        _lread(ownFile, bytes, PayloadEntrySize) != PayloadEntrySize)
-        return 0;
-    DecodePayloadEntry(bytes, entry);
+    firstNumber = header.firstFileNumber;
     return 1;
 }
 
 int DoStep(EntryStep step, uint32_t index, const PayloadEntry* entry) {
-    char target[MAX_PATH];
-    char temporary[MAX_PATH];
-    char aside[MAX_PATH];
-    int done =
-        MakeEntryPaths(index, firstNumber, entry->extension,
-                       step == WriteTemporary ? CreateLevel : PassFolderLevel, target, temporary);
+    JournalRecord record;
+    record.state = 0;
     // Every failure but that of reading the entry's data is one of writing.
     EntryStatus failure = EntryNotWritten;
-    if (done) {
-        // While the new file takes its place, the old one is kept under the
-        // temporary name with "~VLO" for "~VLT".
-        CopyText(aside, MAX_PATH, temporary);
-        aside[FindLast(aside, '\\') + 4] = 'O';
-    }
-    if (done && step == WriteTemporary) {
-        HFILE output = CreateNewFile(temporary);
-        done = output != HFILE_ERROR;
-        if (done) {
-            ++stagedCount;
+    int done;
+    for (uint32_t attempt = 0;; ++attempt) {
+        done = MakeEntryPaths(index, firstNumber, entry->extension,
+                              step == WriteTemporary ? CreateLevel : PassFolderLevel, record.target,
+                              record.temporary, attempt);
+        // The record goes into the journal before its file is created, so
+        // that whatever this run makes is found again after a crash.
+        if (!done || step == CheckPaths || !(done = WriteJournalRecord(recordCount, &record)))
+            break;
+        char aside[MAX_PATH];
+        MakeAsidePath(&record, aside);
+        int asideFree = GetFileAttributesA(aside) == INVALID_FILE_ATTRIBUTES;
+        HFILE output = asideFree ? CreateNewFile(record.temporary) : HFILE_ERROR;
+        if (output != HFILE_ERROR) {
+            ++recordCount;
             EntryStatus status =
-                IsCompressed(entry) ? ExpandEntry(ownFile, entry->dataOffset,
-                                                  entry->expandedLength, entry->storedLength, output)
+                IsCompressed(entry) ? ExpandEntry(ownFile, entry->dataOffset, entry->expandedLength,
+                                                  entry->storedLength, output)
                                     : CopyStoredEntry(ownFile, entry->dataOffset,
                                                       entry->storedLength, copyBuffer, output);
             done = status == EntryOk;
@@ -108,36 +87,46 @@ int DoStep(EntryStep step, uint32_t index, const PayloadEntry* entry) {
             // A close that fails may have lost buffered bytes.
             if (_lclose(output) == HFILE_ERROR)
                 done = 0;
+            break;
         }
-    } else if (done && step == MoveIntoPlace) {
-        // An old file goes aside first, so that a later failure can put it
-        // back. A name for it that is taken already fails the step before
-        // anything moves (what stands there is not this run's), and so does
-        // a folder or a read-only file at the target, which the move would
-        // not replace either.
-        DWORD attributes = GetFileAttributesA(target);
-        done = GetFileAttributesA(aside) == INVALID_FILE_ATTRIBUTES;
-        if (done) {
-            ++movingCount;
-            done = (attributes == INVALID_FILE_ATTRIBUTES ||
-                    (!(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) &&
-                     MoveFileExA(target, aside, 0))) &&
-                   MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING);
-            placedCount += static_cast<uint32_t>(done);
+        // A name that another run left or holds moves on to the next; one
+        // that is free and still cannot be created fails the step.
+        if (asideFree && GetFileAttributesA(record.temporary) == INVALID_FILE_ATTRIBUTES) {
+            done = 0;
+            break;
         }
-    } else if (done && step == Undo) {
-        DeleteFileA(temporary);
-        if (walked < movingCount) {
-            if (GetFileAttributesA(aside) != INVALID_FILE_ATTRIBUTES)
-                MoveFileExA(aside, target, MOVEFILE_REPLACE_EXISTING);
-            else if (walked < placedCount)
-                DeleteFileA(target);
-        }
-    } else if (done && step == DropOld) {
-        DeleteFileA(aside);
     }
     if (!done)
-        NoteFailure(target, failure);
+        NoteFailure(record.target, failure);
+    return done;
+}
+
+// Moves the new file of journal record `index` into place. An old file at
+// the target goes aside first, so that a later failure can put it back;
+// the saver, last, replaces its old file in one step, so that a saver file
+// stands at its name at every moment. A folder or a read-only file at the
+// target is not replaced: the step fails. Before the saver moves, a saver
+// file that changed since the question was asked is asked about again.
+int MoveIntoPlace(uint32_t index) {
+    JournalRecord record;
+    char aside[MAX_PATH];
+    int saver = index + 1 == recordCount;
+    if (!ReadJournalRecord(index, &record))
+        return 0;
+    MakeAsidePath(&record, aside);
+    if (saver && !MayReplaceChangedSaver(record.target)) {
+        NoteFailure(record.target, EntryDeclined);
+        return 0;
+    }
+    record.state = JournalMoving;
+    DWORD attributes = GetFileAttributesA(record.target);
+    int done = WriteJournalRecord(index, &record) &&
+               (attributes == INVALID_FILE_ATTRIBUTES ||
+                (!(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) &&
+                 (saver || MoveFileExA(record.target, aside, 0)))) &&
+               MoveFileExA(record.temporary, record.target, MOVEFILE_REPLACE_EXISTING);
+    if (!done)
+        NoteFailure(record.target, EntryNotWritten);
     return done;
 }
 
@@ -147,12 +136,12 @@ int DoStep(EntryStep step, uint32_t index, const PayloadEntry* entry) {
 // any other entry.
 int ReadWalkEntry(uint32_t position, uint32_t* index, PayloadEntry* entry) {
     *index = position + 1;
-    if (!ReadRecord(*index, entry))
+    if (!ReadCatalogueEntry(*index, entry))
         return 0;
     if (!IsTerminator(entry))
         return 1;
     *index = 0;
-    return ReadRecord(0, entry) ? 2 : 0;
+    return ReadCatalogueEntry(0, entry) ? 2 : 0;
 }
 
 // Does `step` for every entry in the order of the walk and stops at the
@@ -160,12 +149,12 @@ int ReadWalkEntry(uint32_t position, uint32_t* index, PayloadEntry* entry) {
 int ForEachEntry(EntryStep step) {
     PayloadEntry entry;
     uint32_t index;
-    if (!ReadRecord(0, &entry))
+    if (!ReadCatalogueEntry(0, &entry))
         return 0;
     if (IsTerminator(&entry))
         return 1;
-    for (walked = 0;; ++walked) {
-        int read = ReadWalkEntry(walked, &index, &entry);
+    for (uint32_t position = 0;; ++position) {
+        int read = ReadWalkEntry(position, &index, &entry);
         if (read == 0 || !DoStep(step, index, &entry))
             return 0;
         if (read == 2)
@@ -173,17 +162,13 @@ int ForEachEntry(EntryStep step) {
     }
 }
 
-// Undoes the entries that have a temporary file, in the reverse of the
-// walk. Two entries may share a target (a numbered file named like the data
-// file): the later one set the earlier one's new file aside, and that must
-// go back before the earlier one removes it or puts its own old file back.
-void UndoEntries() {
-    PayloadEntry entry;
-    uint32_t index;
-    for (walked = stagedCount; walked-- > 0;) {
-        if (ReadWalkEntry(walked, &index, &entry))
-            DoStep(Undo, index, &entry);
-    }
+// Moves every written entry into place, in the order of the walk. Returns
+// 1 when all are in place.
+int MoveAllIntoPlace() {
+    for (uint32_t index = 0; index < recordCount; ++index)
+        if (!MoveIntoPlace(index))
+            return 0;
+    return 1;
 }
 
 }  // namespace
@@ -194,23 +179,20 @@ int CheckTargetPaths() {
 
 void ExtractPayload() {
     createdLevelCount = 0;
-    stagedCount = 0;
-    movingCount = 0;
-    placedCount = 0;
+    recordCount = 0;
     // First every entry into a new temporary file beside its target, then,
     // all of them written, into place: the saver last, each old file set
-    // aside until all are in place.
-    if (!ReadHeader() || !ForEachEntry(WriteTemporary) || !ForEachEntry(MoveIntoPlace)) {
+    // aside until all are in place. The journal lists each step before it
+    // is taken.
+    if (!ReadHeader() || !(OpenJournal() || (NoteFailure(journalPath, EntryNotWritten), 0)) ||
+        !ForEachEntry(WriteTemporary) || !MoveAllIntoPlace())
         // A failure that no entry noted is one of reading the catalogue.
         NoteFailure("", EntryDamaged);
-        // Every old file goes back; no new or temporary file stays, nor a
-        // folder level this run made.
-        UndoEntries();
+    // Whole: the old files set aside go. Else every old file goes back, and
+    // no new or temporary file stays, nor a folder level this run made.
+    extraction.saverWritten = SettleJournal();
+    if (!extraction.saverWritten)
         while (createdLevelCount > 0) RemoveDirectoryA(createdLevels[--createdLevelCount]);
-    } else {
-        ForEachEntry(DropOld);
-        extraction.saverWritten = stagedCount > 0;
-    }
     extraction.finished = 1;
 }
 

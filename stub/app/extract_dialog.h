@@ -17,15 +17,19 @@ INT_PTR CALLBACK ExtractDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
 // Installs the whole catalogue or nothing. Every entry is written to a new
 // temporary file beside its target (MakeEntryPaths, app/target_names.h);
 // only when all are written and closed are they moved into place, the saver
-// last; a file that stands at a target is first renamed aside (its temporary
-// name with "~VLO" for "~VLT") and removed only when every entry is in
-// place. A folder or a read-only file at a target is not replaced: the run
-// fails. Records in `extraction` whether everything is in place, and what
-// the first failure was (a file not written, or the installer's data
-// damaged or unreadable) with the target it came from; on a failure every
-// old file is put back, every new file, temporary file and data folder
-// level this run created (and left empty) is removed again, so the files
-// that were there stay as they were.
+// last; a data file that stands at a target is first renamed aside (its
+// temporary name with "~VLO" for "~VLT") and removed only when every entry
+// is in place, while the saver replaces its old file in one step. Each step
+// is in the journal first (app/install_journal.h), so that a run cut off
+// anywhere is finished or undone by the next. A folder or a read-only file
+// at a target is not replaced: the run fails; so does a No when a saver
+// that changed since the question is asked about again. Records in
+// `extraction` whether everything is in place, and what the first failure
+// was (a file not written, the installer's data damaged or unreadable, or
+// the No) with the target it came from; on a failure every old file is put
+// back, every new file, temporary file and data folder level this run
+// created (and left empty) is removed again, so the files that were there
+// stay as they were.
 void ExtractPayload();
 
 // Builds every entry's paths without creating anything. Returns 0 when one

@@ -1,7 +1,11 @@
 // The install sequence.
 #include "stub/app/install_sequence.h"
 
+#include "core/text/message_text.h"
+#include "core/text/number_text.h"
+#include "core/text/text.h"
 #include "stub/app/extract_dialog.h"
+#include "stub/app/install_journal.h"
 #include "stub/app/order_dialog.h"
 #include "stub/app/program_state.h"
 #include "stub/app/target_names.h"
@@ -9,9 +13,6 @@
 #include "stub/checks/free_space.h"
 #include "stub/platform/message_box.h"
 #include "stub/platform/system_paths.h"
-#include "core/text/message_text.h"
-#include "core/text/number_text.h"
-#include "core/text/text.h"
 #include "stub/unpack/payload_reader.h"
 
 namespace {
@@ -28,6 +29,9 @@ void Refuse(const char* text, const char* caption) {
 // written, which the message names. The finish message, the order panel and
 // the start of the saver do not follow.
 void ReportFailure(const char* caption) {
+    // The user would not have a changed saver replaced: nothing more to say.
+    if (extraction.failure == EntryDeclined)
+        return;
     if (extraction.failure == EntryDamaged) {
         Refuse(DamagedText, DamagedCaption);
         return;
@@ -59,6 +63,9 @@ void TrimTrailingSpaces(char* name) {
 }
 
 void RunInstallSequence() {
+    // An installation that an earlier run left unfinished (it crashed or was
+    // ended) is finished or undone before anything else.
+    SettleJournals();
     // The one handle through which everything is read from here on
     // (payload_reader.h).
     if (!OpenOwnFile()) {

@@ -1,6 +1,7 @@
 // The installer's program-wide variables.
 #include "stub/app/program_state.h"
 
+#include "stub/checks/existing_saver.h"
 #include "stub/unpack/payload_reader.h"
 
 HINSTANCE appInstance;
@@ -21,5 +22,6 @@ void ResetProgramState() {
     exitCode = 0;
     quitPosted = 0;
     requiredBytes = 0;
+    askedSaver = WIN32_FILE_ATTRIBUTE_DATA{};
     CloseOwnFile();
 }

@@ -2,10 +2,12 @@
 #include "stub/checks/existing_saver.h"
 
 #include "core/names/target_names.h"
-#include "stub/platform/message_box.h"
-#include "stub/platform/system_paths.h"
 #include "core/text/message_text.h"
 #include "core/text/text.h"
+#include "stub/platform/message_box.h"
+#include "stub/platform/system_paths.h"
+
+WIN32_FILE_ATTRIBUTE_DATA askedSaver;
 
 namespace {
 
@@ -22,6 +24,17 @@ const char RenameText[] =
     "chten, m\xFCssen Sie nur die "
     "Installationsdatei %s.EXE umbenennen und diese dann erneut ausf\xFChren.";
 
+void TakeStamp(const char* path, WIN32_FILE_ATTRIBUTE_DATA* stamp) {
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(stamp);
+    for (uint32_t i = 0; i < sizeof *stamp; ++i) bytes[i] = 0;
+    if (GetFileAttributesExA(path, GetFileExInfoStandard, stamp))
+        stamp->ftLastAccessTime = FILETIME{};
+}
+
+int AskReplace(const char* name) {
+    return ShowMessage(OverwriteCaption, MB_YESNO | MB_ICONQUESTION, OverwriteText, name) != IDNO;
+}
+
 // Asks whether `name`, when a file or folder of that name stands in the
 // Windows directory (`target` holds it with a separator, `length`
 // characters), may be replaced. Returns 0 only when the user says No.
@@ -30,7 +43,7 @@ int MayReplace(char* target, uint32_t length, const char* name) {
     if (!AppendText(target, MAX_PATH, name) ||
         GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES)
         return 1;
-    return ShowMessage(OverwriteCaption, MB_YESNO | MB_ICONQUESTION, OverwriteText, name) != IDNO;
+    return AskReplace(name);
 }
 
 }  // namespace
@@ -43,6 +56,9 @@ int CheckExistingSaver(HINSTANCE instance) {
         !AppendSeparator(target, MAX_PATH))
         return 1;
     uint32_t length = TextLength(target);
+    MakeSaverFileName(name, saverFile);
+    AppendText(target, MAX_PATH, saverFile);
+    TakeStamp(target, &askedSaver);
 
     // The candidate: the module path cut at its last '.', then what follows
     // its last backslash, in its own case, with ".SCR". The saver file that
@@ -51,7 +67,6 @@ int CheckExistingSaver(HINSTANCE instance) {
     // candidate; where they differ, it asks about the saver file first, then
     // about the candidate. A name too long for a path cannot be installed
     // either; the install sequence refuses that.
-    MakeSaverFileName(name, saverFile);
     char candidate[MAX_PATH];
     const char* base = CutToBaseName(name);
     CopyText(candidate, MAX_PATH, base);
@@ -62,4 +77,16 @@ int CheckExistingSaver(HINSTANCE instance) {
 
     ShowMessage(RenameCaption, MB_OK | MB_ICONINFORMATION, RenameText, base);
     return 0;
+}
+
+int MayReplaceChangedSaver(const char* target) {
+    WIN32_FILE_ATTRIBUTE_DATA now;
+    TakeStamp(target, &now);
+    const uint8_t* a = reinterpret_cast<const uint8_t*>(&now);
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(&askedSaver);
+    uint32_t same = 0;
+    while (same < sizeof now && a[same] == b[same]) ++same;
+    if (same == sizeof now || !now.dwFileAttributes)
+        return 1;
+    return AskReplace(target + FindLast(target, '\\') + 1);
 }

@@ -16,6 +16,10 @@ HFILE OpenReadDenyWrite(const char* path) {
     return Open(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
 }
 
+HFILE OpenExclusive(const char* path) {
+    return Open(path, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING);
+}
+
 HFILE CreateNewFile(const char* path) {
     return Open(path, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);
 }

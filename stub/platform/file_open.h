@@ -9,6 +9,11 @@
 // Returns the handle, or HFILE_ERROR.
 HFILE OpenReadDenyWrite(const char* path);
 
+// Opens the existing file at `path` for reading and writing, shared with
+// nobody: fails while any other handle holds it. Returns the handle, or
+// HFILE_ERROR.
+HFILE OpenExclusive(const char* path);
+
 // Creates the file at `path` for writing, shared with nobody. Fails when any
 // file, folder or link of that name exists, so that it never writes through
 // a link or over another file. Returns the handle, or HFILE_ERROR.

@@ -15,9 +15,11 @@ namespace {
 // 1 while ownFile is open. (No initialised variable: the stub keeps every
 // program-wide variable in zero-filled storage, which takes no file space.)
 int ownFileOpen;
-}  // namespace
 
-namespace {
+// The catalogue as OpenCatalogue found it last.
+HandleReader catalogueHandle;
+FileReader catalogueReader;
+uint32_t payloadOffset;
 
 int32_t ReadHandleAt(void* context, uint32_t offset, void* buffer, uint32_t count) {
     HFILE file = static_cast<HandleReader*>(context)->file;
@@ -27,16 +29,6 @@ int32_t ReadHandleAt(void* context, uint32_t offset, void* buffer, uint32_t coun
     if (got == static_cast<UINT>(HFILE_ERROR))
         return -1;
     return static_cast<int32_t>(got);
-}
-
-// Sets up `reader` over ownFile, opened first when it is not yet, and finds
-// the payload. Returns 1 with
-// *payloadOffset at the payload's first byte.
-int Locate(HandleReader* handle, FileReader* reader, uint32_t* payloadOffset) {
-    if (!OpenOwnFile())
-        return 0;
-    handle->file = ownFile;
-    return MakeHandleReader(handle, reader) && LocatePayload(reader, payloadOffset) == LocateOk;
 }
 
 }  // namespace
@@ -66,34 +58,41 @@ void CloseOwnFile() {
     ownFileOpen = 0;
 }
 
+int OpenCatalogue() {
+    if (!OpenOwnFile())
+        return 0;
+    catalogueHandle.file = ownFile;
+    return MakeHandleReader(&catalogueHandle, &catalogueReader) &&
+           LocatePayload(&catalogueReader, &payloadOffset) == LocateOk;
+}
+
+int ReadCatalogueHeader(PayloadHeader* header) {
+    return ReadPayloadHeader(&catalogueReader, payloadOffset, header) == CatalogueOk;
+}
+
+int ReadCatalogueEntry(uint32_t index, PayloadEntry* entry) {
+    return ReadPayloadEntry(&catalogueReader, payloadOffset, index, entry) == CatalogueOk;
+}
+
 HFILE OpenPayload() {
-    HandleReader handle;
-    FileReader reader;
-    uint32_t payloadOffset = 0;
-    if (!Locate(&handle, &reader, &payloadOffset) ||
-        _llseek(ownFile, static_cast<LONG>(payloadOffset), FILE_BEGIN) !=
-            static_cast<LONG>(payloadOffset))
+    if (!OpenCatalogue() || _llseek(ownFile, static_cast<LONG>(payloadOffset), FILE_BEGIN) !=
+                                static_cast<LONG>(payloadOffset))
         return HFILE_ERROR;
     return ownFile;
 }
 
 void ReadSaverName(char* name) {
-    HFILE payload = OpenPayload();
-    if (payload != HFILE_ERROR)
-        _lread(payload, name, SaverNameSize);
+    PayloadHeader header;
+    if (OpenCatalogue() && ReadCatalogueHeader(&header))
+        for (uint32_t i = 0; i < SaverNameSize; ++i)
+            name[i] = static_cast<char>(header.saverName[i]);
 }
 
 int SumRequiredBytes() {
-    HFILE payload = OpenPayload();
-    if (payload == HFILE_ERROR)
+    if (!OpenCatalogue())
         return 0;
-    uint8_t bytes[PayloadEntrySize];
-    _llseek(payload, static_cast<LONG>(PayloadHeaderSize), FILE_CURRENT);
-    for (;;) {
-        if (_lread(payload, bytes, PayloadEntrySize) != PayloadEntrySize)
-            break;
-        PayloadEntry entry;
-        DecodePayloadEntry(bytes, &entry);
+    PayloadEntry entry;
+    for (uint32_t index = 0; ReadCatalogueEntry(index, &entry); ++index) {
         requiredBytes += InstalledSize(&entry);
         if (IsTerminator(&entry))
             break;
@@ -102,12 +101,7 @@ int SumRequiredBytes() {
 }
 
 int ValidatePayload() {
-    HandleReader handle;
-    FileReader reader;
-    uint32_t payloadOffset = 0;
-    if (!Locate(&handle, &reader, &payloadOffset))
-        return 0;
     CatalogueSummary summary;
-    return VerifyImageChecksum(&reader, 0) <= ChecksumAbsent &&
-           ValidateCatalogue(&reader, payloadOffset, &summary) == CatalogueOk;
+    return OpenCatalogue() && VerifyImageChecksum(&catalogueReader, 0) <= ChecksumAbsent &&
+           ValidateCatalogue(&catalogueReader, payloadOffset, &summary) == CatalogueOk;
 }

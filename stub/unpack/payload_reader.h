@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "core/payload/file_reader.h"
+#include "core/payload/payload_format.h"
 #include "stub/platform/win32.h"
 
 // Sum of the installed sizes of all catalogue records, filled by
@@ -23,6 +24,18 @@ int OpenOwnFile();
 
 // Closes ownFile, so that a test can run the installer again.
 void CloseOwnFile();
+
+// Finds the payload in ownFile, opened first when it is not yet, for
+// ReadCatalogueHeader and ReadCatalogueEntry: the one way the stub finds
+// its catalogue. Returns 1, or 0 when the file is not open or holds no
+// payload.
+int OpenCatalogue();
+
+// Reads the payload header, or catalogue record `index`, through the
+// payload format's decoders. Returns 1, or 0 when it does not lie wholly
+// inside the file or cannot be read.
+int ReadCatalogueHeader(PayloadHeader* header);
+int ReadCatalogueEntry(uint32_t index, PayloadEntry* entry);
 
 // Positions ownFile at the payload's first byte and returns it; the caller
 // does not close it. HFILE_ERROR when the file is not open or holds no

@@ -9,11 +9,13 @@
 // is timed (its workers start while the form is filled in; the first build
 // is shown apart). Each run is timed twice: by the clock, and by the CPU time of the
 // processes doing the work (the tool's process; every process of the
-// browser), which a busy machine does not inflate. Prints the median and
-// the best of the runs and checks that every side made the same bytes.
+// browser), which a busy machine does not inflate, and by the peak memory
+// of the processes doing the work (the tool's; the browser's renderer,
+// where the page and its workers run). Prints the median and the best of
+// the runs and checks that every side made the same bytes.
 //   node pack_speed.mjs --corpus DIR [--level 6] [--runs 5]
 import { execFileSync } from 'node:child_process';
-import { readFileSync, readdirSync, statSync } from 'node:fs';
+import { readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import {
@@ -77,6 +79,44 @@ function childrenCpuSeconds() {
   return ticks / 100;
 }
 
+// The browser's renderer processes: the page and its workers run there.
+function renderers() {
+  const found = [];
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      if (readFileSync(`/proc/${name}/cmdline`, 'utf8').includes('--type=renderer')) found.push(name);
+    } catch (e) {
+      // ended meanwhile
+    }
+  }
+  return found;
+}
+
+// The largest peak resident memory (bytes) of the renderers since
+// resetPeaks(); the kernel keeps the peak (VmHWM) and resets it on request.
+function resetPeaks() {
+  for (const pid of renderers()) {
+    try {
+      writeFileSync(`/proc/${pid}/clear_refs`, '5');
+    } catch (e) {
+      // ended meanwhile
+    }
+  }
+}
+function rendererPeak() {
+  let peak = 0;
+  for (const pid of renderers()) {
+    try {
+      const kb = Number(/VmHWM:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
+      peak = Math.max(peak, kb * 1024);
+    } catch (e) {
+      // ended meanwhile
+    }
+  }
+  return peak;
+}
+
 // Runs `work`: its clock and CPU seconds, and what it returned.
 async function timed(work) {
   const cpu = childrenCpuSeconds();
@@ -89,8 +129,15 @@ async function timed(work) {
 // kernel shares the processor among sessions (autogroups), both sides then
 // get the same share of a busy machine.
 function timeNative(jobs) {
-  const run = (program, args) => execFileSync('setsid', ['--wait', program, ...args], { stdio: ['ignore', 'ignore', 'inherit'] });
-  return timed(async () => ({ made: packWithTool({ ...settings, jobs }, work, run) }));
+  const peakFile = join(work, 'peak');
+  const run = (program, args) => execFileSync('setsid', ['--wait', '/usr/bin/time', '-f', '%M', '-o', peakFile, program, ...args],
+    { stdio: ['ignore', 'ignore', 'inherit'] });
+  return timed(async () => {
+    const made = packWithTool({ ...settings, jobs }, work, run);
+    const peak = Number(readFileSync(peakFile, 'utf8').trim().split('\n').pop()) * 1024;
+    rmSync(peakFile);
+    return { made, peak };
+  });
 }
 
 // Presses Build in the page and waits, without polling, until the page
@@ -99,6 +146,7 @@ async function timeStudio(page) {
   // A tab in the background has its timers slowed down: the page timed is
   // the one in front.
   await page.bringToFront();
+  resetPeaks();
   const run = await timed(async () => {
     await page.evaluate(() => new Promise((resolve) => {
       const before = document.getElementById('download-installer')?.getAttribute('href');
@@ -118,7 +166,7 @@ async function timeStudio(page) {
   });
   if (await page.locator('#build-status.error').count())
     throw new Error(`the page did not build the installer: ${await page.textContent('#build-status')}`);
-  return run;
+  return { ...run, peak: rendererPeak() };
 }
 
 const cores = cpus().length;
@@ -132,6 +180,7 @@ const sides = [
 for (const side of sides) {
   side.seconds = [];
   side.cpu = [];
+  side.peak = [];
   if (!side.page) continue;
   await fillForm(side.page, settings);
   side.first = (await timeStudio(side.page)).seconds;
@@ -141,9 +190,10 @@ const loads = [];
 for (let i = 0; i < runs; ++i) {
   loads.push(loadavg()[0]);
   for (const side of sides) {
-    const { seconds, cpu, made } = await side.time();
+    const { seconds, cpu, made, peak } = await side.time();
     side.seconds.push(seconds);
     side.cpu.push(cpu);
+    side.peak.push(peak);
     if (made) side.made = made;
   }
 }
@@ -160,7 +210,7 @@ for (const side of sides) {
   const b = best(side.seconds);
   const first = side.first !== undefined ? `  (first build ${side.first.toFixed(3)} s)` : '';
   console.log(`${side.name.padEnd(28)} clock median ${m.toFixed(3)} s  best ${b.toFixed(3)} s  ${(mb / b).toFixed(1)} MB/s`
-    + `  CPU median ${median(side.cpu).toFixed(2)} s${first}`);
+    + `  CPU median ${median(side.cpu).toFixed(2)} s  peak memory ${(Math.max(...side.peak) / 1e6).toFixed(0)} MB${first}`);
 }
 const [native1, nativeAll, studio1, studioAll] = sides;
 const ratio = (studio, native, pick, what = 'seconds') => (pick(native[what]) / pick(studio[what])).toFixed(2);
@@ -169,6 +219,12 @@ console.log(`  one core each, by clock:  median ${ratio(studio1, native1, median
 console.log(`  one core each, by CPU:    median ${ratio(studio1, native1, median, 'cpu')}  best ${ratio(studio1, native1, best, 'cpu')}`);
 console.log(`  defaults, by clock:       median ${ratio(studioAll, nativeAll, median)}  best ${ratio(studioAll, nativeAll, best)}`);
 console.log(`  1 worker / tool default:  median ${ratio(studio1, nativeAll, median)}  best ${ratio(studio1, nativeAll, best)}`);
+const allowed = 3 * bytes + 200e6;
+const studioPeak = Math.max(...studioAll.peak, ...studio1.peak);
+console.log(`Studio's renderer at its peak: ${(studioPeak / 1e6).toFixed(0)} MB, ${(studioPeak / bytes).toFixed(1)} times the input`
+  + ` (at most 3 times the input + 200 MB = ${(allowed / 1e6).toFixed(0)} MB wanted): ${studioPeak <= allowed ? 'met' : 'NOT met'}`);
+const clock = median(studioAll.seconds) / median(nativeAll.seconds);
+console.log(`Studio / veltrane pack wall time with their defaults: ${clock.toFixed(2)} (at most 1.25 wanted): ${clock <= 1.25 ? 'met' : 'NOT met'}`);
 const same = sides.every((side) => side.made.equals(native1.made));
 console.log(`same installer bytes on every side: ${same ? 'yes' : 'NO'}`);
 if (!same) process.exit(1);

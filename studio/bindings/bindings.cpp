@@ -20,7 +20,12 @@
 #include "tool/package/windows1252.h"
 #include "core/payload/catalogue.h"
 #include "core/payload/payload_locator.h"
+#include "core/slideshow/picture_fit.h"
 #include "core/slideshow/picture_kind.h"
+#include "core/slideshow/picture_order.h"
+#include "core/slideshow/picture_orientation.h"
+#include "core/slideshow/caption_overlay.h"
+#include "core/slideshow/slide_transition.h"
 #include "core/slideshow/slideshow_settings.h"
 #include "tool/package/authoring.h"
 #include "tool/package/installer_verdict.h"
@@ -83,6 +88,7 @@ val Plan(val request) {
     val out = val::object();
     out.set("diagnostics", ArrayOf(plan.diagnostics, DiagnosticValue));
     out.set("refused", plan.Refuses(false));
+    out.set("installerName", plan.installerName);
     out.set("shownName", plan.shownName);
     out.set("displayNameBytes", plan.displayNameBytes);
     out.set("saverFileName", plan.saverFileName);
@@ -329,25 +335,175 @@ val TestAll(val progress) {
 }
 
 // The kind of the picture in the file at `path`, told by its first bytes as
-// `veltrane pack --slideshow` tells it: {ok, extension} with the extension
-// its numbered file gets (".JPG"), "" when it is no picture the slide show
-// shows; {ok: false, error} when the file cannot be read.
+// `veltrane pack --slideshow` tells it: {ok, extension, orientation,
+// exifOffset} with the extension its numbered file gets (".JPG"), "" when it
+// is no picture the slide show shows, the orientation (1 ... 8) the saver
+// shows it in and where the EXIF data it comes from is named (-1: nowhere);
+// {ok: false, error} when the file cannot be read.
 val PictureExtensionOf(std::string path) {
     auto file = MappedFile::Open(path);
     if (!file)
         return Failure(file.error);
     const auto bytes = file->Bytes();
-    const std::string_view head(reinterpret_cast<const char*>(bytes.data()),
-                                std::min<size_t>(bytes.size(), 32));
+    const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const PictureKind kind = SniffPicture(all.substr(0, 32));
     val out = val::object();
     out.set("ok", true);
-    out.set("extension", std::string(PictureExtension(SniffPicture(head))));
+    out.set("extension", std::string(PictureExtension(kind)));
+    out.set("orientation", kind == PictureKind::Jpeg ? JpegOrientation(all) : 1);
+    const std::optional<size_t> exif = kind == PictureKind::Jpeg ? JpegExifOffset(all) : std::nullopt;
+    out.set("exifOffset", exif ? static_cast<double>(*exif) : -1.0);
+    return out;
+}
+
+val RectValue(const PictureRect& rect) {
+    val out = val::object();
+    out.set("x", rect.x);
+    out.set("y", rect.y);
+    out.set("width", rect.width);
+    out.set("height", rect.height);
+    return out;
+}
+
+// One frame of the slide show on a screen, laid out as the saver lays it
+// out: request {fit, pictureWidth, pictureHeight (as shown, orientation
+// applied), screenWidth, screenHeight, transition, captionWidth,
+// captionHeight (the wrapped caption's size in pixels)} gives {ok, picture:
+// {x, y, width, height}, caption: {lineHeight, pad, wrapWidth, left, top,
+// width, height} (its band), transitionMillis}; {ok: false, error} for a fit
+// or transition the show does not know.
+val SlideFrame(val request) {
+    SlideFit fit;
+    const std::string fitName = request["fit"].as<std::string>();
+    if (!ParseSlideFit(fitName, &fit))
+        return Failure("fit: \"" + fitName + "\" is not a value the slide show knows");
+    SlideTransition transition;
+    const std::string transitionName = request["transition"].as<std::string>();
+    if (!ParseSlideTransition(transitionName, &transition))
+        return Failure("transition: \"" + transitionName + "\" is not a value the slide show knows");
+    const int screenWidth = request["screenWidth"].as<int>();
+    const int screenHeight = request["screenHeight"].as<int>();
+    const CaptionMetrics metrics = CaptionMetricsFor(screenWidth, screenHeight);
+    const int boxWidth = request["captionWidth"].as<int>() + 2 * metrics.pad;
+    const int boxHeight = request["captionHeight"].as<int>() + 2 * metrics.pad;
+    const CaptionSpot spot = CaptionSpotFor(screenWidth, screenHeight, boxWidth, boxHeight, true);
+    val caption = val::object();
+    caption.set("lineHeight", metrics.lineHeight);
+    caption.set("pad", metrics.pad);
+    caption.set("wrapWidth", metrics.wrapWidth);
+    caption.set("left", spot.left);
+    caption.set("top", spot.top);
+    caption.set("width", boxWidth);
+    caption.set("height", boxHeight);
+    val out = val::object();
+    out.set("ok", true);
+    out.set("picture", RectValue(FitPicture(fit, request["pictureWidth"].as<int>(),
+                                            request["pictureHeight"].as<int>(), screenWidth,
+                                            screenHeight)));
+    out.set("caption", caption);
+    out.set("transitionMillis", TransitionMillis(transition));
+    return out;
+}
+
+// The steps of the change from one frame of the show to the next, drawn by
+// the saver's own transitions and caption overlay. Frames are RGBA rows of
+// width x height (a canvas' ImageData); each frame's caption is a band of
+// its own whose coverage (white text on black, RGBA) lies at left, top.
+class ShowSteps {
+  public:
+    ShowSteps(int width, int height)
+        : width_(width), height_(height), out_(Pixels(width, height)) {
+        for (Frame& frame : frames_) frame.pixels.assign(out_.size(), 0);
+    }
+
+    // The coming frame's pixels and its caption's coverage, for the page to
+    // fill; the frame that came before becomes the leaving one.
+    val Next(int captionLeft, int captionTop, int captionWidth, int captionHeight) {
+        coming_ = 1 - coming_;
+        Frame& frame = frames_[coming_];
+        frame.captionLeft = captionLeft;
+        frame.captionTop = captionTop;
+        frame.captionWidth = captionWidth;
+        frame.captionHeight = captionHeight;
+        frame.coverage.assign(Pixels(captionWidth, captionHeight), 0);
+        val out = val::object();
+        out.set("pixels", View(frame.pixels));
+        out.set("coverage", View(frame.coverage));
+        return out;
+    }
+
+    // Draws the step at `progress` (0 ... 1) of the change by `transition`
+    // and gives its pixels (a view into the module's memory: copy it).
+    val Step(std::string transitionName, double progress) {
+        SlideTransition transition = SlideTransition::Cut;
+        ParseSlideTransition(transitionName, &transition);
+        const Frame& leaving = frames_[1 - coming_];
+        const Frame& coming = frames_[coming_];
+        DrawTransition(transition, leaving.pixels.data(), coming.pixels.data(), out_.data(), width_,
+                       height_, progress);
+        Overlay(leaving, LeavingCaptionOpacity(progress));
+        Overlay(coming, ComingCaptionOpacity(progress));
+        for (uint32_t& pixel : out_) pixel |= 0xFF000000u;
+        return View(out_);
+    }
+
+  private:
+    struct Frame {
+        std::vector<uint32_t> pixels;
+        std::vector<uint32_t> coverage;
+        int captionLeft = 0, captionTop = 0, captionWidth = 0, captionHeight = 0;
+    };
+
+    static size_t Pixels(int width, int height) {
+        return static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+    }
+
+    static val View(std::vector<uint32_t>& pixels) {
+        return val(emscripten::typed_memory_view(pixels.size() * 4,
+                                                 reinterpret_cast<uint8_t*>(pixels.data())));
+    }
+
+    // The frame's caption over the step, its rows cut to the screen.
+    void Overlay(const Frame& frame, int opacity) {
+        for (int y = 0; y < frame.captionHeight; ++y) {
+            const int row = frame.captionTop + y;
+            if (row < 0 || row >= height_)
+                continue;
+            const int left = std::max(frame.captionLeft, 0);
+            const int right = std::min(frame.captionLeft + frame.captionWidth, width_);
+            if (right <= left)
+                continue;
+            // RGBA coverage: its red byte, the low byte, is what the text covers.
+            OverlayCaption(out_.data() + static_cast<size_t>(row) * width_ + left,
+                           frame.coverage.data() + static_cast<size_t>(y) * frame.captionWidth +
+                               (left - frame.captionLeft),
+                           right - left, opacity);
+        }
+    }
+
+    int width_;
+    int height_;
+    std::vector<uint32_t> out_;
+    Frame frames_[2];
+    int coming_ = 0;
+};
+
+// The order the saver shows `count` pictures in ("packed" or "shuffled"),
+// drawn from `seed`: indices into the pictures in their order.
+val ShowOrderOf(std::string orderName, unsigned count, double seed) {
+    SlideOrder order;
+    if (!ParseSlideOrder(orderName, &order))
+        return Failure("order: \"" + orderName + "\" is not a value the slide show knows");
+    val out = val::object();
+    out.set("ok", true);
+    out.set("order", ArrayOf(ShowOrder(order, count, static_cast<uint64_t>(seed)),
+                             [](size_t i) { return static_cast<double>(i); }));
     return out;
 }
 
 // The data file of a slide show: {seconds, order, fit, background
-// ("#RRGGBB"), transition, captions: [{number, text}], pictures: [{number,
-// extension}]} as {ok, text}, the
+// ("#RRGGBB"), transition, motion (optional), captions: [{number, text}],
+// pictures: [{number, extension}]} as {ok, text}, the
 // settings text the slide-show saver reads, read with the saver's own
 // parsers; {ok: false, field, value} naming a value they refuse.
 val SlideShowSettingsText(val request) {
@@ -371,6 +527,11 @@ val SlideShowSettingsText(val request) {
     const std::string transition = request["transition"].as<std::string>();
     if (!ParseSlideTransition(transition, &settings.transition))
         return bad("transition", transition);
+    if (val motion = request["motion"]; !motion.isUndefined()) {
+        const std::string name = motion.as<std::string>();
+        if (!ParseSlideMotion(name, &settings.motion))
+            return bad("motion", name);
+    }
     val captions = request["captions"];
     const unsigned count = captions["length"].as<unsigned>();
     for (unsigned i = 0; i < count; ++i) {
@@ -406,4 +567,10 @@ EMSCRIPTEN_BINDINGS(veltrane_studio) {
     emscripten::function("testAll", &TestAll);
     emscripten::function("slideShowSettings", &SlideShowSettingsText);
     emscripten::function("pictureExtension", &PictureExtensionOf);
+    emscripten::function("slideFrame", &SlideFrame);
+    emscripten::function("showOrder", &ShowOrderOf);
+    emscripten::class_<ShowSteps>("ShowSteps")
+        .constructor<int, int>()
+        .function("next", &ShowSteps::Next)
+        .function("step", &ShowSteps::Step);
 }

@@ -24,15 +24,21 @@ const state = {
   buildMessage: null, // {key, params, kind}
   opened: null, // {file, info, states: [], status}
   openMessage: null,
+  // The installer's file name follows the display name until the user
+  // types one of their own.
+  installerNameByHand: false,
+  touched: new Set(), // the fields the user has been in: their errors show
+  attempted: false, // Build was pressed: every error shows
+  dirty: false, // changed since the last installer was built
 };
 let nextKey = 1;
 
 const SETTINGS = ['display-name', 'installer-name', 'first-number', 'level', 'compression',
-  'slide-seconds', 'slide-order', 'slide-fit', 'slide-background', 'slide-transition'];
+  'slide-seconds', 'slide-order', 'slide-fit', 'slide-background', 'slide-transition', 'slide-motion'];
 
 function saveSettings() {
   try {
-    const values = {};
+    const values = { installerNameByHand: state.installerNameByHand };
     for (const id of SETTINGS) values[id] = $(id).value;
     localStorage.setItem('veltrane-studio-settings', JSON.stringify(values));
   } catch (e) {
@@ -44,6 +50,7 @@ function restoreSettings() {
   try {
     const values = JSON.parse(localStorage.getItem('veltrane-studio-settings') || '{}');
     for (const id of SETTINGS) if (typeof values[id] === 'string') $(id).value = values[id];
+    state.installerNameByHand = values.installerNameByHand === true;
   } catch (e) {
     // nothing saved, or storage off
   }
@@ -93,7 +100,7 @@ function renderTexts() {
 }
 
 function fileLine(file) {
-  return t('fileLine', { name: file.name, n: number(file.size) });
+  return t('fileLine', { name: file.name, size: fileSize(file.size) });
 }
 
 // Where a file's messages go: the saver's and the data file's slots, or the
@@ -115,63 +122,115 @@ function renderNumbered() {
   const list = $('numbered-list');
   const focused = document.activeElement && document.activeElement.id;
   list.textContent = '';
+  const pictures = state.mode === 'pictures';
   state.numbered.forEach((row, i) => {
+    const name = row.file.name;
     const item = document.createElement('li');
     item.className = 'numbered-row';
+    item.classList.toggle('with-caption', pictures);
     item.dataset.key = row.key;
+    item.draggable = true;
+    item.addEventListener('dragstart', (event) => {
+      event.dataTransfer.setData(ROW_DRAG, String(row.key));
+      event.dataTransfer.effectAllowed = 'move';
+      item.classList.add('dragged');
+    });
+    item.addEventListener('dragend', () => item.classList.remove('dragged'));
+    item.addEventListener('dragover', (event) => {
+      if (!event.dataTransfer.types.includes(ROW_DRAG)) return;
+      event.preventDefault();
+      event.stopPropagation();
+      event.dataTransfer.dropEffect = 'move';
+    });
+    item.addEventListener('drop', (event) => {
+      if (!event.dataTransfer.types.includes(ROW_DRAG)) return;
+      event.preventDefault();
+      event.stopPropagation();
+      const from = state.numbered.findIndex((r) => String(r.key) === event.dataTransfer.getData(ROW_DRAG));
+      if (from >= 0) moveTo(from, i, null);
+    });
+    // The handle: dragged with the mouse, moved with the arrow keys.
+    const handle = rowButton(`row-handle-${row.key}`, '⠿', t('reorder', { name }), false, () => {});
+    handle.className = 'handle';
+    handle.setAttribute('aria-describedby', 'reorder-hint');
+    handle.addEventListener('keydown', (event) => {
+      const to = { ArrowUp: i - 1, ArrowDown: i + 1, Home: 0, End: state.numbered.length - 1 }[event.key];
+      if (to === undefined) return;
+      event.preventDefault();
+      moveTo(i, Math.max(0, Math.min(state.numbered.length - 1, to)), 'handle');
+    });
+    const thumbnail = document.createElement('span');
+    thumbnail.className = 'thumbnail';
+    if (row.look) {
+      row.look.thumbnail.setAttribute('role', 'img');
+      row.look.thumbnail.setAttribute('aria-label', t('thumbnailOf', { name }));
+      thumbnail.append(row.look.thumbnail);
+    }
+    const label = document.createElement('span');
+    label.className = 'row-name';
+    const line = document.createElement('span');
+    line.className = 'file-line';
+    line.textContent = fileLine(row.file);
     const target = document.createElement('code');
     target.className = 'target-name';
     target.id = `row-target-${row.key}`;
-    const name = document.createElement('span');
-    name.className = 'file-line';
-    name.textContent = fileLine(row.file);
+    label.append(line, ' ', target);
     const extension = document.createElement('input');
     extension.type = 'text';
     extension.className = 'extension';
     extension.id = `row-extension-${row.key}`;
     extension.value = row.extension;
-    extension.setAttribute('aria-label', t('extensionOf', { name: row.file.name }));
+    extension.setAttribute('aria-label', t('extensionOf', { name }));
     extension.setAttribute('aria-describedby', `row-message-${row.key}`);
     extension.spellcheck = false;
     // A picture's extension follows from its kind, as `veltrane pack
-    // --slideshow` gives it.
-    extension.readOnly = Boolean(row.picture);
+    // --slideshow` gives it: nothing to enter.
+    extension.hidden = pictures;
     extension.addEventListener('input', () => {
       row.extension = extension.value;
-      refreshPlan();
+      changed();
     });
-    const up = rowButton(`row-up-${row.key}`, '↑', t('moveUp'), i === 0, () => move(i, -1));
-    const down = rowButton(`row-down-${row.key}`, '↓', t('moveDown'), i === state.numbered.length - 1, () => move(i, 1));
-    const parts = [target, name, extension];
-    if (state.mode === 'pictures') {
+    const parts = [handle, thumbnail, label, extension];
+    if (pictures) {
       const caption = document.createElement('input');
       caption.type = 'text';
       caption.className = 'caption';
       caption.id = `row-caption-${row.key}`;
       caption.value = row.caption || '';
       caption.placeholder = t('captionPlaceholder');
-      caption.setAttribute('aria-label', t('captionOf', { name: row.file.name }));
+      caption.setAttribute('aria-label', t('captionOf', { name }));
+      caption.setAttribute('aria-describedby', `row-message-${row.key}`);
       caption.addEventListener('input', () => {
         row.caption = caption.value;
-        refreshPlan();
+        changed();
       });
       parts.push(caption);
     }
-    const remove = rowButton(`row-remove-${row.key}`, '✕', t('remove'), false, () => {
+    const up = rowButton(`row-up-${row.key}`, '↑', t('moveUpOf', { name }), i === 0, () => move(i, -1));
+    const down = rowButton(`row-down-${row.key}`, '↓', t('moveDownOf', { name }), i === state.numbered.length - 1, () => move(i, 1));
+    const remove = rowButton(`row-remove-${row.key}`, '✕', t('removeOf', { name }), false, () => {
       state.numbered.splice(i, 1);
       renderNumbered();
-      refreshPlan();
+      // Focus stays in the list: on the row that took this one's place.
+      const after = state.numbered[Math.min(i, state.numbered.length - 1)];
+      (after ? document.getElementById(`row-remove-${after.key}`) : $('numbered-input')).focus();
+      changed();
     });
+    const buttons = document.createElement('span');
+    buttons.className = 'row-buttons';
+    buttons.append(up, down, remove);
     const message = document.createElement('p');
     message.className = 'message';
     message.id = `row-message-${row.key}`;
     message.setAttribute('aria-live', 'polite');
-    item.classList.toggle('with-caption', state.mode === 'pictures');
-    item.append(...parts, up, down, remove, message);
+    item.append(...parts, buttons, message);
     list.append(item);
   });
   if (focused && document.getElementById(focused)) document.getElementById(focused).focus();
 }
+
+// The type under which a dragged row carries its key.
+const ROW_DRAG = 'application/x-veltrane-row';
 
 function rowButton(id, symbol, label, disabled, action) {
   const button = document.createElement('button');
@@ -188,13 +247,22 @@ function rowButton(id, symbol, label, disabled, action) {
 function move(index, step) {
   const to = index + step;
   if (to < 0 || to >= state.numbered.length) return;
-  const [row] = state.numbered.splice(index, 1);
+  moveTo(index, to, step < 0 ? 'up' : 'down');
+}
+
+// Moves the row at `from` to `to`; focus goes to that row's `control`
+// ('up', 'down', 'handle'), or its handle where that is disabled.
+function moveTo(from, to, control) {
+  if (from === to) return;
+  const [row] = state.numbered.splice(from, 1);
   state.numbered.splice(to, 0, row);
   renderNumbered();
-  const button = document.getElementById(`row-${step < 0 ? 'up' : 'down'}-${row.key}`);
-  if (button && !button.disabled) button.focus();
-  else document.getElementById(`row-extension-${row.key}`)?.focus();
-  refreshPlan();
+  if (control) {
+    const button = document.getElementById(`row-${control}-${row.key}`);
+    (button && !button.disabled ? button : document.getElementById(`row-handle-${row.key}`)).focus();
+  }
+  $('reorder-status').textContent = t('movedTo', { name: row.file.name, n: to + 1, count: state.numbered.length });
+  changed();
 }
 
 function renderMode() {
@@ -249,14 +317,22 @@ function renderPlan() {
 
   if (state.saver && state.saver.readError) notes.push([$('saver-message'), 'error', t('readFailed', { d: state.saver.readError })]);
   if (!state.data && state.numbered.length > 0) notes.push([$('numbered-message'), 'error', t('dataMissing')]);
+  const firstWith = new Map(); // fingerprint -> the first row with it
   for (const row of state.numbered) {
     const element = document.getElementById(`row-message-${row.key}`);
+    const same = row.fingerprint && firstWith.get(row.fingerprint);
+    if (row.fingerprint && !same) firstWith.set(row.fingerprint, row);
+    if (same) {
+      const text = t(state.mode === 'pictures' ? 'samePicture' : 'sameFile', { other: same.file.name, n: state.numbered.indexOf(same) + 1 });
+      notes.push([element, 'warning', text]);
+      warnings.push({ code: 'duplicate', text: `${row.file.name}: ${text}` });
+    }
     if (row.picture && row.picture.error) notes.push([element, 'error', t('readFailed', { d: row.picture.error })]);
     else if (row.picture && row.picture.done && !row.extension) notes.push([element, 'error', t('notPicture')]);
   }
   if (firstNumber() === null) notes.push([$('first-number-message'), 'error', t('firstNumberInvalid')]);
   if (state.mode === 'pictures') {
-    for (const field of ['seconds', 'order', 'fit', 'background', 'transition']) setMessage($(`slide-${field}-message`), '', '');
+    for (const field of ['seconds', 'order', 'fit', 'background', 'transition', 'motion']) setMessage($(`slide-${field}-message`), '', '');
     if (slideSeconds() === null) notes.push([$('slide-seconds-message'), 'error', t('secondsInvalid')]);
     const refused = state.slideRefused;
     if (refused) notes.push([$(`slide-${refused.field}-message`), 'error', t('slideValueInvalid', { d: refused.value })]);
@@ -267,6 +343,8 @@ function renderPlan() {
   if (plan) {
     $('display-name-info').textContent = t('nameInfo', { n: plan.displayNameBytes, shown: plan.shownName });
     for (const d of plan.diagnostics) {
+      // The display name is judged once the user has been at it.
+      if (d.subject === 'displayName' && !(state.touched.has('display-name') || state.attempted)) continue;
       const text = diagnosticText(d, plan);
       notes.push([diagnosticPlace(d), d.severity === 'warning' ? 'warning' : 'error', text]);
       if (d.severity === 'warning') warnings.push({ code: d.code, text });
@@ -308,14 +386,28 @@ function renderPlan() {
     item.textContent = w.text;
     list.append(item);
   }
-  if (warnings.length === 0) {
+  // "None" only says something once there is something to install.
+  if (warnings.length === 0 && files().length > 0) {
     const item = document.createElement('li');
     item.className = 'none';
     item.textContent = t('noWarnings');
     list.append(item);
   }
-  state.blocking = notes.some(([, kind]) => kind === 'error');
+  state.blocking = notes.some(([, kind]) => kind === 'error') || Boolean(plan && plan.diagnostics.some((d) => d.subject === 'displayName' && d.severity !== 'warning'));
   state.warningCount = warnings.length;
+  markInvalid();
+}
+
+// Every field whose message says an error is marked invalid; the message
+// is linked to it by aria-describedby.
+function markInvalid() {
+  for (const field of $('make-form').querySelectorAll('[aria-describedby]')) {
+    const ids = field.getAttribute('aria-describedby').split(/\s+/);
+    const invalid = ids.some((id) => document.getElementById(id)?.classList.contains('error'));
+    if (invalid) field.setAttribute('aria-invalid', 'true');
+    else field.removeAttribute('aria-invalid');
+  }
+  if ($('advanced').querySelector('[aria-invalid=true]')) $('advanced').open = true;
 }
 
 function renderBuild() {
@@ -330,8 +422,8 @@ function renderBuild() {
     const text = document.createElement('span');
     text.textContent = t('built', {
       name: b.name,
-      size: number(b.size),
-      input: number(b.input),
+      size: fileSize(b.size),
+      input: fileSize(b.input),
       ratio: new Intl.NumberFormat(language === 'de' ? 'de-DE' : 'en-US', { maximumFractionDigits: 1 }).format((100 * b.size) / b.input),
     });
     const link = document.createElement('a');
@@ -342,13 +434,21 @@ function renderBuild() {
     link.textContent = t('downloadInstaller', { name: b.name });
     result.append(text, ' ', link);
   }
+  $('next-steps').hidden = !state.built;
+  const steps = $('next-list');
+  steps.textContent = '';
+  if (state.built)
+    for (const [key, params] of [['nextShare', { name: state.built.name }], ['nextSmartScreen'], ['nextInstall']]) {
+      const item = document.createElement('li');
+      item.textContent = t(key, params);
+      steps.append(item);
+    }
 }
 
 // ---------------------------------------------------------------- plan
 
 let planSerial = 0;
 async function refreshPlan() {
-  saveSettings();
   if (!state.building && files().length) builders.warm();
   const serial = ++planSerial;
   document.body.dataset.planAsked = String(serial);
@@ -369,7 +469,7 @@ async function refreshPlan() {
     }
   }
   const request = {
-    installerName: $('installer-name').value,
+    installerName: state.installerNameByHand ? $('installer-name').value : '',
     displayName: $('display-name').value,
     firstFileNumber: firstNumber() ?? 0,
     files: files().map((f, i) => ({ size: f.file.size, extension: f.extension, head: f.head, caption: f.caption })),
@@ -378,12 +478,67 @@ async function refreshPlan() {
     const plan = await serviceCore().call('plan', request);
     if (serial !== planSerial) return;
     state.plan = plan;
+    // Not saved: made from the display name, it is made again.
+    if (!state.installerNameByHand) $('installer-name').value = plan.installerName;
   } catch (e) {
     if (serial !== planSerial) return;
     state.plan = null;
   }
   renderPlan();
   document.body.dataset.planShown = String(serial);
+}
+
+// The user changed the work: it is kept, and the plan follows. Only a
+// change of the user's is kept: what a page does on its own (checks
+// answering, a restored visit) writes nothing back.
+function changed() {
+  state.dirty = true;
+  saveSettings();
+  keepSoon();
+  refreshPlan();
+}
+
+let keepTimer = null;
+let keepSerial = 0;
+function keepSoon() {
+  clearTimeout(keepTimer);
+  const serial = ++keepSerial;
+  document.body.dataset.keepAsked = String(serial);
+  keepTimer = setTimeout(() => {
+    const program = state.mode === 'program' ? state : state.other;
+    const pictures = state.mode === 'pictures' ? state.numbered : state.other.numbered;
+    keep.save({
+      mode: state.mode,
+      saver: program.saver && program.saver.file,
+      data: program.data && program.data.file,
+      numbered: program.numbered.map((row) => ({ file: row.file, extension: row.extension })),
+      pictures: pictures.map((row) => ({ file: row.file, caption: row.caption || '' })),
+    }).then(() => {
+      document.body.dataset.kept = String(serial);
+    });
+  }, 300);
+}
+
+// Puts back the files kept from the last visit.
+async function restoreWork() {
+  const work = await keep.load();
+  if (!work) return;
+  const rows = (list, pictures) => list.map((kept) => makeRow(kept.file, pictures, kept));
+  state.saver = work.saver ? { file: work.saver } : null;
+  state.data = work.data ? { file: work.data } : null;
+  state.numbered = rows(work.numbered || [], false);
+  const pictures = rows(work.pictures || [], true);
+  if (work.mode === 'pictures') {
+    state.other = { saver: state.saver, data: state.data, numbered: state.numbered };
+    state.saver = null;
+    state.data = null;
+    state.numbered = pictures;
+    state.mode = 'pictures';
+  } else {
+    state.other = { saver: null, data: null, numbered: pictures };
+  }
+  if (state.saver) setSaver(state.saver.file, false);
+  renderFiles();
 }
 
 // ---------------------------------------------------------------- files
@@ -405,10 +560,11 @@ async function headOf(file) {
   }
 }
 
-async function setSaver(file) {
+async function setSaver(file, byUser = true) {
   state.saver = { file };
   renderFiles();
-  refreshPlan();
+  if (byUser) changed();
+  else refreshPlan();
   const head = await headOf(file);
   if (state.saver && state.saver.file === file) {
     if (head.error) state.saver.readError = head.error;
@@ -420,7 +576,7 @@ async function setSaver(file) {
 async function setData(file) {
   state.data = file ? { file } : null;
   renderFiles();
-  refreshPlan();
+  changed();
   if (!file) return;
   const head = await headOf(file);
   if (state.data && state.data.file === file && !head.error) {
@@ -429,14 +585,25 @@ async function setData(file) {
   }
 }
 
+// A row of the list for `file`: a numbered file with the extension its
+// name gives (or `kept`'s), or a picture, whose kind and look the checks
+// find; both get the fingerprint that finds a file added twice.
+function makeRow(file, picture, kept = {}) {
+  const row = { key: nextKey++, file, extension: picture ? '' : kept.extension ?? defaultExtension(file.name), caption: kept.caption || '' };
+  if (picture) checkPicture(row);
+  fingerprint(file).then((print) => {
+    row.fingerprint = print;
+    renderPlan();
+  }, () => {
+    // unreadable: the checks say so
+  });
+  return row;
+}
+
 function addNumbered(list) {
-  for (const file of list) {
-    const row = { key: nextKey++, file, extension: state.mode === 'pictures' ? '' : defaultExtension(file.name) };
-    state.numbered.push(row);
-    if (state.mode === 'pictures') checkPicture(row);
-  }
+  for (const file of list) state.numbered.push(makeRow(file, state.mode === 'pictures'));
   renderFiles();
-  refreshPlan();
+  changed();
 }
 
 // Tells a picture's kind by its first bytes, in the worker, as the tool
@@ -449,8 +616,15 @@ function checkPicture(row) {
   picture.check = (async () => {
     try {
       const answer = await serviceCore().call('sniffPicture', { file: row.file });
-      if (answer.ok) row.extension = answer.extension;
-      else picture.error = answer.error;
+      if (answer.ok) {
+        row.extension = answer.extension;
+        picture.file = row.file;
+        picture.orientation = answer.orientation;
+        picture.exifOffset = answer.exifOffset;
+        if (answer.extension) row.look = await lookAtPicture(picture);
+      } else {
+        picture.error = answer.error;
+      }
     } catch (e) {
       picture.error = t('workerFailed');
     }
@@ -482,6 +656,7 @@ async function makeSlideShowFiles() {
     fit: $('slide-fit').value,
     background: $('slide-background').value,
     transition: $('slide-transition').value,
+    motion: $('slide-motion').value,
     captions: state.numbered.map((row, i) => ({ number: first + i, text: row.caption || '' })),
     pictures: state.numbered.map((row, i) => ({ number: first + i, extension: row.extension })),
   });
@@ -499,7 +674,7 @@ function setMode(mode) {
   state.numbered = other.numbered;
   state.mode = mode;
   renderFiles();
-  refreshPlan();
+  changed();
 }
 
 async function useSample() {
@@ -527,8 +702,13 @@ async function build(event) {
   if (state.blocking) {
     state.buildMessage = { key: 'fixFirst', kind: 'error' };
     renderBuild();
-    const first = document.querySelector('.message.error');
-    if (first) first.scrollIntoView({ block: 'center' });
+    // To the first field marked wrong, else to the first error.
+    const first = document.querySelector('#make-form [aria-invalid=true]') || document.querySelector('.message.error');
+    if (first) {
+      first.closest('details')?.setAttribute('open', '');
+      first.scrollIntoView({ block: 'center' });
+      if (first.matches('input, select, button')) first.focus();
+    }
     return;
   }
   if (state.built) URL.revokeObjectURL(state.built.url);
@@ -566,6 +746,7 @@ async function build(event) {
       const blob = new Blob([result.bytes], { type: 'application/vnd.microsoft.portable-executable' });
       state.built = { url: URL.createObjectURL(blob), name, size: result.installerSize, input };
       state.buildMessage = warningsNote();
+      state.dirty = false;
     } else {
       state.buildMessage = { key: 'buildFailed', params: { d: result.error }, kind: 'error' };
     }
@@ -581,6 +762,9 @@ async function build(event) {
     $('build').disabled = false;
     delete document.body.dataset.building;
     renderBuild();
+    // Focus was on Build or Cancel: it goes to the download, or back to
+    // Build, never to the page.
+    if (state.building === null) ($('download-installer') || $('build')).focus();
   }
 }
 
@@ -838,6 +1022,77 @@ async function zipOpened() {
   renderOpened();
 }
 
+// ---------------------------------------------------------------- preview
+
+const player = { current: null };
+
+function previewScreen() {
+  const [width, height] = $('preview-screen').value.split('x').map(Number);
+  return { width, height };
+}
+
+async function playShow() {
+  if (state.mode !== 'pictures') return;
+  if (player.current) player.current.stop();
+  await Promise.all([...pictureChecks]);
+  const canvas = $('show-canvas');
+  const { width, height } = previewScreen();
+  canvas.width = width;
+  canvas.height = height;
+  const pictures = state.numbered
+    .filter((row) => row.look)
+    .map((row) => ({ ...row.picture, caption: row.caption || '' }));
+  $('show-frame').hidden = false;
+  $('show-stop').hidden = false;
+  $('show-full').hidden = false;
+  if (!player.current) player.current = new ShowPlayer(canvas, (op, args) => serviceCore().call(op, args));
+  if (pictures.length === 0) {
+    $('show-status').textContent = t('noPictures');
+    return;
+  }
+  $('show-status').textContent = '';
+  player.current.play({
+    pictures,
+    seconds: slideSeconds() ?? 6,
+    order: $('slide-order').value,
+    fit: $('slide-fit').value,
+    background: $('slide-background').value,
+    transition: $('slide-transition').value,
+  });
+}
+
+function stopShow() {
+  if (player.current) player.current.stop();
+  setFullWindow(false);
+  $('show-frame').hidden = true;
+  $('show-stop').hidden = true;
+  $('show-full').hidden = true;
+  $('show-play').focus();
+}
+
+function setFullWindow(on) {
+  $('show-frame').classList.toggle('full-window', on);
+  document.body.classList.toggle('showing', on);
+  $('show-full').textContent = t(on ? 'showFrame' : 'showFull');
+  if (on) $('show-frame').focus();
+}
+
+function wirePreview() {
+  $('show-play').addEventListener('click', playShow);
+  $('show-stop').addEventListener('click', stopShow);
+  $('show-full').addEventListener('click', () => setFullWindow(!$('show-frame').classList.contains('full-window')));
+  $('show-frame').addEventListener('click', () => setFullWindow(false));
+  document.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && $('show-frame').classList.contains('full-window')) {
+      setFullWindow(false);
+      $('show-full').focus();
+    }
+  });
+  $('preview-screen').addEventListener('change', () => {
+    if (player.current && $('show-canvas').dataset.playing) playShow();
+  });
+}
+
 // ---------------------------------------------------------------- wiring
 
 function showView(which) {
@@ -891,7 +1146,27 @@ function wire() {
   $('data-remove').addEventListener('click', () => setData(null));
   $('source-program').addEventListener('change', () => setMode('program'));
   $('source-pictures').addEventListener('change', () => setMode('pictures'));
-  for (const id of SETTINGS) $(id).addEventListener('input', refreshPlan);
+  // A name of the user's own stays; an emptied field follows the display
+  // name again. This listener comes before the one that asks for the plan.
+  $('installer-name').addEventListener('input', () => {
+    state.installerNameByHand = $('installer-name').value.trim() !== '';
+  });
+  for (const id of SETTINGS)
+    $(id).addEventListener('input', () => {
+      state.touched.add(id);
+      changed();
+    });
+  for (const id of SETTINGS) $(id).addEventListener('blur', () => {
+    if (state.touched.has(id)) return;
+    state.touched.add(id);
+    renderPlan();
+  });
+  window.addEventListener('beforeunload', (event) => {
+    if (!state.dirty || files().length === 0) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
+  wirePreview();
   $('make-form').addEventListener('submit', build);
   $('cancel').addEventListener('click', cancelBuild);
   $('open-test').addEventListener('click', testOpened);
@@ -931,13 +1206,14 @@ function renderAll() {
   refreshPlan();
 }
 
-function start() {
+async function start() {
   language = chooseLanguage();
   restoreSettings();
   wire();
   try {
     if (typeof VELTRANE_WORKER_SOURCE !== 'string') throw new Error('core.js missing');
     serviceCore();
+    await restoreWork();
   } catch (e) {
     $('startup-error').textContent = t('startupFailed');
     $('startup-error').hidden = false;

@@ -50,7 +50,8 @@ const TEXTS = {
     moveUp: 'Move up',
     moveDown: 'Move down',
     extensionOf: (p) => `Extension of ${p.name}`,
-    fileLine: (p) => `${p.name}, ${p.n} bytes`,
+    fileLine: (p) => `${p.name}, ${p.size}`,
+    bytes: (p) => `${p.n} bytes`,
     noFile: 'No file chosen.',
     // the authoring core's diagnostics
     'diag:saverNotProgram': 'This file is not a Windows program, so Windows will not run it as a screen saver.',
@@ -101,7 +102,7 @@ const TEXTS = {
     cancelled: 'Cancelled. Nothing was built; your files and settings are kept.',
     buildFailed: (p) => `The installer could not be built: ${p.d}`,
     workerFailed: 'The Studio’s worker stopped unexpectedly (perhaps out of memory). Your files and settings are kept; try again.',
-    built: (p) => `${p.name}: ${p.size} bytes, ${p.ratio}% of the ${p.input} bytes of the files.`,
+    built: (p) => `${p.name} is ready: ${p.size}, ${p.ratio}% of the ${p.input} of the files.`,
     downloadInstaller: (p) => `Download ${p.name}`,
     startupFailed: 'The Studio could not start its worker in this browser. Use a current Chrome, Edge, Firefox or Safari.',
     // open view: the reader's verdict
@@ -173,6 +174,11 @@ const TEXTS = {
     slideTransition: 'Transition',
     transitionFade: 'cross-fade',
     transitionCut: 'cut',
+    transitionSlide: 'slide',
+    transitionWipe: 'wipe',
+    slideMotion: 'Motion',
+    motionNone: 'still',
+    motionPanZoom: 'slow pan and zoom (not shown in the page’s preview)',
     picturesTitle: 'Pictures',
     picturesHint: 'BMP, JPEG, PNG or GIF pictures, shown in this order; each may have a caption.',
     captionOf: (p) => `Caption of ${p.name}`,
@@ -181,6 +187,32 @@ const TEXTS = {
     noPictures: 'Add at least one picture.',
     slideValueInvalid: (p) => `The slide show knows no setting “${p.d}”; choose one from the list.`,
     notPicture: 'This file is not a BMP, JPEG, PNG or GIF picture, so the slide show cannot show it. Remove it.',
+    // the list of files and pictures
+    reorder: (p) => `Move ${p.name}`,
+    reorderHint: 'Drag a row to change the order, or focus its ⠿ handle and use the arrow keys (Home and End for the ends).',
+    movedTo: (p) => `${p.name} is now number ${p.n} of ${p.count}.`,
+    thumbnailOf: (p) => `Picture ${p.name}`,
+    moveUpOf: (p) => `Move ${p.name} up`,
+    moveDownOf: (p) => `Move ${p.name} down`,
+    removeOf: (p) => `Remove ${p.name}`,
+    samePicture: (p) => `This is the same picture as number ${p.n} (${p.other}); the show would show it twice. Remove one of them.`,
+    sameFile: (p) => `This file has the same content as number ${p.n} (${p.other}).`,
+    advanced: 'Advanced',
+    installerNameInfo: 'This file name decides the names of everything the installer installs: “Urlaub.exe” installs the screen saver URLAUB.SCR. A download renamed by the browser or by the recipient, such as “Urlaub (1).exe”, installs under the new name (URLAUB (1).SCR) beside the earlier one.',
+    speaksGerman: 'The installer speaks German, whatever the language of this page, and Windows asks for administrator rights when it starts, because it writes into the Windows folder.',
+    // watching the show
+    showTitle: 'Watch the show',
+    showHint: 'Plays the show as the screen saver will on a screen of the chosen size: the same sizes, captions and transitions.',
+    showScreen: 'Screen',
+    showPlay: 'Play the show',
+    showStop: 'Stop',
+    showFull: 'Full window',
+    showFrame: 'Back to the frame (Esc)',
+    // after building
+    nextTitle: 'What next',
+    nextShare: (p) => `Send ${p.name} like any other file: attached to an e-mail if it is small enough, on a USB stick, or through a shared cloud folder. Renaming it renames what it installs.`,
+    nextSmartScreen: 'The installer is not signed, so Windows first shows “Windows protected your PC”. The recipient clicks “More info” and then “Run anyway”; then Windows asks whether the app may make changes to the device: “Yes”.',
+    nextInstall: 'The installer asks in German whether to install the screen saver, copies it and makes it the screen saver; it can be changed in the Windows settings under Personalisation, Lock screen, Screen saver.',
   },
   de: {
     tagline: 'Installationsprogramme für Bildschirmschoner erstellen und öffnen. Alles bleibt auf Ihrem Computer.',
@@ -229,7 +261,8 @@ const TEXTS = {
     moveUp: 'Nach oben',
     moveDown: 'Nach unten',
     extensionOf: (p) => `Endung von ${p.name}`,
-    fileLine: (p) => `${p.name}, ${p.n} Byte`,
+    fileLine: (p) => `${p.name}, ${p.size}`,
+    bytes: (p) => `${p.n} Byte`,
     noFile: 'Keine Datei ausgewählt.',
     'diag:saverNotProgram': 'Diese Datei ist kein Windows-Programm; Windows wird sie nicht als Bildschirmschoner ausführen.',
     'diag:saverOtherMachine': (p) => `Dieses Programm ist für einen anderen Prozessor gebaut (Maschine ${p.machine}); 32-Bit-Windows führt es nicht aus.`,
@@ -279,7 +312,7 @@ const TEXTS = {
     cancelled: 'Abgebrochen. Es wurde nichts erstellt; Ihre Dateien und Einstellungen bleiben erhalten.',
     buildFailed: (p) => `Das Installationsprogramm konnte nicht erstellt werden: ${p.d}`,
     workerFailed: 'Der Hintergrundprozess des Studios ist unerwartet beendet worden (vielleicht zu wenig Speicher). Ihre Dateien und Einstellungen bleiben erhalten; versuchen Sie es erneut.',
-    built: (p) => `${p.name}: ${p.size} Byte, ${p.ratio} % der ${p.input} Byte der Dateien.`,
+    built: (p) => `${p.name} ist fertig: ${p.size}, ${p.ratio} % der ${p.input} der Dateien.`,
     downloadInstaller: (p) => `${p.name} herunterladen`,
     startupFailed: 'Das Studio konnte in diesem Browser nicht starten. Nehmen Sie einen aktuellen Chrome, Edge, Firefox oder Safari.',
     'verdict:notInstaller': (p) => `„${p.name}“ ist kein Veltrane-Installationsprogramm: ${p.d}.`,
@@ -350,6 +383,11 @@ const TEXTS = {
     slideTransition: 'Übergang',
     transitionFade: 'überblenden',
     transitionCut: 'harter Schnitt',
+    transitionSlide: 'schieben',
+    transitionWipe: 'wischen',
+    slideMotion: 'Bewegung',
+    motionNone: 'ruhig',
+    motionPanZoom: 'langsam schwenken und zoomen (in der Vorschau der Seite nicht gezeigt)',
     picturesTitle: 'Bilder',
     picturesHint: 'Bilder im Format BMP, JPEG, PNG oder GIF, in dieser Reihenfolge gezeigt; jedes kann eine Bildunterschrift haben.',
     captionOf: (p) => `Bildunterschrift von ${p.name}`,
@@ -358,6 +396,29 @@ const TEXTS = {
     noPictures: 'Fügen Sie mindestens ein Bild hinzu.',
     slideValueInvalid: (p) => `Die Diashow kennt keine Einstellung „${p.d}“; wählen Sie eine aus der Liste.`,
     notPicture: 'Diese Datei ist kein Bild im Format BMP, JPEG, PNG oder GIF; die Diashow kann sie nicht zeigen. Entfernen Sie sie.',
+    reorder: (p) => `${p.name} verschieben`,
+    reorderHint: 'Ziehen Sie eine Zeile, um die Reihenfolge zu ändern, oder gehen Sie auf ihren Griff ⠿ und nehmen Sie die Pfeiltasten (Pos1 und Ende für Anfang und Schluss).',
+    movedTo: (p) => `${p.name} ist jetzt Nummer ${p.n} von ${p.count}.`,
+    thumbnailOf: (p) => `Bild ${p.name}`,
+    moveUpOf: (p) => `${p.name} nach oben`,
+    moveDownOf: (p) => `${p.name} nach unten`,
+    removeOf: (p) => `${p.name} entfernen`,
+    samePicture: (p) => `Das ist dasselbe Bild wie Nummer ${p.n} (${p.other}); die Diashow würde es zweimal zeigen. Entfernen Sie eines davon.`,
+    sameFile: (p) => `Diese Datei hat denselben Inhalt wie Nummer ${p.n} (${p.other}).`,
+    advanced: 'Erweitert',
+    installerNameInfo: 'Dieser Dateiname bestimmt die Namen von allem, was das Installationsprogramm installiert: „Urlaub.exe“ installiert den Bildschirmschoner URLAUB.SCR. Eine Datei, die der Browser oder der Empfänger umbenannt hat, etwa „Urlaub (1).exe“, installiert unter dem neuen Namen (URLAUB (1).SCR) neben dem früheren.',
+    speaksGerman: 'Das Installationsprogramm spricht Deutsch, und Windows fragt beim Start nach Administratorrechten, weil es in den Windows-Ordner schreibt.',
+    showTitle: 'Diashow ansehen',
+    showHint: 'Spielt die Diashow so ab, wie der Bildschirmschoner sie auf einem Bildschirm der gewählten Größe zeigt: mit denselben Größen, Bildunterschriften und Übergängen.',
+    showScreen: 'Bildschirm',
+    showPlay: 'Diashow abspielen',
+    showStop: 'Anhalten',
+    showFull: 'Ganzes Fenster',
+    showFrame: 'Zurück in den Rahmen (Esc)',
+    nextTitle: 'Wie es weitergeht',
+    nextShare: (p) => `Geben Sie ${p.name} weiter wie jede andere Datei: als Anhang einer E-Mail, wenn sie klein genug ist, auf einem USB-Stick oder über einen geteilten Cloud-Ordner. Wer sie umbenennt, benennt auch um, was sie installiert.`,
+    nextSmartScreen: 'Das Installationsprogramm ist nicht signiert; Windows zeigt deshalb zuerst „Der Computer wurde durch Windows geschützt“. Der Empfänger klickt auf „Weitere Informationen“ und dann auf „Trotzdem ausführen“; danach fragt Windows, ob die App Änderungen an seinem Gerät vornehmen darf: „Ja“.',
+    nextInstall: 'Das Installationsprogramm fragt, ob es den Bildschirmschoner installieren soll, kopiert ihn und macht ihn zum Bildschirmschoner; ändern lässt er sich in den Windows-Einstellungen unter Personalisierung, Sperrbildschirm, Bildschirmschoner.',
   },
 };
 
@@ -370,6 +431,15 @@ function t(key, params) {
 
 function number(n) {
   return new Intl.NumberFormat(language === 'de' ? 'de-DE' : 'en-US').format(n);
+}
+
+// A file's size as Windows shows sizes: bytes below 1 KB, else KB or MB
+// (of 1,024 and 1,048,576 bytes) with one decimal.
+function fileSize(n) {
+  if (n < 1024) return t('bytes', { n: number(n) });
+  const [unit, divisor] = n < 1024 * 1024 ? ['KB', 1024] : ['MB', 1024 * 1024];
+  const shown = new Intl.NumberFormat(language === 'de' ? 'de-DE' : 'en-US', { maximumFractionDigits: 1 }).format(n / divisor);
+  return `${shown} ${unit}`;
 }
 
 function chooseLanguage() {

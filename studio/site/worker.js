@@ -61,6 +61,8 @@ function progressReporter(id) {
   };
 }
 
+let showSteps = null;
+
 const operations = {
   // A saver built into the Studio: the sample saver or the slide show.
   async sample(core, { which }) {
@@ -78,15 +80,47 @@ const operations = {
   },
 
   // The extension a picture's numbered file gets after its kind, "" when
-  // the file is no picture the slide show shows. Its first bytes tell.
+  // the file is no picture the slide show shows (its first bytes tell), and
+  // the orientation the saver shows it in.
   async sniffPicture(core, { file }) {
-    const path = '/picture-head';
-    await writeInput(core.FS, path, new File([file.slice(0, 32)], file.name));
+    const path = '/picture';
+    await writeInput(core.FS, path, file);
     try {
       return named(core.pictureExtension(path), [[path, file.name]]);
     } finally {
       removeQuietly(core.FS, path);
     }
+  },
+
+  // A frame of the slide show laid out as the saver lays it out.
+  async slideFrame(core, args) {
+    return core.slideFrame(args);
+  },
+
+  // The steps of the show's changes, drawn by the saver's own code: a new
+  // screen of width x height; then each frame in turn with its caption's
+  // band; then the steps of the change to it.
+  async showSteps(core, { width, height }) {
+    if (showSteps) showSteps.delete();
+    showSteps = new core.ShowSteps(width, height);
+    return { ok: true };
+  },
+
+  async showNext(core, { pixels, coverage, left, top, width, height }) {
+    const views = showSteps.next(left, top, width, height);
+    views.pixels.set(new Uint8Array(pixels));
+    views.coverage.set(new Uint8Array(coverage));
+    return { ok: true };
+  },
+
+  async showStep(core, { transition, progress }) {
+    const pixels = showSteps.step(transition, progress).slice().buffer;
+    return { ok: true, pixels, transfer: [pixels] };
+  },
+
+  // The order the saver shows the pictures in.
+  async showOrder(core, { order, count, seed }) {
+    return core.showOrder(order, count, seed);
   },
 
   async plan(core, args) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -122,6 +123,12 @@ struct State {
     int movesBeforeFailure = -1;  // MoveFileExA calls that go before one fails; -1: none fails
     std::vector<std::string> readOnlyFiles;  // Windows paths of read-only files
     std::vector<int> missingDialogs;         // templates DialogBoxParamA cannot load
+    // A crash: after this many platform calls the next one throws Crash
+    // instead of doing anything; -1: no crash.
+    long long crashAfterCalls = -1;
+    // Another program acting between two platform calls: called before each
+    // one (Restart and Reset drop it).
+    std::function<void()> beforeEachCall;
 
     // What happened.
     std::vector<MessageBoxRecord> messageBoxes;
@@ -147,6 +154,7 @@ struct State {
     bool waitedForMessage = false;  // GetMessageA found no message
     int windowsCreated = 0;
     int windowsDestroyed = 0;
+    long long platformCalls = 0;  // every call into the platform, in order
 };
 
 // The simulation's state; Reset() gives a fresh one.
@@ -185,6 +193,16 @@ std::optional<std::string> ReadIniValue(std::string_view file, std::string_view 
 
 // Names of the files and folders directly inside a Windows directory, sorted.
 std::vector<std::string> ListDirectory(std::string_view windowsPath);
+
+// Thrown by the platform call that follows the last one before a crash
+// (State::crashAfterCalls): the program ends there, with nothing undone.
+struct Crash {};
+
+// Starts the program again after a crash (or after it ended) on what it
+// left: its handles are closed and its windows gone, as when a process
+// dies, and what happened is forgotten; files, system.ini and the
+// configuration stay. Calls the reset hook first.
+void Restart();
 
 // Thrown by ExitProcess, so that a test can see the code without the test
 // process ending.

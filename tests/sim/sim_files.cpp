@@ -131,6 +131,7 @@ std::optional<std::string> ReadIniValue(std::string_view file, std::string_view 
 }  // namespace sim
 
 HFILE _lopen(LPCSTR path, int mode) {
+    sim::Step();
     auto& s = Get();
     if (s.opensBeforeFailure == 0)
         return HFILE_ERROR;
@@ -152,6 +153,7 @@ HFILE _lopen(LPCSTR path, int mode) {
 }
 
 HFILE _lcreat(LPCSTR path, int) {
+    sim::Step();
     auto& s = Get();
     for (const auto& refused : s.uncreatableFiles)
         if (sim::SameName(refused, path))
@@ -169,6 +171,7 @@ HFILE _lcreat(LPCSTR path, int) {
 }
 
 UINT _lread(HFILE file, LPVOID buffer, UINT count) {
+    sim::Step();
     auto& s = Get();
     if (!sim::openFiles.count(file))
         return static_cast<UINT>(HFILE_ERROR);
@@ -182,6 +185,7 @@ UINT _lread(HFILE file, LPVOID buffer, UINT count) {
 }
 
 UINT _lwrite(HFILE file, LPCSTR buffer, UINT count) {
+    sim::Step();
     auto& s = Get();
     if (!sim::openFiles.count(file))
         return static_cast<UINT>(HFILE_ERROR);
@@ -203,6 +207,7 @@ UINT _lwrite(HFILE file, LPCSTR buffer, UINT count) {
 }
 
 LONG _llseek(HFILE file, LONG offset, int origin) {
+    sim::Step();
     if (!sim::openFiles.count(file))
         return HFILE_ERROR;
     int whence = origin == FILE_BEGIN ? SEEK_SET : origin == FILE_CURRENT ? SEEK_CUR : SEEK_END;
@@ -210,8 +215,9 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
     return position < 0 ? HFILE_ERROR : static_cast<LONG>(position);
 }
 
-HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES,
-                   DWORD disposition, DWORD, HANDLE) {
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                   DWORD, HANDLE) {
+    sim::Step();
     auto& s = Get();
     fs::path host = sim::HostPath(path);
     std::error_code error;
@@ -247,6 +253,7 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
 }
 
 HFILE _lclose(HFILE file) {
+    sim::Step();
     auto found = sim::openFiles.find(file);
     if (found == sim::openFiles.end())
         return HFILE_ERROR;
@@ -257,6 +264,7 @@ HFILE _lclose(HFILE file) {
 }
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
+    sim::Step();
     auto& s = Get();
     if (s.moduleFileNameFails || (module != nullptr && module != sim::InstanceHandle()))
         return 0;
@@ -273,6 +281,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size) {
 }
 
 UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
+    sim::Step();
     auto& s = Get();
     if (s.windowsDirectoryFails)
         return 0;
@@ -280,6 +289,7 @@ UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
 }
 
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size) {
+    sim::Step();
     auto& s = Get();
     std::error_code error;
     if (s.shortPathFails || !fs::exists(sim::HostPath(longPath), error))
@@ -302,6 +312,7 @@ DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size) {
 }
 
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES) {
+    sim::Step();
     fs::path host = sim::HostPath(path);
     std::error_code error;
     if (sim::HasWildcard(path) || fs::exists(host, error) ||
@@ -314,6 +325,7 @@ BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES) {
 }
 
 DWORD GetFileAttributesA(LPCSTR path) {
+    sim::Step();
     if (sim::HasWildcard(path))
         return INVALID_FILE_ATTRIBUTES;
     std::error_code error;
@@ -326,7 +338,31 @@ DWORD GetFileAttributesA(LPCSTR path) {
                                : FILE_ATTRIBUTE_ARCHIVE;
 }
 
+BOOL GetFileAttributesExA(LPCSTR path, GET_FILEEX_INFO_LEVELS, LPVOID information) {
+    sim::Step();
+    DWORD attributes = GetFileAttributesA(path);
+    --Get().platformCalls;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return FALSE;
+    auto* data = static_cast<WIN32_FILE_ATTRIBUTE_DATA*>(information);
+    *data = WIN32_FILE_ATTRIBUTE_DATA{};
+    data->dwFileAttributes = attributes;
+    std::error_code error;
+    fs::path host = sim::HostPath(path);
+    // The nanoseconds of the host's clock stand in for the 100 ns units.
+    auto written = static_cast<unsigned long long>(
+        fs::last_write_time(host, error).time_since_epoch().count());
+    data->ftLastWriteTime = {static_cast<DWORD>(written), static_cast<DWORD>(written >> 32)};
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        auto size = static_cast<unsigned long long>(fs::file_size(host, error));
+        data->nFileSizeLow = static_cast<DWORD>(size);
+        data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    }
+    return TRUE;
+}
+
 BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
+    sim::Step();
     fs::path source = sim::HostPath(from), target = sim::HostPath(to);
     std::error_code error;
     int& before = Get().movesBeforeFailure;
@@ -346,6 +382,7 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
 }
 
 BOOL DeleteFileA(LPCSTR path) {
+    sim::Step();
     fs::path host = sim::HostPath(path);
     std::error_code error;
     if (!fs::is_regular_file(host, error) || sim::DeniedWrite(path) || sim::ReadOnly(path))
@@ -354,6 +391,7 @@ BOOL DeleteFileA(LPCSTR path) {
 }
 
 BOOL RemoveDirectoryA(LPCSTR path) {
+    sim::Step();
     fs::path host = sim::HostPath(path);
     std::error_code error;
     if (!fs::is_directory(host, error) || !fs::is_empty(host, error))
@@ -362,14 +400,17 @@ BOOL RemoveDirectoryA(LPCSTR path) {
 }
 
 int lstrcmpiA(LPCSTR first, LPCSTR second) {
+    sim::Step();
     return sim::SameName(first, second) ? 0 : std::string_view(first) < second ? -1 : 1;
 }
 
 DWORD GetCurrentProcessId() {
+    sim::Step();
     return 0x1234;
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+    sim::Step();
     fs::path host = sim::HostPath(sim::ProfilePath(file));
     std::vector<std::string> lines;
     {
@@ -422,6 +463,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 
 BOOL GetDiskFreeSpaceExA(LPCSTR root, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER total,
                          PULARGE_INTEGER totalFree) {
+    sim::Step();
     auto& s = Get();
     s.diskQueries.push_back(std::string("Ex:") + (root ? root : ""));
     std::error_code error;
@@ -438,6 +480,7 @@ BOOL GetDiskFreeSpaceExA(LPCSTR root, PULARGE_INTEGER freeToCaller, PULARGE_INTE
 
 BOOL GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
                        LPDWORD freeClusters, LPDWORD totalClusters) {
+    sim::Step();
     auto& s = Get();
     s.diskQueries.push_back(std::string("Old:") + (root ? root : ""));
     std::error_code error;

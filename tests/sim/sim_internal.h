@@ -11,6 +11,9 @@ namespace sim {
 // Case-insensitive equality of two ASCII strings, as Windows compares names.
 bool SameName(std::string_view a, std::string_view b);
 
+// Counts one platform call; throws Crash when the configured crash has come.
+void Step();
+
 // Appends one line to the event log.
 void Log(std::string line);
 

@@ -50,7 +50,53 @@ void SetResetHook(void (*hook)()) {
     resetHook = hook;
 }
 
+void Step() {
+    if (state.crashAfterCalls >= 0 && state.platformCalls >= state.crashAfterCalls)
+        throw Crash{};
+    ++state.platformCalls;
+    if (state.beforeEachCall) {
+        // What the other program does is no call of this one's.
+        auto act = std::move(state.beforeEachCall);
+        long long calls = state.platformCalls;
+        act();
+        state.platformCalls = calls;
+        if (!state.beforeEachCall)
+            state.beforeEachCall = std::move(act);
+    }
+}
+
+void Restart() {
+    state.crashAfterCalls = -1;
+    state.beforeEachCall = nullptr;
+    if (resetHook)
+        resetHook();
+    ResetFiles();
+    ResetUi();
+    State fresh;
+    State& s = state;
+    s.messageBoxes = fresh.messageBoxes;
+    s.dialogs = fresh.dialogs;
+    s.programsStarted = fresh.programsStarted;
+    s.registeredClasses = fresh.registeredClasses;
+    s.windowCreations = fresh.windowCreations;
+    s.parameterCalls = fresh.parameterCalls;
+    s.dllDirectoryCalls = fresh.dllDirectoryCalls;
+    s.procLookups = fresh.procLookups;
+    s.diskQueries = fresh.diskQueries;
+    s.createdDirectories = fresh.createdDirectories;
+    s.cursors = fresh.cursors;
+    s.events = fresh.events;
+    s.loadLibraryCount = s.freeLibraryCount = 0;
+    s.openHandles = s.liveAllocations = 0;
+    s.bytesWritten = 0;
+    s.waitedForMessage = false;
+    s.windowsCreated = s.windowsDestroyed = 0;
+    s.platformCalls = 0;
+}
+
 void Reset(const fs::path& hostRoot) {
+    state.crashAfterCalls = -1;
+    state.beforeEachCall = nullptr;
     if (resetHook)
         resetHook();
     ResetFiles();

@@ -25,6 +25,7 @@ bool IsKernel(LPCSTR name) {
 }  // namespace
 
 HMODULE LoadLibraryA(LPCSTR name) {
+    sim::Step();
     auto& s = Get();
     if (!IsKernel(name) || s.kernelLoadFails)
         return nullptr;
@@ -33,6 +34,7 @@ HMODULE LoadLibraryA(LPCSTR name) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
+    sim::Step();
     if (module != sim::KernelHandle())
         return FALSE;
     ++Get().freeLibraryCount;
@@ -40,12 +42,14 @@ BOOL FreeLibrary(HMODULE module) {
 }
 
 HMODULE GetModuleHandleA(LPCSTR name) {
+    sim::Step();
     if (!name)
         return sim::InstanceHandle();
     return IsKernel(name) ? sim::KernelHandle() : nullptr;
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
+    sim::Step();
     auto& s = Get();
     s.procLookups.push_back(name ? name : "");
     if (module != sim::KernelHandle() || !name)
@@ -58,6 +62,7 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR name) {
 }
 
 HLOCAL LocalAlloc(UINT, SIZE_T bytes) {
+    sim::Step();
     auto& s = Get();
     if (s.localAllocFails)
         return nullptr;
@@ -66,6 +71,7 @@ HLOCAL LocalAlloc(UINT, SIZE_T bytes) {
 }
 
 HLOCAL LocalFree(HLOCAL memory) {
+    sim::Step();
     if (memory)
         --Get().liveAllocations;
     std::free(memory);
@@ -73,12 +79,14 @@ HLOCAL LocalFree(HLOCAL memory) {
 }
 
 UINT WinExec(LPCSTR commandLine, UINT show) {
+    sim::Step();
     Get().programsStarted.push_back({commandLine, show});
     sim::Log("WinExec " + std::string(commandLine));
     return 33;
 }
 
 BOOL SystemParametersInfoA(UINT action, UINT param, PVOID, UINT flags) {
+    sim::Step();
     Get().parameterCalls.push_back({action, param, flags});
     if (action == SPI_SETSCREENSAVEACTIVE)
         sim::Log("ScreenSaveActive " + std::to_string(param));
@@ -86,5 +94,6 @@ BOOL SystemParametersInfoA(UINT action, UINT param, PVOID, UINT flags) {
 }
 
 void ExitProcess(UINT code) {
+    sim::Step();
     throw sim::ProcessExit{code};
 }

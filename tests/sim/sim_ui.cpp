@@ -111,6 +111,7 @@ void ResetUi() {
 }  // namespace sim
 
 ATOM RegisterClassA(const WNDCLASSA* windowClass) {
+    sim::Step();
     if (Get().classRegistrationFails || !windowClass || !windowClass->lpszClassName)
         return 0;
     sim::classes.push_back(*windowClass);
@@ -133,6 +134,7 @@ ATOM RegisterClassA(const WNDCLASSA* windowClass) {
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param) {
+    sim::Step();
     auto& s = Get();
     s.windowCreations.push_back(
         {className ? className : "", title ? title : "", style, exStyle, x, y, width, height});
@@ -163,13 +165,16 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
 }
 
 BOOL ShowWindow(HWND window, int) {
+    sim::Step();
     return sim::IsAlive(window) ? TRUE : FALSE;
 }
 BOOL UpdateWindow(HWND window) {
+    sim::Step();
     return sim::IsAlive(window) ? TRUE : FALSE;
 }
 
 BOOL GetMessageA(MSG* message, HWND, UINT, UINT) {
+    sim::Step();
     if (sim::queue.empty()) {
         // A real program would wait here for ever; the simulation notes it
         // and ends the loop so that the test can report it.
@@ -183,22 +188,27 @@ BOOL GetMessageA(MSG* message, HWND, UINT, UINT) {
 }
 
 BOOL TranslateMessage(const MSG*) {
+    sim::Step();
     return FALSE;
 }
 
 LRESULT DispatchMessageA(const MSG* message) {
+    sim::Step();
     return sim::Send(message->hwnd, message->message, message->wParam, message->lParam);
 }
 
 LRESULT DefWindowProcA(HWND, UINT message, WPARAM, LPARAM) {
+    sim::Step();
     return message == WM_NCCREATE ? TRUE : 0;
 }
 
 void PostQuitMessage(int code) {
+    sim::Step();
     sim::queue.push_back(MSG{nullptr, WM_QUIT, static_cast<WPARAM>(code), 0, 0, {0, 0}});
 }
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    sim::Step();
     if (!sim::IsAlive(window))
         return FALSE;
     sim::queue.push_back(MSG{window, message, wParam, lParam, 0, {0, 0}});
@@ -206,14 +216,17 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HICON LoadIconA(HINSTANCE, LPCSTR name) {
+    sim::Step();
     return reinterpret_cast<HICON>(sim::IconBase + reinterpret_cast<uintptr_t>(name));
 }
 
 HCURSOR LoadCursorA(HINSTANCE, LPCSTR name) {
+    sim::Step();
     return reinterpret_cast<HCURSOR>(sim::CursorBase + reinterpret_cast<uintptr_t>(name));
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
+    sim::Step();
     Get().cursors.push_back(reinterpret_cast<uintptr_t>(cursor) - sim::CursorBase);
     HCURSOR previous = sim::currentCursor;
     sim::currentCursor = cursor;
@@ -221,10 +234,12 @@ HCURSOR SetCursor(HCURSOR cursor) {
 }
 
 HGDIOBJ GetStockObject(int object) {
+    sim::Step();
     return reinterpret_cast<HGDIOBJ>(sim::StockBase + static_cast<uintptr_t>(object));
 }
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT style) {
+    sim::Step();
     auto& s = Get();
     int answer = (style & 0xF) == MB_YESNO ? IDYES : IDOK;
     if (!s.messageBoxAnswers.empty()) {
@@ -238,6 +253,7 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT style) {
 
 INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC procedure,
                         LPARAM param) {
+    sim::Step();
     auto& s = Get();
     int id = static_cast<int>(reinterpret_cast<uintptr_t>(templateName));
     if (std::find(s.missingDialogs.begin(), s.missingDialogs.end(), id) != s.missingDialogs.end())
@@ -280,6 +296,7 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC proc
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
+    sim::Step();
     if (!sim::IsAlive(dialog) || dialog->kind != HWND__::Dialog)
         return FALSE;
     dialog->ended = true;
@@ -291,6 +308,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
 }
 
 BOOL SetWindowTextA(HWND window, LPCSTR text) {
+    sim::Step();
     if (!sim::IsAlive(window))
         return FALSE;
     window->text = text ? text : "";
@@ -300,6 +318,7 @@ BOOL SetWindowTextA(HWND window, LPCSTR text) {
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
+    sim::Step();
     if (!sim::IsAlive(dialog))
         return nullptr;
     for (const auto& owned : sim::windows)
@@ -312,6 +331,7 @@ HWND GetDlgItem(HWND dialog, int id) {
 }
 
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text) {
+    sim::Step();
     HWND control = GetDlgItem(dialog, id);
     if (!control)
         return FALSE;
@@ -321,6 +341,7 @@ BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text) {
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {
+    sim::Step();
     if (!sim::IsAlive(window))
         return FALSE;
     *rect = window->rect;
@@ -328,6 +349,7 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
 }
 
 int GetSystemMetrics(int index) {
+    sim::Step();
     if (index == SM_CXSCREEN)
         return Get().screenWidth;
     if (index == SM_CYSCREEN)
@@ -336,6 +358,7 @@ int GetSystemMetrics(int index) {
 }
 
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+    sim::Step();
     if (!sim::IsAlive(window))
         return FALSE;
     window->rect = RECT{x, y, x + width, y + height};

@@ -6,7 +6,7 @@ import { readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import {
-  binDir, browserSuite, buildAndDownload, fillForm, launch, openStudio, packWithTool, sampleData, settled, veltrane,
+  binDir, browserSuite, buildAndDownload, fillForm, launch, openAdvanced, openStudio, packWithTool, sampleData, settled, veltrane,
 } from './studio_page.mjs';
 
 const saver = join(binDir, 'veltrane-sample.scr');
@@ -111,7 +111,7 @@ describe('the preview', () => {
     assert.match(await page.textContent('#display-name-info'), /11 of 32 bytes.*“Sea World”/);
 
     // Reordering moves the numbers with the files.
-    await page.click('#numbered-list li:nth-child(2) button[aria-label="Move up"]');
+    await page.click('#numbered-list li:nth-child(2) button[aria-label="Move pic2.BMP up"]');
     await settled(page);
     assert.deepEqual((await page.locator('#preview-targets code').allTextContents()).slice(2), [
       'C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Sea.World\\FILE0009.BMP',
@@ -294,6 +294,7 @@ test('Cancel stops a build, keeps the form, and the next build works', async () 
   assert.equal(await page.inputValue('#display-name'), 'Abbruch');
   assert.match(await page.textContent('#data-file'), /cancel\.dat/);
 
+  await openAdvanced(page);
   await page.selectOption('#level', '1');
   const fromPage = await buildAndDownload(page);
   assert.ok(fromPage.equals(packWithTool({ ...settings, level: 1 }, suite.work)));
@@ -347,6 +348,7 @@ test('from pictures: the slide-show saver, its settings and the pictures make wh
   await page.selectOption('#slide-fit', 'fill');
   await page.fill('#display-name', 'Urlaub');
   await page.fill('#installer-name', 'Urlaub.exe');
+  await openAdvanced(page);
   await page.fill('#first-number', '9');
   await settled(page);
   assert.deepEqual(
@@ -438,7 +440,7 @@ test('from pictures: a file that is no BMP, JPEG, PNG or GIF picture is marked a
   assert.equal(await page.locator('#download-installer').count(), 0);
 
   // Without them it builds.
-  for (let i = 0; i < 3; ++i) await page.click('#numbered-list li:first-child button[aria-label="Remove"]');
+  for (let i = 0; i < 3; ++i) await page.click('#numbered-list li:first-child button[aria-label^="Remove "]');
   await settled(page);
   assert.match(await page.locator('#preview-targets code').nth(2).textContent(), /FILE0000\.PNG$/);
   await buildAndDownload(page);
@@ -476,7 +478,7 @@ test('from pictures: a slide-show setting the saver does not know is refused, no
     { change: { background: '#12 34x' }, field: 'background' },
     { change: { background: '#12345' }, field: 'background' },
     { change: { background: 'red' }, field: 'background' },
-    { change: { transition: 'wipe' }, field: 'transition' },
+    { change: { transition: 'dissolve' }, field: 'transition' },
     { change: { transition: '' }, field: 'transition' },
     { change: { order: 'random' }, field: 'order' },
     { change: { fit: 'stretch' }, field: 'fit' },
@@ -497,7 +499,7 @@ test('from pictures: a slide-show setting the saver does not know is refused, no
   await page.setInputFiles('#numbered-input', file('ok.bmp', made.bmp));
   await page.evaluate(() => {
     const select = document.getElementById('slide-transition');
-    select.value = 'wipe';
+    select.value = 'dissolve';
     select.dispatchEvent(new Event('input'));
   });
   await settled(page);

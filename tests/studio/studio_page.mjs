@@ -84,7 +84,12 @@ export async function openStudio(browser, { cores } = {}) {
     await page.addInitScript((n) => Object.defineProperty(Navigator.prototype, 'hardwareConcurrency', { get: () => n }), cores);
   await page.goto(pathToFileURL(join(siteDir, 'index.html')).href);
   await page.waitForSelector('body[data-ready=yes]');
-  await page.evaluate(() => localStorage.clear());
+  await page.evaluate(() => {
+    localStorage.clear();
+    // The files kept from another test go too; the deletion waits for
+    // this page's connection, which the reload closes.
+    indexedDB.deleteDatabase('veltrane-studio');
+  });
   await page.reload();
   await page.waitForSelector('body[data-ready=yes]');
   return page;
@@ -111,10 +116,17 @@ export async function fillForm(page, settings) {
   }
   if (settings.name !== undefined) await page.fill('#display-name', settings.name);
   if (settings.installerName !== undefined) await page.fill('#installer-name', settings.installerName);
+  if (['firstNumber', 'level', 'compression'].some((key) => settings[key] !== undefined)) await openAdvanced(page);
   if (settings.firstNumber !== undefined) await page.fill('#first-number', String(settings.firstNumber));
   if (settings.level !== undefined) await page.selectOption('#level', String(settings.level));
   if (settings.compression !== undefined) await page.selectOption('#compression', settings.compression);
   await settled(page);
+}
+
+// Opens the advanced settings, where the first number, the level and the
+// entries' compression are.
+export async function openAdvanced(page) {
+  if (!(await page.locator('#advanced[open]').count())) await page.click('#advanced summary');
 }
 
 // Presses Build, waits for the installer and downloads it: its bytes.

@@ -127,10 +127,8 @@ void CheckNames(const AuthoringRequest& request, const std::string& modulePath, 
     const int count = static_cast<int>(request.inputs.size());
     // A name the installer cannot hold gives other names on Windows than
     // here: said once, and nothing of its names is judged.
-    const bool named = !name.empty() && Utf8ToWindows1252(name).has_value();
-    if (name.empty())
-        findings.Add("installerNameEmpty", Severity::Fatal, Subject::InstallerName);
-    else if (!named)
+    const bool named = Utf8ToWindows1252(name).has_value();
+    if (!named)
         findings.Add("installerNameNotWindows1252", Severity::Error, Subject::InstallerName, -1,
                      {{"name", name}});
     else if (auto fault = CheckWindowsName(name);
@@ -228,8 +226,12 @@ bool InstallPlan::Refuses(bool force) const {
     });
 }
 
-InstallPlan PlanInstallation(const AuthoringRequest& request) {
+InstallPlan PlanInstallation(const AuthoringRequest& given) {
+    AuthoringRequest request = given;
+    if (request.installerName.empty())
+        request.installerName = DefaultInstallerName(request.displayName);
     InstallPlan plan;
+    plan.installerName = request.installerName;
     Findings findings;
     const std::string modulePath = request.modulePath.empty()
                                        ? DownloadedModulePath(request.installerName)
@@ -243,6 +245,41 @@ InstallPlan PlanInstallation(const AuthoringRequest& request) {
     ComposeTexts(request, modulePath, plan, findings);
     plan.diagnostics = findings.Sorted();
     return plan;
+}
+
+std::string DefaultInstallerName(const std::string& displayName) {
+    std::string base;
+    bool space = false;
+    for (size_t i = 0; i < displayName.size();) {
+        // One UTF-8 character at a time, kept where Windows-1252 holds it.
+        size_t length = 1;
+        const unsigned char lead = static_cast<unsigned char>(displayName[i]);
+        while (lead >= 0xC0 && i + length < displayName.size() &&
+               (static_cast<unsigned char>(displayName[i + length]) & 0xC0) == 0x80)
+            ++length;
+        std::string character = displayName.substr(i, length);
+        i += length;
+        const bool blank = character == " " || character == "." || character == "\t";
+        const bool forbidden = lead < 0x20 || lead == 0x7F ||
+                               std::string_view("\\/:*?\"<>|").find(character[0]) !=
+                                   std::string_view::npos;
+        if (blank || forbidden || !Utf8ToWindows1252(character)) {
+            space = space || blank;
+            continue;
+        }
+        if (space && !base.empty())
+            base += ' ';
+        space = false;
+        base += character;
+    }
+    const std::string name = base + ".exe";
+    const std::string modulePath = DownloadedModulePath(name);
+    if (base.empty())
+        return "Bildschirmschoner.exe";
+    for (const std::string& made : {name, SaverFileName(modulePath), FolderBase(modulePath)})
+        if (CheckWindowsName(made))
+            return "Bildschirmschoner.exe";
+    return name;
 }
 
 std::string DownloadedModulePath(const std::string& installerName) {

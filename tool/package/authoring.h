@@ -15,7 +15,6 @@
 //     displayNameControl                       (displayName)
 //     extensionNotWindows1252, extensionTooLong, extensionUnusable
 //                                              (input; extension)
-//     installerNameEmpty                       (installerName)
 //     inputEmpty                               (input)
 //     tooLarge                                 (request; bytes)
 //   errors, the installer would surely fail on Windows:
@@ -68,7 +67,8 @@ struct AuthoringRequest {
     // it installs (ModulePathOf of pack's output); empty: a download folder
     // whose name holds no '.', with `installerName` in it.
     std::string modulePath;
-    std::string installerName;  // its file name, UTF-8
+    // Its file name, UTF-8; empty: DefaultInstallerName's.
+    std::string installerName;
     std::string displayName;    // UTF-8
     uint16_t firstFileNumber = 0;
     std::vector<AuthoringInput> inputs;  // the saver, the data file, then numbered files
@@ -84,6 +84,7 @@ struct InstallPlan {
     // Fatal findings first, then errors, then warnings, each in the order
     // of the request.
     std::vector<Diagnostic> diagnostics;
+    std::string installerName;       // the one the plan is for
     std::string shownName;           // the display name as the installer shows it
     uint32_t displayNameBytes = 0;   // its Windows-1252 bytes before trimming
     std::string saverFileName;       // SEA.SCR
@@ -99,6 +100,14 @@ struct InstallPlan {
 };
 
 InstallPlan PlanInstallation(const AuthoringRequest& request);
+
+// The installer file name made from a display name: what Windows can hold
+// of it, with ".exe". Characters outside Windows-1252 or that no Windows
+// name may hold are dropped; dots become spaces (the installer would cut its
+// saver's name at the first), runs of spaces one, and the ends are trimmed.
+// A name of which nothing usable is left, or which Windows reserves, gives
+// "Bildschirmschoner.exe".
+std::string DefaultInstallerName(const std::string& displayName);
 
 // The module path an installer of this file name has when it was
 // downloaded into a folder whose name holds no '.': only its file name

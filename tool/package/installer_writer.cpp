@@ -389,10 +389,8 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
     auto image = ParsePeImage(written->Bytes());
     if (!image)
         return Fail(out + ": check failed: " + image.error);
-    const size_t at = image->OptionalHeaderOffset() + OptCheckSum;
-    uint8_t sum[4];
-    WriteLe32(sum, ComputeChecksum(written->Bytes(), at));
-    if (Status s = file.WriteAt(at, sum, 4); !s)
+    const auto field = ChecksumFieldBytes(written->Bytes(), *image);
+    if (Status s = file.WriteAt(image->CheckSumOffset(), field.data(), field.size()); !s)
         return Fail(s.error);
     return Result<PackReport>::Ok(std::move(report));
 }

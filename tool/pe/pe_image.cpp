@@ -174,7 +174,7 @@ std::uint32_t ComputeChecksum(std::span<const std::uint8_t> file, std::size_t ch
 }
 
 ChecksumCheck CheckChecksum(std::span<const std::uint8_t> file, const PeImage& image) {
-    return JudgeChecksum(file, image.OptionalHeaderOffset() + OptCheckSum, image.checkSum);
+    return JudgeChecksum(file, image.CheckSumOffset(), image.checkSum);
 }
 
 ChecksumCheck CheckFileChecksum(std::span<const std::uint8_t> file) {
@@ -203,9 +203,17 @@ const char* ChecksumStateName(ChecksumState state) {
     return "?";
 }
 
+std::array<std::uint8_t, 4> ChecksumFieldBytes(std::span<const std::uint8_t> file,
+                                               const PeImage& image) {
+    std::array<std::uint8_t, 4> field{};
+    WriteLe32(field, 0, ComputeChecksum(file, image.CheckSumOffset()));
+    return field;
+}
+
 void UpdateChecksum(std::span<std::uint8_t> file, const PeImage& image) {
-    const std::size_t at = image.OptionalHeaderOffset() + OptCheckSum;
-    WriteLe32(file, at, ComputeChecksum(file, at));
+    const auto field = ChecksumFieldBytes(file, image);
+    std::copy(field.begin(), field.end(),
+              file.begin() + static_cast<std::ptrdiff_t>(image.CheckSumOffset()));
 }
 
 }  // namespace veltrane

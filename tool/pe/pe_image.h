@@ -46,6 +46,7 @@
 // The header offsets and structure sizes shared with the installer's own
 // payload locator (PeHeaderOffsetPosition, SectionHeaderSize, the resource
 // directory sizes) are defined there, once.
+#include "core/payload/image_checksum.h"
 #include "core/payload/payload_locator.h"
 #include "tool/support/result.h"
 
@@ -62,7 +63,7 @@ inline constexpr std::size_t DelayImportDirectory = 13;
 // Offsets of fields inside the optional header.
 inline constexpr std::size_t OptSizeOfInitializedData = 8;
 inline constexpr std::size_t OptSizeOfImage = 56;
-inline constexpr std::size_t OptCheckSum = 64;
+inline constexpr std::size_t OptCheckSum = CheckSumInOptionalHeader;
 inline constexpr std::size_t OptDataDirectories = 96;
 
 struct DataDirectory {
@@ -97,7 +98,9 @@ struct PeImage {
     std::vector<DataDirectory> directories;  // NumberOfRvaAndSizes entries
     std::vector<SectionHeader> sections;
 
-    std::size_t OptionalHeaderOffset() const { return peOffset + 24u; }
+    std::size_t OptionalHeaderOffset() const { return peOffset + OptionalHeaderDistance; }
+    // File offset of the CheckSum field.
+    std::size_t CheckSumOffset() const { return std::size_t{peOffset} + CheckSumFieldDistance; }
     std::size_t SectionTableOffset() const { return OptionalHeaderOffset() + sizeOfOptionalHeader; }
     DataDirectory Directory(std::size_t index) const {
         return index < directories.size() ? directories[index] : DataDirectory{};
@@ -158,6 +161,11 @@ ChecksumCheck CheckFileChecksum(std::span<const std::uint8_t> file);
 
 // "unknown", "absent", "valid" or "mismatch".
 const char* ChecksumStateName(ChecksumState state);
+
+// The CheckSum field's bytes for `file` as it is, parsed into `image`: the
+// checksum of the whole file, little-endian.
+std::array<std::uint8_t, 4> ChecksumFieldBytes(std::span<const std::uint8_t> file,
+                                               const PeImage& image);
 
 // Recomputes the CheckSum field of a parsed image in place.
 void UpdateChecksum(std::span<std::uint8_t> file, const PeImage& image);

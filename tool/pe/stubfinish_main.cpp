@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     // writes one over the whole installer.
     bool cleared = false;
     if (auto image = ParsePeImage(bytes); image && image->checkSum != 0) {
-        const std::size_t at = image->OptionalHeaderOffset() + OptCheckSum;
+        const std::size_t at = image->CheckSumOffset();
         std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                   bytes.begin() + static_cast<std::ptrdiff_t>(at + 4), std::uint8_t{0});
         cleared = true;

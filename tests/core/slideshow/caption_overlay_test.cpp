@@ -32,6 +32,35 @@ TEST(CaptionOverlay, FadesWithItsPicture) {
     EXPECT_NEAR(static_cast<int>(halfText & 0xFF), 128, 2);
 }
 
+// The caption's font, band and place follow the screen's size.
+TEST(CaptionOverlay, PlacesTheCaptionOnEveryScreen) {
+    struct Case {
+        int width, height, boxWidth, boxHeight;
+        CaptionMetrics metrics;
+        CaptionSpot bottom, middle;
+    };
+    const Case cases[] = {
+        {1920, 1080, 600, 72, {36, 18, 1692}, {660, 972}, {660, 504}},
+        {1024, 768, 301, 51, {25, 12, 898}, {361, 692}, {361, 358}},
+        // A small preview: the font never drops below 8 pixels.
+        {152, 112, 60, 16, {8, 4, 129}, {46, 88}, {46, 48}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        const CaptionMetrics m = CaptionMetricsFor(c.width, c.height);
+        EXPECT_EQ(m.lineHeight, c.metrics.lineHeight);
+        EXPECT_EQ(m.pad, c.metrics.pad);
+        EXPECT_EQ(m.wrapWidth, c.metrics.wrapWidth);
+        for (bool atBottom : {true, false}) {
+            const CaptionSpot spot =
+                CaptionSpotFor(c.width, c.height, c.boxWidth, c.boxHeight, atBottom);
+            const CaptionSpot& expected = atBottom ? c.bottom : c.middle;
+            EXPECT_EQ(spot.left, expected.left);
+            EXPECT_EQ(spot.top, expected.top);
+        }
+    }
+}
+
 TEST(CaptionOverlay, ContrastRatioIsWcags) {
     EXPECT_NEAR(ContrastRatio(0xFFFFFF, 0x000000), 21.0, 1e-9);
     EXPECT_NEAR(ContrastRatio(0x777777, 0xFFFFFF), 4.48, 0.01);

@@ -85,7 +85,17 @@ TEST(JpegOrientation, FindsTheExifSegmentAmongOthers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(JpegOrientation(c.bytes), 6);
+        // Where the segment is named: a copy named otherwise shows as stored.
+        const std::optional<size_t> at = JpegExifOffset(c.bytes);
+        ASSERT_TRUE(at);
+        EXPECT_EQ(c.bytes.substr(*at, 6), std::string("Exif\0\0", 6));
+        std::string renamed = c.bytes;
+        renamed[*at] = 'X';
+        EXPECT_EQ(JpegOrientation(renamed), 1);
+        EXPECT_FALSE(JpegExifOffset(renamed));
     }
+    EXPECT_FALSE(JpegExifOffset(Jpeg("")));
+    EXPECT_FALSE(JpegExifOffset("GIF89a"));
 }
 
 // Whatever is wrong on the way to the tag, the picture shows as stored, and

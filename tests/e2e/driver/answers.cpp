@@ -15,7 +15,7 @@ struct NamedAnswer {
 const NamedAnswer kNames[] = {
     {Answer::Ok, "ok"},       {Answer::Cancel, "cancel"}, {Answer::Yes, "yes"},
     {Answer::No, "no"},       {Answer::Enter, "enter"},   {Answer::Escape, "escape"},
-    {Answer::Close, "close"},
+    {Answer::Close, "close"},  {Answer::Kill, "kill"},
 };
 
 int ButtonId(Answer answer) {

@@ -21,10 +21,11 @@ enum class Answer {
     Enter,   // the Return key
     Escape,  // the Escape key
     Close,   // the close box of the title bar
+    Kill,    // no answer: the program is ended at once, as by a crash
 };
 
 // Parses one answer name (case-insensitive: ok, cancel, yes, no, enter,
-// escape, close).
+// escape, close, kill).
 std::optional<Answer> ParseAnswer(const std::string& name);
 
 // Parses a comma-separated list; false and the bad name in `bad` when one

@@ -3,7 +3,7 @@
 //   veltrane-uidriver --transcript FILE [--answers LIST] [--shots DIR]
 //                     [--timeout SECONDS] [--settle MILLIS] [--linger MILLIS]
 //                     [--paint MILLIS] [--also PROGRAM2] [--meanwhile COMMAND]
-//                     PROGRAM
+//                     [--kill-when PATTERN] PROGRAM
 //
 // Starts PROGRAM (a full path; its folder becomes the current directory, as
 // when a user opens it from there), then watches for the top-level dialogs
@@ -15,7 +15,8 @@
 // before the hook was in place. Each new one is read
 // (caption, texts, buttons, icon, size and position), pictured into the
 // shots folder, and, when it has buttons to press, given the next answer of
-// LIST (ok, cancel, yes, no, enter, escape, close). Dialogs without visible
+// LIST (ok, cancel, yes, no, enter, escape, close; kill ends PROGRAM at once
+// instead, as a crash or a user ending the task would). Dialogs without visible
 // buttons, such as a progress panel, are recorded and left alone. The run
 // ends once PROGRAM has ended and every answer has been given, after
 // --settle milliseconds without a new window; or when --timeout seconds have
@@ -27,7 +28,9 @@
 // With --also, PROGRAM2 starts right after PROGRAM and the run ends only
 // once both have ended; the transcript's exit code is PROGRAM's. With
 // --meanwhile, COMMAND (a command line) runs to its end before the first
-// answer is given, as another process of the same user would.
+// answer is given, as another process of the same user would. With
+// --kill-when, PROGRAM is ended at once as soon as a file matching PATTERN
+// (a path whose last part may hold * and ?) exists.
 //
 // Exit status: 0 when the run completed, 1 otherwise, 2 for bad arguments.
 #include <windows.h>
@@ -50,6 +53,7 @@ struct Options {
     std::wstring program;
     std::wstring also;  // a second program started at the same time, or empty
     std::wstring meanwhile;  // a command run before the first answer, or empty
+    std::wstring killWhen;   // a file pattern whose first match ends the program, or empty
     std::string answers;
     DWORD timeoutMillis = 180000;
     DWORD settleMillis = 2000;
@@ -160,6 +164,9 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
                 return false;
         } else if (arg == L"--meanwhile") {
             if (!value(&options->meanwhile))
+                return false;
+        } else if (arg == L"--kill-when") {
+            if (!value(&options->killWhen))
                 return false;
         } else if (arg == L"--also") {
             if (!value(&options->also))
@@ -279,15 +286,35 @@ bool RunMeanwhile(const std::wstring& commandLine) {
     return true;
 }
 
+// Ends `program` at once, as a crash would, and waits until it is gone.
+void Kill(HANDLE program) {
+    TerminateProcess(program, 255);
+    WaitForSingleObject(program, INFINITE);
+}
+
+bool Exists(const std::wstring& pattern) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(search);
+    return true;
+}
+
 // Watches, answers and records until the run ends; returns the result word.
 std::string Drive(const Options& options, HANDLE program, DWORD programId, HANDLE also,
                   e2e::Transcript* transcript) {
     size_t nextAnswer = 0;
     DWORD start = GetTickCount();
     DWORD quietSince = 0;
+    bool killed = false;
     for (;;) {
         if (GetTickCount() - start > options.timeoutMillis)
             return "timeout";
+        if (!killed && !options.killWhen.empty() && Exists(options.killWhen)) {
+            Kill(program);
+            killed = true;
+        }
         bool ended = WaitForSingleObject(program, 0) == WAIT_OBJECT_0 &&
                      (!also || WaitForSingleObject(also, 0) == WAIT_OBJECT_0);
         if (ended && !transcript->exitCode) {
@@ -347,6 +374,12 @@ std::string Drive(const Options& options, HANDLE program, DWORD programId, HANDL
                 return "error";
             }
             seen.answer = transcript->answers[nextAnswer++];
+            if (*seen.answer == e2e::Answer::Kill) {
+                Kill(program);
+                seen.answerTaken = true;
+                transcript->windows.push_back(std::move(seen));
+                continue;
+            }
             bool given = e2e::GiveAnswer(seen.record, *seen.answer);
             seen.answerTaken = given && WaitGone(nullptr, window, kAnswerTakenMillis);
             transcript->windows.push_back(std::move(seen));
@@ -378,7 +411,7 @@ int main() {
                 "usage: veltrane-uidriver --transcript FILE [--answers LIST] [--shots DIR]\n"
                 "         [--timeout SECONDS] [--settle MILLIS] [--linger MILLIS]\n"
                 "         [--paint MILLIS] [--also PROGRAM2] [--meanwhile COMMAND]\n"
-                "         PROGRAM\n");
+                "         [--kill-when PATTERN] PROGRAM\n");
         return 2;
     }
     e2e::Transcript transcript;
@@ -415,6 +448,7 @@ int main() {
         transcript.result = "error";
         transcript.error = "cannot start the program, error " + std::to_string(GetLastError());
     } else {
+        transcript.processId = process.dwProcessId;
         transcript.result =
             Drive(options, process.hProcess, process.dwProcessId, second.hProcess, &transcript);
     }

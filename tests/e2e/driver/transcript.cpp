@@ -106,6 +106,7 @@ bool WriteTranscript(const Transcript& transcript, const std::wstring& path) {
         out += (i ? ",\n" : "\n") + WindowJson(transcript.windows[i]);
     }
     out += transcript.windows.empty() ? "],\n" : "\n  ],\n";
+    out += "  \"processId\": " + std::to_string(transcript.processId) + ",\n";
     out += "  \"exitCode\": " +
            (transcript.exitCode ? std::to_string(*transcript.exitCode) : std::string("null")) +
            ",\n";

@@ -20,6 +20,7 @@
 //         "answerTaken": true,            the window went away after it
 //         "screenshot": "01.bmp" }        file in the shots folder, or null
 //     ],
+//     "processId": 32,                    the program's process id, 0 when it did not start
 //     "exitCode": 0,                      null when the program did not end
 //     "result": "complete"                or "timeout", "unanswered" (a window
 //                                         wanted an answer the list lacks, or
@@ -51,6 +52,7 @@ struct Transcript {
     std::string program;
     std::vector<Answer> answers;
     std::vector<SeenWindow> windows;
+    DWORD processId = 0;
     std::optional<DWORD> exitCode;
     std::string result;
     std::string error;  // why the run could not be driven, for "error"

@@ -491,7 +491,8 @@ def other_saver_name(ctx, run):
 def two_at_once(ctx, run):
     """Two copies of Sea.World.exe, in two folders, run at the same time over
     an old SEA.SCR: each writes its own temporary files, so both finish and
-    every installed file is whole. Enter answers whatever box comes next
+    every installed file is whole; the second to replace SEA.SCR, which the
+    first replaced meanwhile, asks again. Enter answers whatever box comes next
     (Yes to the question, OK to the others), in whichever order the two
     installers show them."""
     checks = Checks()
@@ -502,12 +503,16 @@ def two_at_once(ctx, run):
     other = run.prefix.drive_c / "Inst2"
     other.mkdir()
     shutil.copyfile(packed, other / "Sea.World.exe")
-    transcript = run.drive(first, ["enter"] * 10, also="C:\\Inst2\\Sea.World.exe")
+    # Each installer asks about the old SEA.SCR; the one whose saver moves in
+    # second finds SEA.SCR changed since and asks again.
+    transcript = run.drive(first, ["enter"] * 11, also="C:\\Inst2\\Sea.World.exe")
     checks.equal("driver result", transcript["result"], "complete")
     checks.equal("first installer's exit code", transcript["exitCode"], 0)
     windows = answered(transcript)
     finished = [w for w in windows if w["texts"] == [finish_text("Sea.World")]]
     checks.equal("both installers finished", len(finished), 2)
+    checks.equal("two questions and one asked again",
+                 len([w for w in windows if w["texts"] == [overwrite_text("SEA.SCR")]]), 3)
     checks.equal("no installer reported a file it could not write",
                  [w["texts"] for w in windows
                   if "nicht geschrieben" in " ".join(w["texts"])], [])
@@ -515,6 +520,71 @@ def two_at_once(ctx, run):
     expect_registered(checks, run, "Sea.World.exe")
     leftovers = [p.name for p in run.windows_dir.rglob("~VLT*")]
     checks.equal("temporary files left", leftovers, [])
+    return checks
+
+
+def killed(ctx, run, during):
+    """Sea.World.exe over an older installation, its process ended at once
+    (as by a crash, a power cut or the task manager) `during` its writes (as
+    soon as its journal appears, before the first file is written) or its
+    moves (at the question that comes again when another program replaced
+    SEA.SCR meanwhile: the data files are in place then, the old ones set
+    aside). system.ini names a whole saver all the while. Then the same
+    installer runs again, under a fresh Wine, which mostly gives it the
+    killed one's process id: it settles what was left before its question
+    and installs cleanly, leaving no temporary, set-aside or journal file."""
+    checks = Checks()
+    inputs = make_inputs(ctx.bin_dir, run.case_dir / "inputs", big=True)
+    packed = pack(ctx.bin_dir, inputs, run.case_dir / "installer.exe", "Sea World", 9)
+    old_saver = b"MZ the older saver" * 500
+    (run.windows_dir / "SEA.SCR").write_bytes(old_saver)
+    with open(run.windows_dir / "system.ini", "ab") as ini:
+        ini.write(f"\r\n[boot]\r\nSCRNSAVE.EXE={WINDOWS}\\SEA.SCR\r\n".encode())
+    program = run.place_installer(packed, "Sea.World.exe")
+    whole = [old_saver]
+    if during == "writes":
+        # Killed once its journal stands, which it does from before the first
+        # file is written to after the last move; should the extraction be
+        # over before the driver sees it, the kill comes at the finish message.
+        transcript = run.drive(program, ["yes", "ok", "kill"],
+                               kill_when=f"{WINDOWS}\\~VLJ*")
+    else:
+        other = run.prefix.drive_c / "Inst" / "other.scr"
+        other.write_bytes(b"MZ another installer's saver" * 400)
+        whole.append(other.read_bytes())
+        transcript = run.drive(program, ["yes", "ok", "kill"],
+                               meanwhile=f"cmd /c copy /y C:\\Inst\\other.scr {WINDOWS}\\SEA.SCR")
+        asked = answered(transcript)
+        checks.equal("asked again before SEA.SCR, changed meanwhile, is replaced",
+                     [w["texts"] for w in asked[2:]], [[overwrite_text("SEA.SCR")]])
+    checks.equal("installer ended by the kill (exit code)", transcript["exitCode"], 255)
+    killed_id = transcript["processId"]
+    registered = run.system_ini().get("boot", {}).get("scrnsave.exe", "")
+    saver = find_ci(run.windows_dir, registered.split("\\")[-1]) if registered else None
+    checks.true("after the kill system.ini names a whole saver",
+                saver is not None and saver.read_bytes() in whole, repr(registered))
+    left = sorted(p.name for p in run.windows_dir.rglob("~VL*"))
+    if during == "moves":
+        checks.true("the killed run left its journal", any(n.startswith("~VLJ") for n in left),
+                    str(left))
+    print(f"{during}: the killed run left {left}")
+    run.prefix.stop()
+
+    transcript = run.drive(program, ["yes", "ok", "ok", "ok", "ok"])
+    checks.equal("second run: driver result", transcript["result"], "complete")
+    checks.equal("second run: exit code", transcript["exitCode"], 0)
+    # A fresh Wine often gives the installer the killed run's process id, and
+    # so the same temporary names, but not always (its threads take ids from
+    # the same numbers); the simulated platform's tests repeat the id always.
+    print(f"{during}: the killed run's process id {killed_id}, the next run's "
+          f"{transcript['processId']}")
+    question = answered(transcript)[:1]
+    checks.equal("second run: the question names SEA.SCR",
+                 [w["texts"] for w in question], [[overwrite_text("SEA.SCR")]])
+    expect_installed(checks, run, "Sea.World.exe", inputs, 9)
+    expect_registered(checks, run, "Sea.World.exe")
+    checks.equal("temporary, set-aside and journal files left",
+                 sorted(p.name for p in run.windows_dir.rglob("~VL*")), [])
     return checks
 
 
@@ -631,6 +701,12 @@ CASES = {
                             other_saver_name),
     "install.two-at-once": ("two installers at once over an old SEA.SCR: both finish, "
                             "every file whole", two_at_once),
+    "crash.killed-writing": ("killed while it writes, over an older installation: the saver "
+                             "stays whole; the next run, same process id, settles and installs",
+                             lambda ctx, run: killed(ctx, run, "writes")),
+    "crash.killed-moving": ("killed while the new files move into place: the saver stays whole; "
+                            "the next run, same process id, settles and installs",
+                            lambda ctx, run: killed(ctx, run, "moves")),
     "install.swapped": ("the installer renamed and replaced while it asks: the rename is "
                         "refused, the checked file is installed", swapped_installer),
     "install.umlaut-name": ("Gr\u00fc\u00dfe.exe: umlauts stay as they are in the upper-cased saver name",

@@ -184,11 +184,13 @@ class InstallerRun:
         shutil.copyfile(installer, folder / name)
         return "C:\\Inst\\" + name
 
-    def drive(self, program: str, answers, timeout=300, also=None, meanwhile=None):
+    def drive(self, program: str, answers, timeout=300, also=None, meanwhile=None,
+              kill_when=None):
         """Runs the program (and `also`, a second one started with it) with
         the driver answering, `meanwhile` (a Windows command line) run before
-        the first answer; keeps the transcript and converts the screenshots
-        to PNG in the case folder."""
+        the first answer, the program ended at once when a file matching
+        `kill_when` (a Windows path pattern) appears; keeps the transcript and
+        converts the screenshots to PNG in the case folder."""
         tools = self.prefix.drive_c / "e2e"
         tools.mkdir(exist_ok=True)
         for tool in (DRIVER, DRIVER_HOOK):
@@ -199,7 +201,8 @@ class InstallerRun:
             ["C:\\e2e\\" + DRIVER, "--transcript", "C:\\e2e\\transcript.json",
              "--shots", "C:\\e2e\\shots", "--timeout", str(timeout),
              "--answers", ",".join(answers), *(["--also", also] if also else []),
-             *(["--meanwhile", meanwhile] if meanwhile else []), program],
+             *(["--meanwhile", meanwhile] if meanwhile else []),
+             *(["--kill-when", kill_when] if kill_when else []), program],
             timeout=timeout + 120)
         self.driver_output = result.stdout
         self.prefix.stop()

@@ -367,19 +367,25 @@ def preview(ctx, run):
 
 def settings_change_show(ctx, run):
     """/c shows the settings; seconds saved there replace the packed ones, so
-    that a show packed with an hour per picture moves on at once."""
+    that a show packed with an hour per picture moves on at once. The size,
+    transition and motion chosen there are stored too."""
     checks = install(ctx, run, ["--seconds", "3600", "--background", "#203040",
                                 "--transition", "cut"],
                      [FIRST, SECOND], settings_answer="cancel")
     key = "Software\\Veltrane\\URLAUB"
     checks.equal("Cancel stored nothing", run.user_registry(key, "Seconds"), None)
-    result = probe(ctx, run, "settings", SAVER_PATH, "1", "0", "C:\\e2e\\settings.txt")
+    # Fit, slide, no motion.
+    result = probe(ctx, run, "settings", SAVER_PATH, "1", "0", "C:\\e2e\\settings.txt",
+                   "0", "2", "0")
     checks.equal("the settings dialog was filled in and confirmed", result.returncode, 0)
     texts = (run.prefix.drive_c / "e2e" / "settings.txt").read_text(encoding="utf-8").splitlines() \
         if result.returncode == 0 else []
     checks.true("the settings dialog: caption and texts",
                 texts[:1] == [SETTINGS_CAPTION] and "&Sekunden je Bild:" in texts
                 and "Abbrechen" in texts, str(texts) + result.stderr)
+    checks.true("the settings dialog: size, transition and motion",
+                "Bild&gr\u00f6\u00dfe:" in texts and "\u00dc&bergang:" in texts
+                and "Be&wegung:" in texts, str(texts))
     saver = Saver(run, "/s")
     wait_for(ctx, "the first picture", shows(FIRST, fitted("fit", FIRST, SCREEN), SCREEN))
     shot = wait_for(ctx, "the second picture one second later",
@@ -390,6 +396,9 @@ def settings_change_show(ctx, run):
     run.prefix.stop()
     checks.equal("the stored seconds", run.user_registry(key, "Seconds"), "dword:00000001")
     checks.equal("the stored order", run.user_registry(key, "Order"), "packed")
+    checks.equal("the stored size", run.user_registry(key, "Fit"), "fit")
+    checks.equal("the stored transition", run.user_registry(key, "Transition"), "slide")
+    checks.equal("the stored motion", run.user_registry(key, "Motion"), "none")
     return checks
 
 

@@ -15,10 +15,11 @@
 //       end and writes to REPORT, one "key value" a line: the class and place
 //       of the saver's window, the client size of ours, whether the saver's
 //       process owns it, whether the saver ended and its exit code
-//   veltrane-saver-probe settings SAVER SECONDS ORDER REPORT
+//   veltrane-saver-probe settings SAVER SECONDS ORDER REPORT [FIT TRANSITION MOTION]
 //       starts "SAVER /c", waits for its settings dialog, types SECONDS, picks
-//       the ORDER entry (0 or 1), presses OK, waits for the saver to end and
-//       writes the dialog's texts to REPORT (UTF-8, one per line)
+//       the ORDER entry (0 or 1) and, when given, the entries of the size,
+//       transition and motion lists, presses OK, waits for the saver to end
+//       and writes the dialog's texts to REPORT (UTF-8, one per line)
 //
 // Exit status: 0 when done, 1 on a failure (said on stderr), 2 for bad
 // arguments.
@@ -230,7 +231,8 @@ BOOL CALLBACK CollectText(HWND child, LPARAM lParam) {
     return TRUE;
 }
 
-int Settings(const char* saver, const char* seconds, const char* order, const char* report) {
+int Settings(const char* saver, const char* seconds, const char* order, const char* report,
+             char** lists) {
     PROCESS_INFORMATION process;
     if (!Start(std::string("\"") + saver + "\" /c", &process))
         return Fail("cannot start the saver");
@@ -249,6 +251,10 @@ int Settings(const char* saver, const char* seconds, const char* order, const ch
     // The controls by their identifiers: the seconds field 102, the order list 104.
     SetDlgItemTextA(found.dialog, 102, seconds);
     SendDlgItemMessageA(found.dialog, 104, CB_SETCURSEL, static_cast<WPARAM>(std::atoi(order)), 0);
+    // The size, transition and motion lists: 107, 109, 111.
+    for (int i = 0; lists && i < 3; ++i)
+        SendDlgItemMessageA(found.dialog, 107 + 2 * i, CB_SETCURSEL,
+                            static_cast<WPARAM>(std::atoi(lists[i])), 0);
     PostMessageA(found.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(found.dialog, IDOK)));
     if (WaitForSingleObject(process.hProcess, kWaitMillis) != WAIT_OBJECT_0)
@@ -270,10 +276,10 @@ int main(int argc, char** argv) {
         return Activate();
     if (command == "preview" && argc == 4)
         return Preview(argv[2], argv[3]);
-    if (command == "settings" && argc == 6)
-        return Settings(argv[2], argv[3], argv[4], argv[5]);
+    if (command == "settings" && (argc == 6 || argc == 9))
+        return Settings(argv[2], argv[3], argv[4], argv[5], argc == 9 ? argv + 6 : nullptr);
     std::fputs("usage: veltrane-saver-probe key | end-latency | activate | preview SAVER REPORT | "
-               "settings SAVER SECONDS ORDER REPORT\n",
+               "settings SAVER SECONDS ORDER REPORT [FIT TRANSITION MOTION]\n",
                stderr);
     return 2;
 }

@@ -1,7 +1,6 @@
 // The extraction run: stored copies, compressed entries, targets, failures
 // and the registration of the saver.
 #include <gtest/gtest.h>
-#include "tests/tool/pe/pe_fixture.h"
 
 #include <cctype>
 #include <filesystem>
@@ -9,13 +8,15 @@
 #include <map>
 #include <string>
 
+#include "sim_fixture.h"
 #include "stub/app/extract_dialog.h"
+#include "stub/app/install_journal.h"
 #include "stub/app/program_state.h"
 #include "stub/app/target_names.h"
 #include "stub/platform/file_open.h"
-#include "sim_fixture.h"
 #include "stub/unpack/payload_reader.h"
 #include "stub/unpack/stored_copy.h"
+#include "tests/tool/pe/pe_fixture.h"
 
 namespace {
 
@@ -59,7 +60,8 @@ class ExtractTest : public SimTest {
         std::map<std::string, Bytes> folded;
         for (auto& [name, bytes] : Snapshot()) {
             std::string upper = name;
-            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            for (char& c : upper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             folded[upper] = bytes;
         }
         return folded;
@@ -186,7 +188,9 @@ TEST_F(ExtractTest, AFailedRunLeavesEverythingAsItWas) {
          EntryNotWritten, DataFile},
         {"disk full in the data file", [](sim::State& s) { s.diskFullAfterBytes = 5000; },
          EntryNotWritten, DataFile},
-        {"disk full in the last file", [](sim::State& s) { s.diskFullAfterBytes = 9200; },
+        // The journal's records of the first two entries take their room too.
+        {"disk full in the last file",
+         [](sim::State& s) { s.diskFullAfterBytes = 9200 + 2 * sizeof(JournalRecord); },
          EntryNotWritten, Numbered("FILE0009.A")},
         {"read fails in the data file's data",
          [](sim::State& s) { s.readFailsAt = dataFileData + 3000; }, EntryDamaged, DataFile},
@@ -233,9 +237,10 @@ TEST_F(ExtractTest, AFailedMovePutsEveryOldFileBack) {
                                               {stubtest::PatternBytes(300, 3), false, ".A"},
                                               {stubtest::PatternBytes(200, 4), false, ".B"},
                                               {stubtest::PatternBytes(50, 5), false, ".C"}};
-    // The moves of a whole run: two for each of the four old files (aside,
-    // then into place), one for the new numbered file.
-    const int moves = 9;
+    // The moves of a whole run: two for each of the three old data files
+    // (aside, then into place), one for the new numbered file and one for
+    // the saver, which replaces its old file in one step.
+    const int moves = 8;
     struct Case {
         std::string what;
         std::function<void(sim::State&)> fault;
@@ -248,15 +253,6 @@ TEST_F(ExtractTest, AFailedMovePutsEveryOldFileBack) {
         {"read-only numbered file", [second](sim::State& s) { s.readOnlyFiles = {second}; }});
     cases.push_back({"folder at the new numbered file", [fresh](sim::State&) {
                          std::filesystem::create_directory(sim::HostPath(fresh));
-                     }});
-    cases.push_back({"name for the old data file taken", [](sim::State&) {
-                         char target[MAX_PATH], temporary[MAX_PATH];
-                         ASSERT_EQ(MakeEntryPaths(1, 9, reinterpret_cast<const uint8_t*>("    "),
-                                                  PassFolderLevel, target, temporary),
-                                   1);
-                         std::string aside = temporary;
-                         aside[aside.rfind("~VLT") + 3] = 'O';
-                         sim::WriteFile(aside, {'x'});
                      }});
     for (const Case& c : cases) {
         sim::Reset(root);
@@ -292,6 +288,31 @@ TEST_F(ExtractTest, AFailedMovePutsEveryOldFileBack) {
         EXPECT_FALSE(sim::ReadIniValue("system.ini", "boot", "SCRNSAVE.EXE")) << c.what;
         EXPECT_LE(Sim().openHandles, 1) << c.what;
     }
+}
+
+// The names for a temporary file and for setting an old file aside are
+// taken (a file that another run left or holds): the run moves on to the
+// next names, installs, and leaves that file alone.
+TEST_F(ExtractTest, TakenTemporaryNamesMoveOnToTheNext) {
+    Write({{stubtest::PatternBytes(100, 1)}, {stubtest::PatternBytes(3000, 2), true}});
+    sim::WriteFile(DataFile, {'o', 'l', 'd'});
+    char target[MAX_PATH], temporary[MAX_PATH];
+    ASSERT_EQ(MakeEntryPaths(1, 9, reinterpret_cast<const uint8_t*>("    "), PassFolderLevel,
+                             target, temporary),
+              1);
+    std::string aside = temporary;
+    aside[aside.rfind("~VLT") + 3] = 'O';
+    sim::WriteFile(aside, {'x'});
+    ASSERT_EQ(MakeEntryPaths(0, 9, reinterpret_cast<const uint8_t*>("    "), PassFolderLevel,
+                             target, temporary),
+              1);
+    sim::WriteFile(temporary, {'y'});
+    ExtractPayload();
+    EXPECT_STREQ(extraction.firstFailure, "");
+    EXPECT_EQ(sim::ReadFile(DataFile), stubtest::PatternBytes(3000, 2));
+    EXPECT_EQ(sim::ReadFile(SaverPath), stubtest::PatternBytes(100, 1));
+    EXPECT_EQ(sim::ReadFile(aside), Bytes{'x'});
+    EXPECT_EQ(sim::ReadFile(temporary), Bytes{'y'});
 }
 
 // Installer file0009.exe with first file number 9 and a numbered entry
@@ -377,9 +398,9 @@ TEST_F(ExtractTest, TemporaryFilesAreNewAndNeverFollowALink) {
     EXPECT_EQ(std::string(temporary).rfind("C:\\WINDOWS\\~VLT", 0), 0u) << temporary;
     // Something already stands at the temporary name: a link to a file that
     // must not be written, here. The run refuses rather than write through it.
-    std::filesystem::create_symlink(sim::HostPath("C:\\WINDOWS") / "victim",
-                                    sim::HostPath("C:\\WINDOWS") /
-                                        std::string(temporary).substr(11));
+    std::filesystem::create_symlink(
+        sim::HostPath("C:\\WINDOWS") / "victim",
+        sim::HostPath("C:\\WINDOWS") / std::string(temporary).substr(11));
     ExtractPayload();
     EXPECT_EQ(extraction.failure, EntryNotWritten);
     EXPECT_STREQ(extraction.firstFailure, SaverPath);

@@ -6,14 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include "tests/tool/pe/pe_fixture.h"
-
 #include <string>
 
-#include "stub/app/main_window.h"
-#include "stub/app/program_state.h"
 #include "core/payload/image_checksum.h"
 #include "sim_fixture.h"
+#include "stub/app/install_journal.h"
+#include "stub/app/main_window.h"
+#include "stub/app/program_state.h"
+#include "tests/tool/pe/pe_fixture.h"
 
 namespace {
 
@@ -326,7 +326,8 @@ TEST_F(InstallTest, IncompleteInstallationIsReportedNotFinished) {
 
 TEST_F(InstallTest, SaverThatCannotBeWrittenIsNotRegistered) {
     InstallInstaller("Meeresrauschen", 9, ThreeFiles());
-    Sim().diskFullAfterBytes = 1000;
+    // Room for the three records of the journal and the first 1000 bytes.
+    Sim().diskFullAfterBytes = 1000 + 3 * sizeof(JournalRecord);
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(Sim().messageBoxes.back().text, NotWritten("C:\\WINDOWS\\SETUP.SCR"));
     EXPECT_FALSE(sim::ReadFile("C:\\WINDOWS\\SETUP.SCR"));
@@ -471,7 +472,10 @@ TEST_F(InstallTest, AFlippedBitIsRefusedBeforeAnyQuestion) {
         sim::WriteModule(damaged);
         EXPECT_EQ(Run(), 1) << c.what;
         ASSERT_EQ(Sim().messageBoxes.size(), 1u) << c.what;
-        EXPECT_EQ(Sim().messageBoxes[0].caption, "Installationsdatei besch\xE4" "digt") << c.what;
+        EXPECT_EQ(Sim().messageBoxes[0].caption,
+                  "Installationsdatei besch\xE4"
+                  "digt")
+            << c.what;
         EXPECT_EQ(sim::ListDirectory("C:\\WINDOWS"), std::vector<std::string>{}) << c.what;
     }
     // The sound file, and one without a CheckSum, install.

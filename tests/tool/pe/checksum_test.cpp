@@ -1,5 +1,5 @@
-// The PE checksum: the word sum against a plain reference over odd and even
-// sizes and field positions, and the three verdicts of a check.
+// The PE checksum: the tool's word sum against the installer's over odd and
+// even sizes and field positions, and the three verdicts of a check.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/payload/image_checksum.h"
 #include "tool/pe/le_bytes.h"
 #include "tool/pe/pe_image.h"
 #include "tests/tool/pe/pe_fixture.h"
@@ -15,18 +16,15 @@
 namespace veltrane {
 namespace {
 
-// Byte by byte, folding after every word, as the format describes it.
-std::uint32_t ReferenceChecksum(const std::vector<std::uint8_t>& file, std::size_t field) {
-    auto byteAt = [&](std::size_t i) -> std::uint32_t {
-        return i >= file.size() || (i >= field && i < field + 4) ? 0 : file[i];
-    };
+// The installer's own computation (core/payload/image_checksum.h): byte by
+// byte over a FileReader, folding after every word, as the format describes
+// it. The tool's must agree with it on every file.
+std::uint32_t StubChecksum(const std::vector<std::uint8_t>& file, std::size_t field) {
+    fixture::ByteFileReader bytes(file);
+    FileReader reader = bytes.Reader();
     std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < file.size(); i += 2) {
-        sum += byteAt(i) | byteAt(i + 1) << 8;
-        sum = (sum & 0xFFFF) + (sum >> 16);
-    }
-    sum = (sum & 0xFFFF) + (sum >> 16);
-    return sum + static_cast<std::uint32_t>(file.size());
+    EXPECT_EQ(ComputeImageChecksum(&reader, static_cast<std::uint32_t>(field), &sum), 1);
+    return sum;
 }
 
 struct SumCase {
@@ -38,13 +36,13 @@ struct SumCase {
 
 class ChecksumSum : public ::testing::TestWithParam<SumCase> {};
 
-TEST_P(ChecksumSum, MatchesTheReference) {
+TEST_P(ChecksumSum, MatchesTheInstallersOwn) {
     const SumCase& c = GetParam();
     std::vector<std::uint8_t> file(c.size);
     std::mt19937 random(static_cast<unsigned>(c.size * 31 + c.field));
     for (std::uint8_t& b : file)
         b = c.fill < 0 ? static_cast<std::uint8_t>(random()) : static_cast<std::uint8_t>(c.fill);
-    EXPECT_EQ(ComputeChecksum(file, c.field), ReferenceChecksum(file, c.field));
+    EXPECT_EQ(ComputeChecksum(file, c.field), StubChecksum(file, c.field));
 }
 
 INSTANTIATE_TEST_SUITE_P(

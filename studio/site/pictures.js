@@ -1,0 +1,244 @@
+// Veltrane Studio: the pictures of a slide show as the saver shows them.
+// The browser decodes each picture as stored; the orientation the saver
+// turns it by is read from the file by the project's code (the worker's
+// sniffPicture), and every frame of the preview is laid out by the saver's
+// own rules (the worker's slideFrame and showOrder). A picture here is
+// {file, orientation, exifOffset} as sniffPicture told them.
+'use strict';
+
+// The size a picture of width x height pixels shows in after turning it by
+// `orientation` (1 ... 8): sides swapped for 5 ... 8.
+function shownSize(orientation, width, height) {
+  return orientation >= 5 && orientation <= 8 ? { width: height, height: width } : { width, height };
+}
+
+// The canvas transforms that take a stored picture of width x height to
+// its shown orientation, as [a, b, c, d, e, f].
+function orientationTransform(orientation, width, height) {
+  switch (orientation) {
+    case 2: return [-1, 0, 0, 1, width, 0]; // mirrored left to right
+    case 3: return [-1, 0, 0, -1, width, height]; // turned by 180 degrees
+    case 4: return [1, 0, 0, -1, 0, height]; // mirrored top to bottom
+    case 5: return [0, 1, 1, 0, 0, 0]; // mirrored along the diagonal
+    case 6: return [0, 1, -1, 0, height, 0]; // turned 90 degrees clockwise
+    case 7: return [0, -1, -1, 0, height, width]; // mirrored along the other diagonal
+    case 8: return [0, -1, 1, 0, 0, width]; // turned 90 degrees anticlockwise
+    default: return [1, 0, 0, 1, 0, 0];
+  }
+}
+
+// Draws the stored `bitmap` turned by `orientation` into the rectangle
+// {x, y, width, height} of `context`.
+function drawOriented(context, bitmap, orientation, rect) {
+  const shown = shownSize(orientation, bitmap.width, bitmap.height);
+  context.save();
+  context.translate(rect.x, rect.y);
+  context.scale(rect.width / shown.width, rect.height / shown.height);
+  context.transform(...orientationTransform(orientation, bitmap.width, bitmap.height));
+  context.imageSmoothingQuality = 'high';
+  context.drawImage(bitmap, 0, 0);
+  context.restore();
+}
+
+// The picture decoded as stored, or null where the browser cannot decode
+// it. The browser turns a JPEG by its EXIF data on its own; it is given the
+// file with that data's segment renamed, so that the saver's reading of the
+// orientation is the only one applied.
+async function decodeStored(picture) {
+  const { file, exifOffset } = picture;
+  const blob = exifOffset >= 0 ? new Blob([file.slice(0, exifOffset), 'Veln', file.slice(exifOffset + 4)]) : file;
+  try {
+    return await createImageBitmap(blob);
+  } catch (e) {
+    return null;
+  }
+}
+
+// The box a thumbnail fits in, in CSS pixels (studio.css).
+const THUMBNAIL = { width: 96, height: 72 };
+
+// What the page shows of a picture: {width, height} as the saver shows it
+// and a thumbnail canvas; null where the browser cannot decode it.
+async function lookAtPicture(picture) {
+  const { orientation } = picture;
+  const bitmap = await decodeStored(picture);
+  if (!bitmap) return null;
+  const shown = shownSize(orientation, bitmap.width, bitmap.height);
+  const scale = Math.min(THUMBNAIL.width / shown.width, THUMBNAIL.height / shown.height);
+  const canvas = document.createElement('canvas');
+  canvas.width = Math.max(1, Math.round(shown.width * scale));
+  canvas.height = Math.max(1, Math.round(shown.height * scale));
+  drawOriented(canvas.getContext('2d'), bitmap, orientation, { x: 0, y: 0, width: canvas.width, height: canvas.height });
+  bitmap.close();
+  return { width: shown.width, height: shown.height, thumbnail: canvas };
+}
+
+// A fingerprint of a file's bytes: the same picture added twice has the
+// same one, whatever its name.
+async function fingerprint(file) {
+  const digest = await crypto.subtle.digest('SHA-256', await file.arrayBuffer());
+  return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// ---------------------------------------------------------------- the show
+
+// The caption's lines as the saver wraps them: words kept whole where they
+// fit in `width`, a longer word broken.
+function wrapCaption(context, text, width) {
+  const lines = [];
+  for (const paragraph of text.split('\n')) {
+    let line = '';
+    for (const word of paragraph.split(' ')) {
+      const tried = line ? `${line} ${word}` : word;
+      if (context.measureText(tried).width <= width || !line) {
+        line = tried;
+      } else {
+        lines.push(line);
+        line = word;
+      }
+      while (context.measureText(line).width > width && line.length > 1) {
+        let cut = line.length - 1;
+        while (cut > 1 && context.measureText(line.slice(0, cut)).width > width) --cut;
+        lines.push(line.slice(0, cut));
+        line = line.slice(cut);
+      }
+    }
+    lines.push(line);
+  }
+  return lines;
+}
+
+const CAPTION_FONT = 'Tahoma, Verdana, "DejaVu Sans", sans-serif';
+
+// Plays a slide show on `canvas` (its width x height is the screen the
+// saver would fill) as the saver plays it: pictures in the saver's order,
+// each placed by the saver's fit with its caption on the saver's band, the
+// change to the next drawn by the saver's transitions (all in the worker,
+// on the project's code). show: {pictures: [{file, orientation,
+// exifOffset, caption}], seconds, order, fit, background, transition}.
+// ask(op, args) asks the worker. The canvas' dataset tells what it shows
+// (for the page's tests): data-picture (the index among show.pictures),
+// data-rect (where the picture lies) and data-caption (its lines and band).
+class ShowPlayer {
+  constructor(canvas, ask) {
+    this.canvas = canvas;
+    this.ask = ask;
+    this.serial = 0;
+  }
+
+  stop() {
+    ++this.serial;
+    clearTimeout(this.timer);
+    for (const key of ['playing', 'picture', 'rect', 'caption']) delete this.canvas.dataset[key];
+  }
+
+  async play(show) {
+    this.stop();
+    const serial = this.serial;
+    const alive = () => serial === this.serial;
+    this.canvas.dataset.playing = 'yes';
+    const { width, height } = this.canvas;
+    const [{ order }] = await Promise.all([
+      this.ask('showOrder', { order: show.order, count: show.pictures.length, seed: Math.floor(Math.random() * 2 ** 32) }),
+      this.ask('showSteps', { width, height }),
+    ]);
+    if (!alive() || !order || order.length === 0) return;
+    let next = 0;
+    let first = true;
+    const step = async () => {
+      // The next picture that decodes, as the saver passes over the others.
+      for (let tried = 0; tried < order.length && alive(); ++tried) {
+        const index = order[next];
+        next = (next + 1) % order.length;
+        const frame = await this.compose(show, index);
+        if (!alive() || !frame) continue;
+        await this.change(frame, first ? 'cut' : show.transition, alive);
+        if (!alive()) return;
+        first = false;
+        this.canvas.dataset.picture = String(index);
+        this.canvas.dataset.rect = JSON.stringify(frame.rect);
+        this.canvas.dataset.caption = JSON.stringify(frame.caption);
+        // The saver stays on its one picture where there is only one.
+        if (order.length > 1) this.timer = setTimeout(step, show.seconds * 1000);
+        return;
+      }
+    };
+    await step();
+  }
+
+  // Shows `frame` after the one on the canvas, each step of the change
+  // where the clock says it is.
+  async change(frame, transition, alive) {
+    await this.ask('showNext', frame.next);
+    const context = this.canvas.getContext('2d');
+    const { width, height } = this.canvas;
+    const start = performance.now();
+    for (;;) {
+      const progress = frame.millis > 0 && transition !== 'cut' ? Math.min(1, (performance.now() - start) / frame.millis) : 1;
+      const { pixels } = await this.ask('showStep', { transition, progress });
+      if (!alive()) return;
+      context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+      if (progress >= 1) return;
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+    }
+  }
+
+  // The frame that shows picture `index` of the show: its pixels and its
+  // caption's band for the worker, where the picture and the caption lie;
+  // null where the picture does not decode.
+  async compose(show, index) {
+    const picture = show.pictures[index];
+    const bitmap = await decodeStored(picture);
+    if (!bitmap) return null;
+    const { width, height } = this.canvas;
+    const size = shownSize(picture.orientation, bitmap.width, bitmap.height);
+    const request = {
+      fit: show.fit, transition: show.transition, pictureWidth: size.width, pictureHeight: size.height,
+      screenWidth: width, screenHeight: height, captionWidth: 0, captionHeight: 0,
+    };
+    let layout = await this.ask('slideFrame', request);
+    if (!layout.ok) {
+      bitmap.close();
+      return null;
+    }
+    const frame = new OffscreenCanvas(width, height);
+    const context = frame.getContext('2d');
+    const font = `${layout.caption.lineHeight}px ${CAPTION_FONT}`;
+    let lines = [];
+    if (picture.caption) {
+      context.font = font;
+      lines = wrapCaption(context, picture.caption, layout.caption.wrapWidth);
+      const textWidth = Math.ceil(Math.max(...lines.map((line) => context.measureText(line).width)));
+      layout = await this.ask('slideFrame', { ...request, captionWidth: textWidth, captionHeight: lines.length * layout.caption.lineHeight });
+    }
+    context.fillStyle = show.background;
+    context.fillRect(0, 0, width, height);
+    drawOriented(context, bitmap, picture.orientation, layout.picture);
+    bitmap.close();
+    // The caption's coverage: white text on black, in its band.
+    const band = layout.caption;
+    const coverage = new OffscreenCanvas(Math.max(1, band.width), Math.max(1, band.height));
+    const text = coverage.getContext('2d');
+    text.fillStyle = '#000';
+    text.fillRect(0, 0, coverage.width, coverage.height);
+    text.fillStyle = '#fff';
+    text.font = font;
+    text.textAlign = 'center';
+    text.textBaseline = 'top';
+    lines.forEach((line, i) => text.fillText(line, band.width / 2, band.pad + i * band.lineHeight));
+    const shown = lines.length > 0;
+    return {
+      rect: layout.picture,
+      caption: { lines, band: shown ? { left: band.left, top: band.top, width: band.width, height: band.height } : null },
+      millis: layout.transitionMillis,
+      next: {
+        pixels: context.getImageData(0, 0, width, height).data.buffer,
+        coverage: shown ? text.getImageData(0, 0, coverage.width, coverage.height).data.buffer : new ArrayBuffer(0),
+        left: band.left,
+        top: band.top,
+        width: shown ? band.width : 0,
+        height: shown ? band.height : 0,
+      },
+    };
+  }
+}
