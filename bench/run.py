@@ -4,8 +4,9 @@ gzip -9, bzip2 -9 and xz -9 and against the longest-match parse (at every
 position the longest match anywhere in the window); expansion speed of the
 stub's decoder and of the tool's fast decoder against gzip -d, bzip2 -d and
 xz -d; the stub's size and its code; packing the corpus on one core and on
-two; how packing and testing scale with the payload; and at the end which of
-the performance targets hold in this run.
+two; how packing and testing scale with the payload; the README's release
+build against the preset's; and at the end which of the performance targets
+hold in this run.
 
 Every codec runs as a process that reads a file and writes a file, so each
 figure includes the same start-up and file costs. A codec's time is the CPU
@@ -16,10 +17,12 @@ is the median of --runs. Packing on one and two cores is timed by the wall
 clock, which is what parallel work shortens.
 --baseline BENCH_CODEC adds an older build of bench_codec (the same command,
 built from an earlier commit; bench/run.sh builds it) to compare the
-decoders and level 9 with.
+decoders and level 9 with. --release-bin DIR times the veltrane of the
+README's build (cmake -S . -B build/release, no build type given; bench/run.sh
+builds it) against the preset's.
 
     python3 bench/run.py [--bin build/bin] [--corpus DIR] [--runs N] [--quick]
-                         [--baseline PATH] [--baseline-name NAME]
+                         [--baseline PATH] [--baseline-name NAME] [--release-bin DIR]
 """
 import argparse
 import os
@@ -109,6 +112,7 @@ def main():
     ap.add_argument("--quick", action="store_true", help="levels 1, default and 9 only; scaling up to 10 MB")
     ap.add_argument("--baseline", default=None, help="an older bench_codec to compare with")
     ap.add_argument("--baseline-name", default="before", help="what the report calls the baseline")
+    ap.add_argument("--release-bin", default=None, help="the README's build's bin folder, to time against --bin")
     args = ap.parse_args()
 
     codec = os.path.join(args.bin, "bench_codec")
@@ -328,6 +332,10 @@ def report(args, codec, veltrane, stub, corpus, work):
                                            f" than with 1, the same bytes: {ratio:.2f} x, "
                                            + ("the same bytes" if same else "DIFFERENT BYTES")))
     scaling(args, veltrane, stub, work)
+    if args.release_bin:
+        targets.append(release_build(args, veltrane, stub, files, work))
+    else:
+        targets.append((None, "the README's build as fast as the preset's: not measured (--release-bin)"))
 
     print(f"\nload average at the end: {load_average()} (at the start: {args.load_at_start})")
     print("targets in this run:")
@@ -386,6 +394,28 @@ def parallel(args, veltrane, stub, files, level, work):
           f" 1 job {times[1]:.2f} s, 2 jobs {times[2]:.2f} s: {ratio:.2f} x faster (median of the"
           f" pairs); {same}")
     return ratio, outs[1] == outs[2]
+
+
+def release_build(args, veltrane, stub, files, work):
+    """Packs the corpus at level 9 on one core with the preset's veltrane and
+    with the README's (--release-bin), in turns; returns the target: the
+    README's build takes at most 1.15 x the preset's CPU time."""
+    release = os.path.join(args.release_bin, "veltrane")
+    if not os.path.exists(release):
+        return (False, f"the README's build as fast as the preset's: {release} is missing")
+    paths = sorted((p for _, p, _ in files), key=lambda p: not p.endswith(".scr"))
+    force = [] if paths and paths[0].endswith(".scr") else ["--force"]
+
+    def pack(tool, name):
+        out = os.path.join(work, f"release-{name}.exe")
+        return ([tool, "pack", "-q", "--stub", stub, "--name", "Korpus", "--level", "9", "--jobs", "1",
+                 "-o", out] + force + paths, None, None)
+
+    times = median_times({"preset": pack(veltrane, "preset"), "readme": pack(release, "readme")}, args.runs)
+    ratio = times["readme"] / times["preset"]
+    print(f"\npack --level 9 of the corpus on one core (processes, CPU time, medians): the preset's build"
+          f" {times['preset']:.2f} s, the README's ({release}) {times['readme']:.2f} s: {ratio:.2f} x")
+    return (ratio <= 1.15, f"the README's build packs at level 9 within 1.15 x the preset's CPU time: {ratio:.2f} x")
 
 
 def scaling(args, veltrane, stub, work):

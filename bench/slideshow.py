@@ -150,6 +150,7 @@ def analyse(trace, seconds, resident, peak_kib, end_ms):
             totals[fields[0]] = float(fields[1])
     result = {"main": None, "black": None, "first": None, "first_change": None, "on_screen": [], "fade_gap": 0.0, "motion_gap": 0.0,
               "motion_rate": None, "end_ms": end_ms, "cpu_ms": totals.get("cpu-ms"),
+              "window_cpu_ms": totals.get("window-cpu-ms"), "steps": 0,
               "peak_private": totals.get("peak-private"), "peak_resident_kib": peak_kib,
               "resident": resident}
     shown_at = None
@@ -172,6 +173,7 @@ def analyse(trace, seconds, resident, peak_kib, end_ms):
                 result["on_screen"].append((at - shown_at) / 1000.0)
             last_step[1] = at
         elif name == "step":
+            result["steps"] += 1
             if last_step[value] is not None:
                 gap = at - last_step[value]
                 key = "fade_gap" if value == 1 else "motion_gap"
@@ -203,6 +205,11 @@ def report(name, r, seconds):
              if r["motion_rate"] else ""))
     print(f"  ended {r['end_ms']:.0f} ms after a mouse move" if r["end_ms"] is not None
           else "  the mouse move did not end it")
+    if r["steps"] and r["window_cpu_ms"] is not None:
+        per_step = r["window_cpu_ms"] / r["steps"]
+        print(f"  the window's thread: {r['window_cpu_ms'] / 1000:.1f} s of CPU for {r['steps']} "
+              f"steps, {per_step:.1f} ms a step (at most {1000 / per_step:.0f} steps a second "
+              "on a core of its own)")
     first, second = halves(r["resident"])
     if first and second:
         print(f"  CPU {r['cpu_ms'] / 1000:.1f} s; peak memory {r['peak_private'] / 2**20:.0f} MB "

@@ -51,11 +51,13 @@ if(VELTRANE_WINDOWS_TOOL)
     USES_TERMINAL_BUILD ON
     BUILD_BYPRODUCTS "${VELTRANE_WINDOWS_TOOL_BIN}/veltrane.exe")
   find_program(VELTRANE_MINGW_STRIP i686-w64-mingw32-strip REQUIRED)
+  find_program(VELTRANE_GROFF groff REQUIRED)
   set(VELTRANE_WINDOWS_RELEASE "${CMAKE_BINARY_DIR}/veltrane-${PROJECT_VERSION}-windows-x86.zip")
   add_custom_target(windows_release ALL
     COMMAND "${CMAKE_COMMAND}"
       -DTOOL=${VELTRANE_WINDOWS_TOOL_BIN}/veltrane.exe
       -DSTRIP=${VELTRANE_MINGW_STRIP}
+      -DGROFF=${VELTRANE_GROFF}
       -DSTUB=${VELTRANE_BIN_DIR}/veltrane-stub.exe
       -DSAVER=${VELTRANE_BIN_DIR}/veltrane-slideshow.scr
       -DSOURCE_DIR=${CMAKE_SOURCE_DIR}

@@ -10,6 +10,8 @@ packages=(
   g++-mingw-w64-i686 g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest libstb-dev
   wine wine32:i386 fonts-wine xvfb x11-apps imagemagick osslsigncode openssl locales
   emscripten chromium
+  # the .deb's Depends and checks (dpkg-shlibdeps, lintian), the manual as text
+  dpkg-dev lintian groff-base
 )
 # The Studio's build and browser tests run on Node.js and npm; the machine's
 # own Node.js (20 or later) is kept when there is one.

@@ -163,6 +163,12 @@ bool ParseSlideTransition(std::string_view text, SlideTransition* transition) {
     return ParseWord(TransitionWords, text, transition);
 }
 
+std::string SlideColourText(uint32_t colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", colour & 0xFFFFFFu);
+    return text;
+}
+
 namespace {
 
 // The text after a leading UTF-8 byte-order mark, which editors such as
@@ -332,13 +338,11 @@ std::string WriteSlideShowSettings(const SlideShowSettings& settings) {
         seconds = SlideSecondsMin;
     if (seconds > SlideSecondsMax)
         seconds = SlideSecondsMax;
-    char colour[8];
-    std::snprintf(colour, sizeof colour, "#%06X", settings.background & 0xFFFFFFu);
     std::string text = std::string(SlideShowMagic) + " " + std::to_string(SlideShowVersion) + "\n";
     text += "seconds = " + std::to_string(seconds) + "\n";
     text += std::string("order = ") + SlideOrderName(settings.order) + "\n";
     text += std::string("fit = ") + SlideFitName(settings.fit) + "\n";
-    text += std::string("background = ") + colour + "\n";
+    text += std::string("background = ") + SlideColourText(settings.background) + "\n";
     text += std::string("transition = ") + SlideTransitionName(settings.transition) + "\n";
     // Only when it moves: a saver older than the key would name it a problem.
     if (settings.motion != SlideMotion::None)

@@ -140,6 +140,8 @@ bool ParseSlideFit(std::string_view text, SlideFit* fit);
 bool ParseSlideTransition(std::string_view text, SlideTransition* transition);
 bool ParseSlideMotion(std::string_view text, SlideMotion* motion);
 bool ParseSlideColour(std::string_view text, uint32_t* colour);
+// "#RRGGBB" of a colour 0xRRGGBB, as ParseSlideColour reads it.
+std::string SlideColourText(uint32_t colour);
 // A numbered file's extension as the "picture" key keeps it: "JPG" from
 // "jpg" or ".JPG"; false, leaving it as it was, for anything but 1 to 3
 // letters or digits after an optional dot.

@@ -68,6 +68,9 @@ void WriteShowTrace() {
     FILETIME created, exited, kernel, user;
     if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
         std::fprintf(file, "cpu-ms %.0f\n", FileTimeMillis(kernel) + FileTimeMillis(user));
+    // The window's thread alone (this one): what drawing the steps costs.
+    if (GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
+        std::fprintf(file, "window-cpu-ms %.0f\n", FileTimeMillis(kernel) + FileTimeMillis(user));
     // From psapi.dll, looked up only here: the show itself does not need it.
     using MemoryInfo = BOOL(WINAPI*)(HANDLE, PROCESS_MEMORY_COUNTERS*, DWORD);
     HMODULE psapi = LoadLibraryA("psapi.dll");

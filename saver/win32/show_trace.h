@@ -2,7 +2,8 @@
 // the environment names a file in VELTRANE_SLIDESHOW_TRACE, the saver notes
 // each event below in fixed memory while it runs and writes them there when
 // it ends, one a line: "<milliseconds since the process began> <event>
-// <value>", then the process's CPU time and peak memory. Without the
+// <value>", then the CPU time of the process and of the window's thread, and
+// the peak memory. Without the
 // variable nothing is noted.
 //
 //   main N      the saver's own code begins (N: 0)

@@ -30,6 +30,7 @@
 #include "tool/package/authoring.h"
 #include "tool/package/installer_verdict.h"
 #include "tool/pe/pe_image.h"
+#include "tool/picture/picture_preparation.h"
 
 using emscripten::val;
 
@@ -501,6 +502,47 @@ val ShowOrderOf(std::string orderName, unsigned count, double seed) {
     return out;
 }
 
+// What packing does to the picture at `path`, as `veltrane pack
+// --slideshow` does it. options: {screenWidth, screenHeight (0: no screen
+// size), fit, quality}. {ok, code (PictureCodeName), refused, reason,
+// width, height, newWidth, newHeight, extension, size}: a scaled picture is
+// written to `outPath`, its extension and size are the new file's; else the
+// picture is packed as it is. {ok: false, error} when the file cannot be read.
+val PreparePictureAt(std::string path, std::string outPath, val options) {
+    auto file = MappedFile::Open(path);
+    if (!file)
+        return Failure(file.error);
+    PictureOptions o;
+    const int screenWidth = options["screenWidth"].as<int>();
+    const int screenHeight = options["screenHeight"].as<int>();
+    if (screenWidth > 0 && screenHeight > 0)
+        o.screen = ScreenSize{screenWidth, screenHeight};
+    ParseSlideFit(options["fit"].as<std::string>(), &o.fit);
+    o.quality = std::clamp(options["quality"].as<int>(), PictureQualityMin, PictureQualityMax);
+    PreparedPicture p = PreparePicture(file->Bytes(), o);
+    uint64_t size = file->Size();
+    if (!p.bytes.empty()) {
+        std::FILE* out = std::fopen(outPath.c_str(), "wb");
+        const bool written = out && std::fwrite(p.bytes.data(), 1, p.bytes.size(), out) == p.bytes.size();
+        if ((out && std::fclose(out) != 0) || !written)
+            return Failure(outPath + ": cannot write");
+        size = p.bytes.size();
+    }
+    val out = val::object();
+    out.set("ok", true);
+    out.set("code", std::string(PictureCodeName(p.code)));
+    out.set("refused", p.Refused());
+    out.set("reason", p.reason);
+    out.set("width", p.width);
+    out.set("height", p.height);
+    out.set("newWidth", p.newWidth);
+    out.set("newHeight", p.newHeight);
+    out.set("scaled", !p.bytes.empty());
+    out.set("extension", std::string(PictureExtension(p.kind)));
+    out.set("size", static_cast<double>(size));
+    return out;
+}
+
 // The data file of a slide show: {seconds, order, fit, background
 // ("#RRGGBB"), transition, motion (optional), captions: [{number, text}],
 // pictures: [{number, extension}]} as {ok, text}, the
@@ -567,6 +609,7 @@ EMSCRIPTEN_BINDINGS(veltrane_studio) {
     emscripten::function("testAll", &TestAll);
     emscripten::function("slideShowSettings", &SlideShowSettingsText);
     emscripten::function("pictureExtension", &PictureExtensionOf);
+    emscripten::function("preparePicture", &PreparePictureAt);
     emscripten::function("slideFrame", &SlideFrame);
     emscripten::function("showOrder", &ShowOrderOf);
     emscripten::class_<ShowSteps>("ShowSteps")

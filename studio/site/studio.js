@@ -34,7 +34,8 @@ const state = {
 let nextKey = 1;
 
 const SETTINGS = ['display-name', 'installer-name', 'first-number', 'level', 'compression',
-  'slide-seconds', 'slide-order', 'slide-fit', 'slide-background', 'slide-transition', 'slide-motion'];
+  'slide-seconds', 'slide-order', 'slide-fit', 'slide-background', 'slide-transition', 'slide-motion',
+  'slide-screen', 'slide-quality'];
 
 function saveSettings() {
   try {
@@ -82,8 +83,110 @@ function files() {
   if (state.saver) list.push({ file: state.saver.file, extension: '', head: state.saver.head });
   if (state.data) list.push({ file: state.data.file, extension: '', head: state.data.head });
   for (const n of state.numbered)
-    list.push({ file: n.file, extension: n.extension, caption: state.mode === 'pictures' ? n.caption || '' : undefined });
+    list.push(state.mode === 'pictures' ? { ...pictureEntry(n), caption: n.caption || '' } : { file: n.file, extension: n.extension });
   return list;
+}
+
+function slideQuality() {
+  const text = $('slide-quality').value.trim();
+  if (!/^\d+$/.test(text)) return null;
+  const n = Number(text);
+  return n >= 1 && n <= 100 ? n : null;
+}
+
+// What packing does to the pictures, with the options `veltrane pack
+// --slideshow --shrink WxH --quality N --fit FIT` gives it: no screen when
+// screen-sized pictures are off.
+function pictureOptions() {
+  const on = $('slide-shrink').checked;
+  const [width, height] = $('slide-screen').value.split('x').map(Number);
+  return { screenWidth: on ? width : 0, screenHeight: on ? height : 0, fit: $('slide-fit').value, quality: slideQuality() ?? 90 };
+}
+
+// The file a picture is packed as: the scaled one where packing scales it.
+function pictureEntry(row) {
+  const prepared = row.prepared;
+  if (prepared && prepared.file) return { file: prepared.file, extension: prepared.answer.extension };
+  return { file: row.file, extension: row.extension };
+}
+
+// Each picture decoded and judged in a worker of its own, as the tool does
+// it, for the options of the moment: row.prepared is {key, done, answer,
+// file (the scaled picture, if any), promise}. Pictures already judged for
+// these options are left as they are.
+let pictureService = null;
+function preparePictures() {
+  if (state.mode !== 'pictures') return;
+  const options = pictureOptions();
+  const key = JSON.stringify(options);
+  for (const row of state.numbered) {
+    if (row.prepared && row.prepared.key === key) continue;
+    const prepared = { key, done: false };
+    row.prepared = prepared;
+    prepared.promise = (async () => {
+      try {
+        if (!pictureService || pictureService.dead) pictureService = new Core();
+        const answer = await pictureService.call('preparePicture', { file: row.file, options });
+        if (answer.ok && answer.scaled) prepared.file = new File([answer.bytes], row.file.name);
+        prepared.answer = answer;
+      } catch (e) {
+        prepared.answer = { ok: false, error: t('workerFailed') };
+      }
+      prepared.done = true;
+      if (row.prepared === prepared) refreshPlan();
+    })();
+  }
+}
+
+function megabytes(bytes) {
+  return new Intl.NumberFormat(language === 'de' ? 'de-DE' : 'en-US', { minimumFractionDigits: 1, maximumFractionDigits: 1 }).format(bytes / 1e6);
+}
+
+// The notes of the pictures' judgements, and the installer's size before
+// and after: its pictures, which hardly compress, and the saver.
+function pictureNotes(notes) {
+  const keep = $('keep-refused').checked;
+  let refused = 0;
+  let pending = 0;
+  let before = state.slideSaver ? state.slideSaver.size : 0;
+  let after = before;
+  let shrunk = 0;
+  const size = (w, h) => `${w} × ${h}`;
+  for (const row of state.numbered) {
+    const prepared = row.prepared;
+    before += row.file.size;
+    if (!prepared || !prepared.done) {
+      ++pending;
+      continue;
+    }
+    const a = prepared.answer;
+    const element = document.getElementById(`row-message-${row.key}`);
+    after += a.ok ? a.size : row.file.size;
+    if (!a.ok) {
+      notes.push([element, 'error', t('readFailed', { d: a.error })]);
+    } else if (a.refused && a.code !== 'pictureUnknown') {
+      ++refused;
+      const text = t(a.code, { size: size(a.width, a.height) });
+      notes.push([element, keep ? 'warning' : 'error', keep ? `${text} ${t('pictureRefusedKept')}` : text]);
+    } else if (a.code === 'pictureScaledToLimit') {
+      notes.push([element, 'warning', t(a.code, { from: size(a.width, a.height), to: size(a.newWidth, a.newHeight) })]);
+    } else if (a.code === 'pictureShrunk') {
+      ++shrunk;
+      notes.push([element, '', t(a.code, { from: size(a.width, a.height), to: size(a.newWidth, a.newHeight), before: megabytes(row.file.size), after: megabytes(a.size) })]);
+    }
+  }
+  $('keep-refused-field').hidden = refused === 0 && !keep;
+  setMessage($('slide-shrink-message'), '', '');
+  if (slideQuality() === null) notes.push([$('slide-shrink-message'), 'error', t('qualityInvalid')]);
+  const options = pictureOptions();
+  let sizes = '';
+  if (state.numbered.length && pending) sizes = t('shrinkWorking');
+  else if (state.numbered.length && options.screenWidth && shrunk === 0)
+    sizes = t('shrinkNone', { screen: size(options.screenWidth, options.screenHeight), before: megabytes(before) });
+  else if (state.numbered.length && options.screenWidth)
+    sizes = t('shrinkSizes', { before: megabytes(before), after: megabytes(after), n: shrunk, total: state.numbered.length });
+  setMessage($('slide-sizes'), '', sizes);
+  document.body.dataset.picturesPrepared = pending ? 'no' : 'yes';
 }
 
 // ---------------------------------------------------------------- rendering
@@ -337,6 +440,9 @@ function renderPlan() {
     const refused = state.slideRefused;
     if (refused) notes.push([$(`slide-${refused.field}-message`), 'error', t('slideValueInvalid', { d: refused.value })]);
     if (state.numbered.length === 0 && state.attempted) notes.push([$('numbered-message'), 'error', t('noPictures')]);
+    pictureNotes(notes);
+  } else {
+    delete document.body.dataset.picturesPrepared;
   }
 
   $('preview-targets').textContent = '';
@@ -453,6 +559,7 @@ async function refreshPlan() {
   const serial = ++planSerial;
   document.body.dataset.planAsked = String(serial);
   if (state.mode === 'pictures') {
+    preparePictures();
     let made = null;
     try {
       made = await makeSlideShowFiles();
@@ -658,7 +765,7 @@ async function makeSlideShowFiles() {
     transition: $('slide-transition').value,
     motion: $('slide-motion').value,
     captions: state.numbered.map((row, i) => ({ number: first + i, text: row.caption || '' })),
-    pictures: state.numbered.map((row, i) => ({ number: first + i, extension: row.extension })),
+    pictures: state.numbered.map((row, i) => ({ number: first + i, extension: pictureEntry(row).extension })),
   });
   if (!settings.ok) return { refused: settings };
   return { saver: { file: state.slideSaver }, data: { file: new File([settings.bytes], 'slideshow.txt') } };
@@ -693,6 +800,8 @@ async function build(event) {
   if (state.building) return;
   state.attempted = true;
   await Promise.all([...pictureChecks]);
+  preparePictures();
+  await Promise.all(state.numbered.map((row) => row.prepared && row.prepared.promise));
   await refreshPlan();
   if (state.mode === 'pictures' && state.numbered.length === 0) state.blocking = true;
   if (!state.saver) {
@@ -1166,6 +1275,7 @@ function wire() {
     event.preventDefault();
     event.returnValue = '';
   });
+  for (const id of ['slide-shrink', 'keep-refused']) $(id).addEventListener('change', changed);
   wirePreview();
   $('make-form').addEventListener('submit', build);
   $('cancel').addEventListener('click', cancelBuild);

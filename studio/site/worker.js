@@ -92,6 +92,27 @@ const operations = {
     }
   },
 
+  // What packing does to a picture, as `veltrane pack --slideshow` does:
+  // its verdict, and the scaled picture's bytes where it was scaled.
+  // options: {screenWidth, screenHeight, fit, quality}.
+  async preparePicture(core, { file, options }) {
+    const path = '/picture-input';
+    const out = '/picture-scaled';
+    await writeInput(core.FS, path, file);
+    try {
+      const result = named(core.preparePicture(path, out, options), [[path, file.name]]);
+      if (result.ok && result.scaled) {
+        const bytes = core.FS.readFile(out);
+        result.bytes = bytes.buffer;
+        result.transfer = [bytes.buffer];
+      }
+      return result;
+    } finally {
+      removeQuietly(core.FS, path);
+      removeQuietly(core.FS, out);
+    }
+  },
+
   // A frame of the slide show laid out as the saver lays it out.
   async slideFrame(core, args) {
     return core.slideFrame(args);

@@ -383,6 +383,77 @@ test('from pictures: the slide-show saver, its settings and the pictures make wh
   await page.close();
 });
 
+test('from pictures: screen-sized pictures and refused ones as veltrane pack --slideshow --shrink makes them', async () => {
+  const page = await suite.open();
+  // Photos larger than a 1920x1080 screen, drawn by the browser: a JPEG, a
+  // PNG with transparency; and a JPEG smaller than the screen.
+  const drawn = await page.evaluate(async () => {
+    const picture = async (width, height, type, clear) => {
+      const canvas = new OffscreenCanvas(width, height);
+      const context = canvas.getContext('2d');
+      const gradient = context.createLinearGradient(0, 0, width, height);
+      gradient.addColorStop(0, '#204080');
+      gradient.addColorStop(1, '#e0a040');
+      context.fillStyle = gradient;
+      context.fillRect(0, 0, width, height);
+      context.fillStyle = '#ffffff';
+      context.font = '120px sans-serif';
+      for (let y = 150; y < height; y += 300) context.fillText('Veltrane Studio', 40, y);
+      if (clear) context.clearRect(0, 0, width / 4, height / 4);
+      const bytes = new Uint8Array(await (await canvas.convertToBlob({ type, quality: 0.95 })).arrayBuffer());
+      let text = '';
+      for (const b of bytes) text += String.fromCharCode(b);
+      return btoa(text);
+    };
+    return {
+      photo: await picture(3000, 2000, 'image/jpeg'),
+      logo: await picture(2200, 2200, 'image/png', true),
+      small: await picture(800, 600, 'image/jpeg'),
+    };
+  });
+  const photo = Buffer.from(drawn.photo, 'base64');
+  const pictures = [file('photo.jpg', photo), file('logo.png', Buffer.from(drawn.logo, 'base64')),
+    file('small.jpg', Buffer.from(drawn.small, 'base64'))];
+  await page.check('#source-pictures');
+  await page.fill('#display-name', 'Fotos');
+  await page.fill('#installer-name', 'Fotos.exe');
+  assert.ok(await page.isChecked('#slide-shrink'), 'screen-sized pictures are on by default');
+  await page.selectOption('#slide-screen', '1920x1080');
+  await page.fill('#slide-quality', '85');
+  await page.setInputFiles('#numbered-input', pictures);
+  await settled(page);
+  assert.match(await page.textContent('#slide-sizes'),
+    /Installer: about .* MB with the pictures as they are, about .* MB screen-sized \(2 of 3 pictures made smaller\)/);
+  const rows = page.locator('#numbered-list .message');
+  assert.match(await rows.nth(0).textContent(), /Screen-sized: 3000 × 2000 → 1620 × 1080 pixels/);
+  assert.match(await rows.nth(1).textContent(), /Screen-sized: 2200 × 2200 → 1080 × 1080 pixels/);
+  assert.equal(await rows.nth(2).textContent(), '');
+  assert.deepEqual((await page.locator('#preview-targets code').allTextContents()).slice(2).map((p) => p.slice(-12)),
+    ['FILE0000.JPG', 'FILE0001.PNG', 'FILE0002.JPG']);
+  const tool = (output, ...extra) => {
+    veltrane('pack', '--slideshow', '-q', '-o', output, '--name', 'Fotos', '--saver', join(binDir, 'veltrane-slideshow.scr'),
+      '--shrink', '1920x1080', '--quality', '85', ...extra);
+    return readFileSync(output);
+  };
+  const fromPage = await buildAndDownload(page);
+  assert.ok(fromPage.equals(tool(join(suite.work, 'Fotos-tool.exe'), ...pictures)), 'bytes differ from the tool\'s');
+
+  // A picture cut short: refused until the user chooses to pack it as it is.
+  const cut = file('cut.jpg', photo.subarray(0, photo.length / 2));
+  await page.setInputFiles('#numbered-input', cut);
+  await settled(page);
+  assert.match(await rows.nth(3).getAttribute('class'), /error/);
+  assert.match(await rows.nth(3).textContent(), /cut off/);
+  await page.click('#build');
+  await page.waitForSelector('#build-status.error');
+  await page.check('#keep-refused');
+  await settled(page);
+  assert.match(await rows.nth(3).getAttribute('class'), /warning/);
+  const forced = await buildAndDownload(page);
+  assert.ok(forced.equals(tool(join(suite.work, 'Fotos-forced.exe'), '--force', ...pictures, cut)), 'bytes differ from the tool\'s');
+  await page.close();
+});
+
 test('each mode keeps its own files: numbered files are no pictures, pictures no numbered files', async () => {
   const settings = {
     saver, data: file('mode.dat', sampleData(1500, 51)), name: 'Modus',

@@ -100,7 +100,8 @@ export async function openStudio(browser, { cores } = {}) {
 export async function settled(page) {
   await page.waitForFunction(() => {
     const d = document.body.dataset;
-    return d.planAsked && d.planAsked === d.planShown && d.saverCheck !== 'running' && d.pictureCheck !== 'running';
+    return d.planAsked && d.planAsked === d.planShown && d.saverCheck !== 'running' && d.pictureCheck !== 'running' &&
+      d.picturesPrepared !== 'no';
   }, null, { polling: 50 });
 }
 

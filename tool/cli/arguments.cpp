@@ -1,7 +1,29 @@
 // Command-line scanning.
 #include "tool/cli/arguments.h"
 
+#include "tool/hostos/wildcards.h"
+
 namespace veltrane {
+namespace {
+
+// The positionals with their wildcards expanded where no shell did
+// (veltrane.exe in cmd.exe); option values such as -e's patterns stay.
+Result<std::vector<Argument>> ExpandPositionals(std::vector<Argument> scanned) {
+    std::vector<Argument> out;
+    for (Argument& a : scanned) {
+        if (a.isOption) {
+            out.push_back(std::move(a));
+            continue;
+        }
+        auto files = ExpandOperands({a.value});
+        if (!files)
+            return Fail(files.error);
+        for (std::string& file : *files) out.push_back({false, {}, std::move(file)});
+    }
+    return Result<std::vector<Argument>>::Ok(std::move(out));
+}
+
+}  // namespace
 
 Result<std::vector<Argument>> ScanArguments(const std::vector<std::string>& args,
                                             const std::vector<OptionSpec>& specs) {
@@ -56,7 +78,7 @@ Result<std::vector<Argument>> ScanArguments(const std::vector<std::string>& args
         }
         out.push_back({true, spec->longName, value});
     }
-    return R::Ok(std::move(out));
+    return ExpandPositionals(std::move(out));
 }
 
 }  // namespace veltrane

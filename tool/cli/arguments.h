@@ -22,8 +22,10 @@ struct Argument {
     std::string value;  // the option's value, or the positional itself
 };
 
-// Scans `args` (without the program and command names). Fails with a usage
-// message on an unknown option, a missing value, or a value given to a flag.
+// Scans `args` (without the program and command names). Positionals with
+// wildcards are expanded where the shell did not (tool/hostos/wildcards.h).
+// Fails with a usage message on an unknown option, a missing value, a value
+// given to a flag, or a wildcard that matches no file.
 Result<std::vector<Argument>> ScanArguments(const std::vector<std::string>& args,
                                             const std::vector<OptionSpec>& specs);
 

@@ -88,8 +88,9 @@ Status SlideShowPictures::Prepare(const std::vector<std::string>& paths,
     uint64_t total = 0;
     for (size_t i = 0; i < paths.size(); ++i) {
         std::error_code error;
-        sizes[i] = fs::file_size(PathFromUtf8(paths[i]), error);
-        total += error ? 0 : sizes[i];
+        const uint64_t size = fs::file_size(PathFromUtf8(paths[i]), error);
+        sizes[i] = error ? 0 : size;
+        total += sizes[i];
     }
 
     std::mutex mutex;  // guards the folder, the made files and the progress

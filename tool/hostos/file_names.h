@@ -19,4 +19,9 @@ std::filesystem::path PathFromUtf8(std::string_view text);
 // no valid UTF-16 on Windows has its stray halves as U+FFFD.
 std::string Utf8Path(const std::filesystem::path& path);
 
+// The command that makes `folder` and the folders above it in this system's
+// shell, for advice: mkdir -p 'a b' on POSIX (quoted where the shell needs
+// it), mkdir "Z:\a b" in cmd.exe.
+std::string MakeFolderCommand(const std::filesystem::path& folder);
+
 }  // namespace veltrane

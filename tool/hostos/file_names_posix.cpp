@@ -11,4 +11,16 @@ std::string Utf8Path(const std::filesystem::path& path) {
     return path.native();
 }
 
+std::string MakeFolderCommand(const std::filesystem::path& folder) {
+    const std::string& name = folder.native();
+    const bool plain = !name.empty() && name[0] != '-' &&
+                       name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789/._+-,:@%") == std::string::npos;
+    if (plain)
+        return "mkdir -p " + name;
+    std::string quoted = "'";
+    for (char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return "mkdir -p -- " + quoted + "'";
+}
+
 }  // namespace veltrane

@@ -35,4 +35,9 @@ std::string Utf8Path(const std::filesystem::path& path) {
     return out;
 }
 
+std::string MakeFolderCommand(const std::filesystem::path& folder) {
+    // cmd.exe's mkdir makes the folders above too; a name cannot hold '"'.
+    return "mkdir \"" + Utf8Path(folder) + "\"";
+}
+
 }  // namespace veltrane

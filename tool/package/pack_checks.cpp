@@ -149,8 +149,8 @@ std::optional<std::string> OutputPathProblem(const std::filesystem::path& path) 
     const std::string shown = Utf8Path(folder);
     fs::file_status status = fs::status(folder, error);
     if (status.type() == fs::file_type::not_found)
-        return output + ": the folder " + shown + " does not exist; create it first (mkdir -p " +
-               shown + ")";
+        return output + ": the folder " + shown + " does not exist; create it first (" +
+               MakeFolderCommand(folder) + ")";
     if (!error && status.type() != fs::file_type::directory)
         return output + ": " + shown + " is not a folder";
     return std::nullopt;

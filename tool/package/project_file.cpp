@@ -1,6 +1,7 @@
-// Parsing of project files.
+// Reading and writing project files.
 #include "tool/package/project_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 #include <sstream>
@@ -28,6 +29,77 @@ std::string_view Trim(std::string_view text) {
     return text.substr(begin, end - begin + 1);
 }
 
+void AppendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The UTF-8 form of UTF-16 text after its byte-order mark; fails naming
+// the first fault.
+Result<std::string> DecodeUtf16(std::string_view bytes, bool bigEndian) {
+    if (bytes.size() % 2 != 0)
+        return Fail("UTF-16 with an odd number of bytes; it was cut short");
+    auto unit = [&](size_t i) {
+        auto hi = static_cast<uint8_t>(bytes[i + (bigEndian ? 0 : 1)]);
+        auto lo = static_cast<uint8_t>(bytes[i + (bigEndian ? 1 : 0)]);
+        return static_cast<uint32_t>(hi << 8 | lo);
+    };
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 2) {
+        uint32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 2 < bytes.size() && unit(i + 2) >= 0xDC00 &&
+            unit(i + 2) < 0xE000) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+            i += 2;
+        } else if (c >= 0xD800 && c < 0xE000) {
+            return Fail("not valid UTF-16 (a lone surrogate at byte " +
+                        std::to_string(i + 2) + ")");
+        }
+        AppendUtf8(out, c);
+    }
+    return Result<std::string>::Ok(std::move(out));
+}
+
+// The project's text as UTF-8: UTF-16 with a byte-order mark decoded, UTF-8
+// as it is. Fails on zero bytes, naming UTF-16 without its mark where they
+// look like it.
+Result<std::string> ProjectText(const std::string& bytes) {
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return DecodeUtf16(std::string_view(bytes).substr(2), bytes[0] == '\xFE');
+    size_t zero = bytes.find('\0');
+    if (zero == std::string::npos)
+        return Result<std::string>::Ok(bytes);
+    // Text of ASCII characters in UTF-16 has every other byte zero.
+    size_t alternate = 0;
+    for (size_t i = zero % 2; i < std::min<size_t>(bytes.size(), 200); i += 2)
+        alternate += bytes[i] == '\0' ? 1 : 0;
+    if (bytes.size() >= 4 && alternate * 2 >= std::min<size_t>(bytes.size(), 200) / 2)
+        return Fail("UTF-16 without a byte-order mark; save it as UTF-8, or as UTF-16 with "
+                    "its byte-order mark");
+    return Fail("holds a zero byte (at offset " + std::to_string(zero) +
+                "); a project file is text, UTF-8 or UTF-16");
+}
+
+// A path as written: '\' is a separator on every system.
+std::filesystem::path PathOfValue(std::string_view value, const std::filesystem::path& folder) {
+    std::string text(value);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return folder / PathFromUtf8(text);
+}
+
 }  // namespace
 
 std::optional<uint32_t> ParseNumber(std::string_view text, uint32_t low, uint32_t high) {
@@ -40,15 +112,18 @@ std::optional<uint32_t> ParseNumber(std::string_view text, uint32_t low, uint32_
     return value;
 }
 
-Result<ProjectFile> ParseProjectFile(const std::string& text, const std::filesystem::path& folder) {
+Result<ProjectFile> ParseProjectFile(const std::string& bytes, const std::filesystem::path& folder) {
     using R = Result<ProjectFile>;
+    auto text = ProjectText(bytes);
+    if (!text)
+        return R::Fail(text.error);
     ProjectFile project;
-    std::istringstream lines(text);
+    std::istringstream lines(*text);
     std::string line;
     int number = 0;
-    bool lastWasFile = false;
+    std::string lastKey;
     std::set<std::string> seen;
-    auto path = [&](std::string_view value) { return folder / PathFromUtf8(value); };
+    auto path = [&](std::string_view value) { return PathOfValue(value, folder); };
     while (std::getline(lines, line)) {
         ++number;
         std::string where = "line " + std::to_string(number) + ": ";
@@ -85,18 +160,23 @@ Result<ProjectFile> ParseProjectFile(const std::string& text, const std::filesys
                            "\": comments take a line of their own; to keep the '#', put the "
                            "value in double quotes");
         }
-        bool isFile = false;
-        if (key == "extension") {
-            if (!lastWasFile)
-                return R::Fail(where + "\"extension\" must follow a \"file\" line");
-            if (project.files.back().extension)
-                return R::Fail(where + "\"extension\" given twice for one file");
-            project.files.back().extension = std::string(value);
+        const std::string previousKey = std::exchange(lastKey, key);
+        if (key == "extension" || key == "caption") {
+            const char* owner = key == "extension" ? "file" : "picture";
+            if (previousKey != owner)
+                return R::Fail(where + "\"" + key + "\" must follow a \"" + owner + "\" line");
+            lastKey = owner;  // a second one for the same file is caught below
+            std::optional<std::string>& slot = key == "extension"
+                                                   ? project.files.back().extension
+                                                   : project.pictures.back().caption;
+            if (slot)
+                return R::Fail(where + "\"" + key + "\" given twice for one " + owner);
+            slot = std::string(value);
             continue;
         }
         if (value.empty())
             return R::Fail(where + "\"" + key + "\" has no value");
-        if (key != "file" && !seen.insert(key).second)
+        if (key != "file" && key != "picture" && !seen.insert(key).second)
             return R::Fail(where + "\"" + key + "\" given twice");
         if (key == "name") {
             project.name = std::string(value);
@@ -124,12 +204,18 @@ Result<ProjectFile> ParseProjectFile(const std::string& text, const std::filesys
             project.data = path(value);
         } else if (key == "file") {
             project.files.push_back({path(value), std::nullopt});
-            isFile = true;
+        } else if (key == "picture") {
+            project.pictures.push_back({path(value), std::nullopt});
+        } else if (SlideShowChoices::IsKey(key)) {
+            if (Status s = project.show.Set(key, value); !s)
+                return R::Fail(where + key + " " + s.error);
         } else {
             return R::Fail(where + "unknown key \"" + key + "\"");
         }
-        lastWasFile = isFile;
     }
+    if (project.IsSlideShow() && (project.data || !project.files.empty()))
+        return R::Fail("a slide show (picture lines or show settings) takes no \"data\" or "
+                       "\"file\" lines: its pictures take their place");
     if (!project.files.empty() && !project.data)
         return R::Fail("numbered files need a data file before them (\"data = ...\")");
     if (project.data && !project.saver)
@@ -152,6 +238,76 @@ Result<ProjectFile> ReadProjectFile(const std::filesystem::path& path) {
     if (!project)
         return Fail(ProjectFileFault::Invalid, Utf8Path(path) + ": " + project.error);
     return project;
+}
+
+Result<std::string> WriteProjectFile(const ProjectFile& project, const std::filesystem::path& folder) {
+    std::string text = "# veltrane pack project\n";
+    std::string problem;
+    auto line = [&](std::string_view key, std::string_view value) {
+        const bool quoted = Trim(value).size() != value.size() || value.starts_with('"') ||
+                            value.find(" #") != std::string_view::npos ||
+                            value.find("\t#") != std::string_view::npos;
+        const char* fault = value.empty() ? "is empty"
+                            : value.find_first_of("\r\n") != std::string_view::npos
+                                ? "holds a line break"
+                            : quoted && value.find('"') != std::string_view::npos
+                                ? "needs quotes for its blanks or '#' and holds a '\"'"
+                                : nullptr;
+        if (fault && problem.empty())
+            problem = std::string(key) + " \"" + std::string(value) + "\" " + fault;
+        text += std::string(key) + " = " + (quoted ? "\"" : "") + std::string(value) +
+                (quoted ? "\"" : "") + "\n";
+    };
+    auto pathLine = [&](std::string_view key, const std::filesystem::path& path) {
+        std::filesystem::path relative = path.lexically_relative(folder);
+        const bool inside = !relative.empty() && *relative.begin() != "..";
+        std::string value = Utf8Path(inside ? relative : path);
+        if (std::filesystem::path::preferred_separator != '/')
+            std::replace(value.begin(), value.end(),
+                         static_cast<char>(std::filesystem::path::preferred_separator), '/');
+        else if (value.find('\\') != std::string::npos && problem.empty())
+            problem = std::string(key) + " \"" + value + "\": a '\\' in a name reads back as a "
+                      "folder separator";
+        line(key, value);
+    };
+    if (project.name)
+        line("name", *project.name);
+    if (project.output)
+        pathLine("output", *project.output);
+    if (project.stub)
+        pathLine("stub", *project.stub);
+    if (project.firstNumber)
+        line("first-number", std::to_string(*project.firstNumber));
+    if (project.compression)
+        line("compression", *project.compression);
+    if (project.level)
+        line("level", std::to_string(*project.level));
+    if (project.saver)
+        pathLine("saver", *project.saver);
+    if (project.data)
+        pathLine("data", *project.data);
+    for (const ProjectFile::NumberedFile& file : project.files) {
+        pathLine("file", file.path);
+        if (file.extension)
+            line("extension", *file.extension);
+    }
+    for (const char* key : SlideShowChoices::Keys)
+        if (auto value = project.show.Text(key))
+            line(key, *value);
+    for (const ProjectFile::Picture& picture : project.pictures) {
+        pathLine("picture", picture.path);
+        if (picture.caption)
+            line("caption", *picture.caption);
+    }
+    if (!problem.empty())
+        return Fail("cannot be written to a project file: " + problem);
+    // What the text reads back as is the project, or the project is no valid one.
+    auto back = ParseProjectFile(text, folder);
+    if (!back)
+        return Fail(back.error);
+    if (!(*back == project))
+        return Fail("cannot be written to a project file as it is (a value out of range?)");
+    return Result<std::string>::Ok(std::move(text));
 }
 
 }  // namespace veltrane

@@ -360,7 +360,10 @@ std::string Drive(const Options& options, HANDLE program, DWORD programId, HANDL
             seen.ownProgram = seen.record.processId == programId;
             seen.centred = e2e::IsCentred(seen.record);
             seen.icon = "none";
-            Picture(options, &seen, (int)transcript->windows.size() + 1);
+            // While a kill waits for its file, a panel without buttons (the
+            // extraction's) is not pictured: the loop comes round sooner.
+            if (wantsAnswer || options.killWhen.empty() || killed)
+                Picture(options, &seen, (int)transcript->windows.size() + 1);
             if (!wantsAnswer) {
                 transcript->windows.push_back(std::move(seen));
                 continue;

@@ -524,7 +524,8 @@ def two_at_once(ctx, run):
 
 
 def killed(ctx, run, during):
-    """Sea.World.exe over an older installation, its process ended at once
+    """Sea.World.exe over an older installation (its saver, registered, and
+    its data file), its process ended at once
     (as by a crash, a power cut or the task manager) `during` its writes (as
     soon as its journal appears, before the first file is written) or its
     moves (at the question that comes again when another program replaced
@@ -538,10 +539,13 @@ def killed(ctx, run, during):
     packed = pack(ctx.bin_dir, inputs, run.case_dir / "installer.exe", "Sea World", 9)
     old_saver = b"MZ the older saver" * 500
     (run.windows_dir / "SEA.SCR").write_bytes(old_saver)
+    old_data = run.windows_dir / "PELLIVAR" / "VELTRANE" / "Sea.World" / "Sea.World.DAT"
+    old_data.parent.mkdir(parents=True)
+    old_data.write_bytes(b"older data\r\n" * 300)
     with open(run.windows_dir / "system.ini", "ab") as ini:
         ini.write(f"\r\n[boot]\r\nSCRNSAVE.EXE={WINDOWS}\\SEA.SCR\r\n".encode())
     program = run.place_installer(packed, "Sea.World.exe")
-    whole = [old_saver]
+    whole = [old_saver, inputs.saver.read_bytes()]
     if during == "writes":
         # Killed once its journal stands, which it does from before the first
         # file is written to after the last move; should the extraction be
@@ -565,8 +569,9 @@ def killed(ctx, run, during):
                 saver is not None and saver.read_bytes() in whole, repr(registered))
     left = sorted(p.name for p in run.windows_dir.rglob("~VL*"))
     if during == "moves":
-        checks.true("the killed run left its journal", any(n.startswith("~VLJ") for n in left),
-                    str(left))
+        checks.true("the killed run left its journal and the old data file set aside",
+                    any(n.startswith("~VLJ") for n in left) and
+                    any(n.startswith("~VLO") for n in left), str(left))
     print(f"{during}: the killed run left {left}")
     run.prefix.stop()
 

@@ -5,7 +5,7 @@
 # the result (messages call it "the <what> veltrane").
 function(check_installed_layout prefix what missing output)
   foreach(file bin/veltrane share/veltrane/veltrane-stub.exe share/veltrane/veltrane-slideshow.scr
-               share/man/man1/veltrane.1
+               share/man/man1/veltrane.1.gz share/doc/veltrane/changelog.Debian.gz
                share/bash-completion/completions/veltrane
                share/doc/veltrane/json-schema.md share/doc/veltrane/copyright
                share/doc/veltrane/THIRD-PARTY-NOTICES.txt)

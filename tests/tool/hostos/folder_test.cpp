@@ -244,5 +244,17 @@ TEST(File, ReadsWritesCutsAndMaps) {
     EXPECT_FALSE(missing.error.empty());
 }
 
+// Advice for a missing folder, in the words of the system's shell.
+TEST(FileNames, MakeFolderCommandFitsTheShell) {
+    if (OnWindows) {
+        EXPECT_EQ(MakeFolderCommand(PathFromUtf8("Z:\\nonexist\\a b")),
+                  "mkdir \"Z:\\nonexist\\a b\"");
+        return;
+    }
+    EXPECT_EQ(MakeFolderCommand("/tmp/out-1.2/x"), "mkdir -p /tmp/out-1.2/x");
+    EXPECT_EQ(MakeFolderCommand("a b/it's"), "mkdir -p -- 'a b/it'\\''s'");
+    EXPECT_EQ(MakeFolderCommand("-n"), "mkdir -p -- '-n'");
+}
+
 }  // namespace
 }  // namespace veltrane

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The release archive for Windows: it holds one folder with veltrane.exe, the
-# stub, the slide-show saver, the README, the licence and the third-party
-# notices; the veltrane.exe unpacked from it is large-address-aware,
+# stub, the slide-show saver, the README, the licence, the third-party
+# notices, and in docs/ the manual as plain text and the JSON schema; the veltrane.exe unpacked from it is large-address-aware,
 # answers --version and --help under Wine and, with no --stub, packs with
 # the stub beside it.
 #   release_test.sh WINE_SH ARCHIVE.zip SOURCE_DIR WORK_DIR
@@ -16,14 +16,22 @@ cmake -E tar xf "$archive"
 folder=$(basename "$archive" .zip)
 [ -d "$folder" ] || fail "no folder $folder in the archive: $(ls)"
 expected=(veltrane.exe veltrane-stub.exe veltrane-slideshow.scr README.md LICENSE
-          THIRD-PARTY-NOTICES.txt)
+          THIRD-PARTY-NOTICES.txt docs/veltrane.txt docs/json-schema.md)
 for file in "${expected[@]}"; do
   [ -s "$folder/$file" ] || fail "$file is missing or empty"
 done
-extra=$(cd "$folder" && ls | grep -vxF -f <(printf '%s\n' "${expected[@]}") || true)
+extra=$(cd "$folder" && find . -type f | sed 's|^\./||' | grep -vxF -f <(printf '%s\n' "${expected[@]}") || true)
 [ -z "$extra" ] || fail "unexpected files: $extra"
 cmp "$folder/README.md" "$src/README.md" || fail "README.md is not the source tree's"
 cmp "$folder/LICENSE" "$src/LICENSE" || fail "LICENSE is not the source tree's"
+# --help names docs/json-schema.md: there it is, beside the program.
+cmp "$folder/docs/json-schema.md" "$src/docs/json-schema.md" ||
+  fail "docs/json-schema.md is not the source tree's"
+manual="$folder/docs/veltrane.txt"
+grep -q 'veltrane pack' "$manual" || fail "docs/veltrane.txt holds no manual"
+! grep -q $'\e\|\b' "$manual" || fail "docs/veltrane.txt holds escape sequences or overstriking"
+[ "$(grep -c $'\r$' "$manual")" -eq "$(wc -l <"$manual")" ] ||
+  fail "docs/veltrane.txt has lines that do not end in CR LF"
 # veltrane.exe links winpthreads statically; its notice goes with it.
 grep -q 'winpthreads' "$folder/THIRD-PARTY-NOTICES.txt" || fail "the notices leave out winpthreads"
 

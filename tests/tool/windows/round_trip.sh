@@ -63,4 +63,24 @@ win extract -q "$uebung/$uebung.exe" -d "$uebung/out" || fail "extract of a non-
 diff -r linux-uebung "$uebung/out" || fail "extract of the non-ASCII installer wrote other files"
 leftovers=$(find . -name '.*.tmp-*' -o -name '.*.veltrane-*' -o -name '.veltrane-scratch-*')
 [ -z "$leftovers" ] || fail "temporary files left behind: $leftovers"
+# Pictures scaled to a screen: the resampler and the JPEG encoder give the
+# same bytes in the 32-bit Windows build.
+python3 - <<'PY'
+import struct
+width, height = 300, 200
+row = bytearray()
+pixels = bytearray()
+for y in range(height):
+    row = bytearray()
+    for x in range(width):
+        row += bytes(((x * 7 + y * 3) % 256, (x * y) % 256, (255 - x + y) % 256))
+    pixels += row + bytes((-len(row)) % 4)
+header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+open("photo.bmp", "wb").write(header + info + pixels)
+PY
+show=(pack --slideshow --stub stub.exe --saver sea.scr --name "Bilder" -q --shrink 120x120 --quality 80 photo.bmp)
+win "${show[@]}" -o Bilder.exe || fail "pack --slideshow --shrink under Wine failed"
+"$tool" "${show[@]}" -o linux.exe || fail "pack --slideshow --shrink on Linux failed"
+cmp Bilder.exe linux.exe || fail "veltrane.exe scaled a picture to other bytes than the Linux tool"
 echo "round trip: veltrane.exe packs, lists, tests and extracts as the Linux tool does"
