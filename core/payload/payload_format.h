@@ -52,6 +52,9 @@ const uint32_t ExtensionSize = 4;
 // Exclusive upper bound of dataOffset, expandedLength and the total of the
 // installed sizes.
 const uint32_t PayloadSizeLimit = 0x80000000u;
+// The range of firstFileNumber, a 16-bit field.
+const uint32_t FirstFileNumberMin = 0;
+const uint32_t FirstFileNumberMax = 0xFFFF;
 
 struct PayloadHeader {
     uint8_t saverName[SaverNameSize];

@@ -62,8 +62,9 @@ INT_PTR CALLBACK SettingsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
                 UINT seconds = GetDlgItemInt(dialog, IDC_SECONDS, &read, FALSE);
                 if (!read || seconds < static_cast<UINT>(SlideSecondsMin) ||
                     seconds > static_cast<UINT>(SlideSecondsMax)) {
-                    MessageBoxW(dialog, texts.secondsRange, texts.settingsCaption,
-                                MB_OK | MB_ICONEXCLAMATION);
+                    wchar_t range[96];
+                    wsprintfW(range, texts.secondsRange, SlideSecondsMin, SlideSecondsMax);
+                    MessageBoxW(dialog, range, texts.settingsCaption, MB_OK | MB_ICONEXCLAMATION);
                     SetFocus(GetDlgItem(dialog, IDC_SECONDS));
                     return TRUE;
                 }

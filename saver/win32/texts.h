@@ -18,7 +18,8 @@ struct Texts {
     const wchar_t* motions[2];       // as SlideMotion: none, pan-zoom
     const wchar_t* ok;
     const wchar_t* cancel;
-    const wchar_t* secondsRange;     // shown when the seconds are out of range
+    const wchar_t* secondsRange;     // shown when the seconds are out of range; a format
+                                     // with the lowest and the highest as its two %d
     const wchar_t* noPictures;       // drawn on the screen when nothing can be shown
     const wchar_t* noFolder;         // the settings dialog's note when no data folder exists
     const wchar_t* notStored;        // shown when the settings cannot be stored

@@ -16,6 +16,7 @@
 #include "tool/package/installer_reader.h"
 #include "tool/package/installer_writer.h"
 #include "tool/package/mapped_file.h"
+#include "tool/package/number_range.h"
 #include "tool/package/target_names.h"
 #include "tool/package/windows1252.h"
 #include "core/payload/catalogue.h"
@@ -592,6 +593,21 @@ val SlideShowSettingsText(val request) {
     return out;
 }
 
+// The ranges of a request's numbers, as the tool checks them:
+// {firstNumber: {low, high}, seconds: {low, high}}.
+val Limits() {
+    auto range = [](NumberRange r) {
+        val out = val::object();
+        out.set("low", r.low);
+        out.set("high", r.high);
+        return out;
+    };
+    val out = val::object();
+    out.set("firstNumber", range(FirstNumberRange));
+    out.set("seconds", range(SlideSecondsRange));
+    return out;
+}
+
 }  // namespace
 }  // namespace veltrane
 
@@ -609,6 +625,7 @@ EMSCRIPTEN_BINDINGS(veltrane_studio) {
     emscripten::function("testAll", &TestAll);
     emscripten::function("slideShowSettings", &SlideShowSettingsText);
     emscripten::function("pictureExtension", &PictureExtensionOf);
+    emscripten::function("limits", &Limits);
     emscripten::function("preparePicture", &PreparePictureAt);
     emscripten::function("slideFrame", &SlideFrame);
     emscripten::function("showOrder", &ShowOrderOf);

@@ -62,18 +62,24 @@ function defaultExtension(name) {
   return dot < 0 ? '' : name.slice(dot);
 }
 
-function slideSeconds() {
-  const text = $('slide-seconds').value.trim();
-  if (!/^\d+$/.test(text)) return null;
+// The ranges of the numbers, as the worker's core checks them; until it
+// has said, no number passes (and none is called wrong).
+let limits = null;
+
+// The whole number in the field when it lies in `range`, else null.
+function numberIn(id, range) {
+  const text = $(id).value.trim();
+  if (!range || !/^\d+$/.test(text)) return null;
   const n = Number(text);
-  return n >= 1 && n <= 3600 ? n : null;
+  return n >= range.low && n <= range.high ? n : null;
+}
+
+function slideSeconds() {
+  return numberIn('slide-seconds', limits && limits.seconds);
 }
 
 function firstNumber() {
-  const text = $('first-number').value.trim();
-  if (!/^\d+$/.test(text)) return null;
-  const n = Number(text);
-  return n <= 65535 ? n : null;
+  return numberIn('first-number', limits && limits.firstNumber);
 }
 
 // The inputs in their order; the saver's and the data file's first bytes,
@@ -433,10 +439,10 @@ function renderPlan() {
     if (row.picture && row.picture.error) notes.push([element, 'error', t('readFailed', { d: row.picture.error })]);
     else if (row.picture && row.picture.done && !row.extension) notes.push([element, 'error', t('notPicture')]);
   }
-  if (firstNumber() === null) notes.push([$('first-number-message'), 'error', t('firstNumberInvalid')]);
+  if (limits && firstNumber() === null) notes.push([$('first-number-message'), 'error', t('firstNumberInvalid', limits.firstNumber)]);
   if (state.mode === 'pictures') {
     for (const field of ['seconds', 'order', 'fit', 'background', 'transition', 'motion']) setMessage($(`slide-${field}-message`), '', '');
-    if (slideSeconds() === null) notes.push([$('slide-seconds-message'), 'error', t('secondsInvalid')]);
+    if (limits && slideSeconds() === null) notes.push([$('slide-seconds-message'), 'error', t('secondsInvalid', limits.seconds)]);
     const refused = state.slideRefused;
     if (refused) notes.push([$(`slide-${refused.field}-message`), 'error', t('slideValueInvalid', { d: refused.value })]);
     if (state.numbered.length === 0 && state.attempted) notes.push([$('numbered-message'), 'error', t('noPictures')]);
@@ -808,6 +814,8 @@ async function build(event) {
     setMessage($('saver-message'), 'error', t('saverMissing'));
     state.blocking = true;
   }
+  // Until the core has given the ranges, no number is known good.
+  if (!limits) state.blocking = true;
   if (state.blocking) {
     state.buildMessage = { key: 'fixFirst', kind: 'error' };
     renderBuild();
@@ -1323,6 +1331,17 @@ async function start() {
   try {
     if (typeof VELTRANE_WORKER_SOURCE !== 'string') throw new Error('core.js missing');
     serviceCore();
+    // The ranges of the numbers, from the core that checks them.
+    const answer = await serviceCore()
+      .call('limits', {})
+      .catch(() => null);
+    if (answer && answer.ok) {
+      limits = answer;
+      for (const [id, range] of [['slide-seconds', limits.seconds], ['first-number', limits.firstNumber]]) {
+        $(id).min = range.low;
+        $(id).max = range.high;
+      }
+    }
     await restoreWork();
   } catch (e) {
     $('startup-error').textContent = t('startupFailed');

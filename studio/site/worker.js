@@ -148,6 +148,11 @@ const operations = {
     return core.plan(args);
   },
 
+  // The ranges of the first number and of the seconds per picture.
+  async limits(core) {
+    return { ok: true, ...core.limits() };
+  },
+
   // One entry's stream, made as packing makes it, for a build that
   // compresses its entries in several workers: {ok, stream} with the
   // stream's bytes, or null where the entry is stored.

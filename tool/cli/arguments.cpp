@@ -40,35 +40,50 @@ Result<std::vector<Argument>> ScanArguments(const std::vector<std::string>& args
             optionsEnded = true;
             continue;
         }
+        if (arg[1] != '-') {
+            // Short options, bundled or not: "-qv", "-ofile", "-qo file".
+            for (size_t k = 1; k < arg.size(); ++k) {
+                const OptionSpec* spec = nullptr;
+                for (const OptionSpec& s : specs)
+                    if (s.shortName != 0 && arg[k] == s.shortName)
+                        spec = &s;
+                if (!spec)
+                    return R::Fail(std::string("unknown option -") + arg[k] +
+                                   (arg.size() > 2 ? " (in " + arg +
+                                                         "; a file whose name begins with '-' "
+                                                         "goes after -- or as ./" + arg + ")"
+                                                   : std::string()));
+                if (!spec->takesValue) {
+                    out.push_back({true, spec->longName, {}});
+                    continue;
+                }
+                std::string value = arg.substr(k + 1);
+                if (value.empty()) {
+                    if (i + 1 >= args.size())
+                        return R::Fail(std::string("option --") + spec->longName +
+                                       " needs a value");
+                    value = args[++i];
+                }
+                out.push_back({true, spec->longName, value});
+                break;
+            }
+            continue;
+        }
         const OptionSpec* spec = nullptr;
+        std::string name = arg.substr(2);
         std::string value;
         bool hasValue = false;
-        if (arg[1] == '-') {
-            std::string name = arg.substr(2);
-            size_t equals = name.find('=');
-            if (equals != std::string::npos) {
-                value = name.substr(equals + 1);
-                name.resize(equals);
-                hasValue = true;
-            }
-            for (const OptionSpec& s : specs)
-                if (name == s.longName)
-                    spec = &s;
-            if (!spec)
-                return R::Fail("unknown option --" + name);
-        } else {
-            for (const OptionSpec& s : specs)
-                if (s.shortName != 0 && arg[1] == s.shortName)
-                    spec = &s;
-            if (!spec)
-                return R::Fail(std::string("unknown option -") + arg[1]);
-            if (arg.size() > 2) {
-                if (!spec->takesValue)
-                    return R::Fail(std::string("option -") + arg[1] + " takes no value");
-                value = arg.substr(2);
-                hasValue = true;
-            }
+        size_t equals = name.find('=');
+        if (equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name.resize(equals);
+            hasValue = true;
         }
+        for (const OptionSpec& s : specs)
+            if (name == s.longName)
+                spec = &s;
+        if (!spec)
+            return R::Fail("unknown option --" + name);
         if (spec->takesValue && !hasValue) {
             if (i + 1 >= args.size())
                 return R::Fail(std::string("option --") + spec->longName + " needs a value");

@@ -1,6 +1,7 @@
 // Command-line scanning shared by the commands: long options with "=value"
-// or a separate value, short options with an attached or separate value,
-// "--" to end the options, everything else positional, all kept in order.
+// or a separate value, short options with an attached or separate value and
+// bundled as getopt takes them ("-qv", "-qoOUT"), "--" to end the options,
+// everything else positional, all kept in order.
 #pragma once
 
 #include <string>

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,17 +31,10 @@ struct ToolContext {
     }
 };
 
-// Files the arguments name by a path the user never gave (a file made for
-// the run) and how messages call them instead.
-using InputLabels = std::map<std::string, std::string>;
-
-int RunPack(const std::vector<std::string>& args, const ToolContext& context,
-            const InputLabels& labels = {});
-// `pack --slideshow`: the slide-show saver, its settings and pictures.
-int RunPackSlideShow(const std::vector<std::string>& args, const ToolContext& context);
-int RunList(const std::vector<std::string>& args);
-int RunTest(const std::vector<std::string>& args);
-int RunExtract(const std::vector<std::string>& args);
+int RunPack(const std::vector<std::string>& args, const ToolContext& context);
+int RunList(const std::vector<std::string>& args, const ToolContext& context);
+int RunTest(const std::vector<std::string>& args, const ToolContext& context);
+int RunExtract(const std::vector<std::string>& args, const ToolContext& context);
 
 extern const char* const PackUsage;
 extern const char* const ListUsage;

@@ -48,7 +48,7 @@ const char* const ExtractUsage =
     "      --skip-existing  keep existing files as they are, without an error\n"
     "      --force      write what expands even from a file whose checksum fails,\n"
     "                   and entries whose data areas overlap\n"
-    "  -q, --quiet      print nothing but errors\n"
+    "  -q, --quiet      print nothing but warnings and errors\n"
     "  -v, --verbose    say why a file is not a Veltrane installer\n"
     "  -h, --help       show this help\n";
 
@@ -107,6 +107,9 @@ class Extraction {
         if (!opened)
             return Status::Fail(opened.error);
         root_ = std::move(*opened);
+        // Whatever name leads to it, the installer is never written over.
+        if (const std::optional<FileId>& installer = view_.file.Identity())
+            root_->Keep(*installer);
         return Status::Ok();
     }
 
@@ -160,6 +163,11 @@ class Extraction {
         Status writeStatus;
         File out = File::StandardOutput();
         std::optional<Fault> fault = expand([&](const uint8_t* data, int32_t count) {
+            // Once the installer is cut short underneath, what is read from
+            // it is zeros, not its content: the output stops before them
+            // (the walk then reports the cut).
+            if (view_.file.WasCut())
+                return false;
             writeStatus = out.Write(data, static_cast<size_t>(count));
             return bool(writeStatus);
         });
@@ -194,10 +202,11 @@ class Extraction {
         const OutputFolder& folder = **folderOf;
         const std::string target = Utf8Path(folder.Path() / PathFromUtf8(p.name));
         std::optional<Fault> fault;
-        bool existed = false;
+        bool existed = false, expanded = false;
         Status written = folder.WriteFile(
             p.name, options_.overwrite,
             [&](File& file) {
+                expanded = true;
                 Status writeStatus;
                 fault = expand([&](const uint8_t* data, int32_t count) {
                     writeStatus = file.Write(data, static_cast<size_t>(count));
@@ -235,8 +244,14 @@ class Extraction {
             ++refused_;
             return std::nullopt;
         }
-        if (!written)
+        if (!written) {
+            // Refused before a byte was written (a folder, the installer
+            // itself): expanded all the same, for the decoder's window.
+            if (!expanded)
+                if (auto damage = Discard(expand))
+                    return damage;
             return Fault{FaultKind::Output, written.error};
+        }
         if (!options_.quiet && !options_.toStdout) {
             progress_.Clear();
             std::printf("%s\n", Printable(target).c_str());
@@ -300,7 +315,7 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
         return ExitDamaged;
     }
     faults += extraction.Run(selection.SelectsAll());
-    if (const int kept = extraction.Kept(); kept != 0 && !options.quiet && !options.toStdout)
+    if (const int kept = extraction.Kept(); kept != 0 && !options.toStdout)
         PrintWarning(installer + ": " + std::to_string(kept) + " existing file" +
                      (kept == 1 ? "" : "s") + " kept as " + (kept == 1 ? "it was" : "they were") +
                      " (--skip-existing)");
@@ -313,7 +328,7 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
 
 }  // namespace
 
-int RunExtract(const std::vector<std::string>& args) {
+int RunExtract(const std::vector<std::string>& args, const ToolContext&) {
     ExtractOptions options;
     std::vector<std::string> paths, selectors;
     std::optional<int> ended = ScanReadingCommand(

@@ -14,7 +14,7 @@
 namespace veltrane {
 
 const char* const ListUsage =
-    "Usage: veltrane list [--json] INSTALLER...\n"
+    "Usage: veltrane list [-q] [-v] [--json] INSTALLER...\n"
     "\n"
     "Shows the display name, the first file number and every entry of an\n"
     "installer: its index, role, the name the installer gives it (for this\n"
@@ -28,9 +28,11 @@ const char* const ListUsage =
     "is the gravest.\n"
     "\n"
     "Options:\n"
-    "  --json         print the same as JSON (docs/json-schema.md): every entry is\n"
+    "      --json     print the same as JSON (docs/json-schema.md): every entry is\n"
     "                 then expanded for its SHA-256, which also finds damage\n"
     "                 in entry data, as 'veltrane test' does\n"
+    "  -q, --quiet    print nothing but warnings and errors (the listing is left\n"
+    "                 out: the exit status says whether the catalogue is intact)\n"
     "  -v, --verbose  say why a file is not a Veltrane installer\n"
     "  -h, --help     show this help\n";
 
@@ -90,13 +92,20 @@ int ListJson(const std::string& path) {
     return WalkAsJson(*view, chosen, progress, "reading") == 0 ? ExitOk : ExitDamaged;
 }
 
-int ListOne(const std::string& path, bool verbose) {
+// Lists one installer, after a blank line when *listed (one was listed
+// before); sets *listed when it prints the listing.
+int ListOne(const std::string& path, bool quiet, bool verbose, bool* listed) {
     int exitCode = ExitOk;
     auto view = OpenGivenInstaller(path, verbose, &exitCode);
     if (!view)
         return exitCode;
-    PrintText(*view);
-    std::fflush(stdout);
+    if (!quiet) {
+        if (*listed)
+            std::printf("\n");
+        PrintText(*view);
+        FlushStandardOutput();
+        *listed = true;
+    }
     // The listing read the records; a cut while it did counts too.
     std::vector<Diagnostic> found = view->diagnostics;
     if (view->file.WasCut() && (found.empty() || found[0].code != "cut"))
@@ -107,14 +116,17 @@ int ListOne(const std::string& path, bool verbose) {
 
 }  // namespace
 
-int RunList(const std::vector<std::string>& args) {
-    bool json = false, verbose = false;
+int RunList(const std::vector<std::string>& args, const ToolContext&) {
+    bool json = false, quiet = false, verbose = false;
     std::vector<std::string> paths;
     std::optional<int> ended = ScanReadingCommand(
-        args, {{"json", 0, false}, {"verbose", 'v', false}, {"help", 'h', false}}, "list", ListUsage,
-        &paths, [&](const Argument& a) -> std::optional<int> {
+        args,
+        {{"json", 0, false}, {"quiet", 'q', false}, {"verbose", 'v', false}, {"help", 'h', false}},
+        "list", ListUsage, &paths, [&](const Argument& a) -> std::optional<int> {
             if (a.name == "json")
                 json = true;
+            else if (a.name == "quiet")
+                quiet = true;
             else if (a.name == "verbose")
                 verbose = true;
             return std::nullopt;
@@ -123,14 +135,12 @@ int RunList(const std::vector<std::string>& args) {
         return *ended;
     if (!CheckInstallerPaths(paths, "list"))
         return ExitUsage;
-    int exit = ExitOk;
     if (json)
         BeginJsonDocument("list");
-    for (size_t i = 0; i < paths.size(); ++i) {
-        if (i != 0 && !json)
-            std::printf("\n");
-        exit = GraverExit(exit, json ? ListJson(paths[i]) : ListOne(paths[i], verbose));
-    }
+    int exit = ExitOk;
+    bool listed = false;
+    for (const std::string& path : paths)
+        exit = GraverExit(exit, json ? ListJson(path) : ListOne(path, quiet, verbose, &listed));
     if (json)
         EndJsonDocument();
     return exit;

@@ -1,15 +1,19 @@
 // `veltrane pack`: writes an installer.
 #include <cstdio>
 #include <optional>
+#include <set>
 
 #include "tool/cli/arguments.h"
 #include "tool/cli/commands.h"
 #include "tool/cli/console.h"
+#include "tool/cli/pack_options.h"
 #include "tool/hostos/file_names.h"
 #include "tool/package/installer_writer.h"
+#include "tool/package/number_range.h"
 #include "tool/package/pack_checks.h"
 #include "tool/package/project_file.h"
 #include "tool/package/target_names.h"
+#include "core/slideshow/picture_limits.h"
 
 namespace veltrane {
 
@@ -32,7 +36,7 @@ const char* const PackUsage =
     "      --name NAME         display name, at most 32 bytes in Windows-1252\n"
     "      --first-number N    number of the first numbered file, 0-65535 (default 0)\n"
     "      --ext EXT           extension of the next numbered file, e.g. .BMP\n"
-    "      --level N           compression level, 1 fastest ... 9 smallest (default 6)\n"
+    "      --level N           compression 1-9: 1 fastest, 9 smallest (default 6)\n"
     "      --stored            store every entry uncompressed\n"
     "      --compressed        compress every entry, even when it grows\n"
     "  -j, --jobs N            compress N entries at once (default: one per core);\n"
@@ -46,6 +50,7 @@ const char* const PackUsage =
     "                          is no Windows program, installed names Windows cannot\n"
     "                          create or paths past 259 characters)\n"
     "  -q, --quiet             print nothing but warnings and errors\n"
+    "  -v, --verbose           also show where each file installs\n"
     "  -h, --help              show this help\n"
     "\n"
     "Slide show (--slideshow): the slide-show saver that comes with veltrane shows\n"
@@ -58,7 +63,7 @@ const char* const PackUsage =
     "      --order ORDER       packed (as given) or shuffled (default packed)\n"
     "      --fit FIT           fit, fill or centre, never distorted (default fit)\n"
     "      --background #RRGGBB  colour around the pictures (default #000000)\n"
-    "      --transition T      fade or cut (default fade)\n"
+    "      --transition T      fade, cut, slide or wipe (default fade)\n"
     "      --caption TEXT      caption of the picture that follows\n"
     "      --shrink WxH        scale pictures larger than a screen of W x H pixels\n"
     "                          down to it (as --fit places them), upright, as JPEG\n"
@@ -75,56 +80,156 @@ const char* const PackUsage =
     "(repeatable, in order) and extension (for the file before). Relative paths\n"
     "count from the project file's folder.\n";
 
+const std::vector<PackOptionSpec> PackOptionTable = {
+    {{"output", 'o', true}, PackMode::Any},
+    {{"stub", 0, true}, PackMode::Any},
+    {{"name", 0, true}, PackMode::Any},
+    {{"first-number", 0, true}, PackMode::Any},
+    {{"level", 0, true}, PackMode::Any},
+    {{"stored", 0, false}, PackMode::Any},
+    {{"compressed", 0, false}, PackMode::Any},
+    {{"jobs", 'j', true}, PackMode::Any},
+    {{"dry-run", 'n', false}, PackMode::Any},
+    {{"force", 0, false}, PackMode::Any},
+    {{"quiet", 'q', false}, PackMode::Any},
+    {{"verbose", 'v', false}, PackMode::Any},
+    {{"help", 'h', false}, PackMode::Any},
+    {{"project", 'p', true}, PackMode::Files},
+    {{"ext", 0, true}, PackMode::Files},
+    {{"slideshow", 0, false}, PackMode::SlideShow},
+    {{"saver", 0, true}, PackMode::SlideShow},
+    {{"seconds", 0, true}, PackMode::SlideShow},
+    {{"order", 0, true}, PackMode::SlideShow},
+    {{"fit", 0, true}, PackMode::SlideShow},
+    {{"background", 0, true}, PackMode::SlideShow},
+    {{"transition", 0, true}, PackMode::SlideShow},
+    {{"caption", 0, true}, PackMode::SlideShow},
+    {{"shrink", 0, true}, PackMode::SlideShow},
+    {{"quality", 0, true}, PackMode::SlideShow},
+};
+
 namespace {
 
 int Usage(const std::string& message) {
     return PrintUsageError("pack", message);
 }
 
-// A file of the command line, with the --ext that came before it.
-struct FileArg {
-    std::string path;
-    std::optional<std::string> extension;
-};
+// Stores a number option's value; fails naming its range.
+Status ReadNumber(const Argument& a, NumberRange range, std::optional<uint32_t>* slot) {
+    *slot = ParseNumber(a.value, range);
+    if (!*slot)
+        return Fail("--" + a.name + " must be " + RangeText(range));
+    return Status::Ok();
+}
 
-// The command line as given, before the project file and the checks.
-struct PackOptions {
-    std::optional<std::string> name, firstNumber, level, output, stub, project, jobs;
-    bool stored = false, compressed = false, quiet = false, force = false, dryRun = false;
-    bool help = false;
-    std::vector<FileArg> files;
-};
+constexpr NumberRange QualityRange{PictureQualityMin, PictureQualityMax};
+constexpr NumberRange PictureSideRange{1, PictureSideMax};
 
-// Fails with a usage error.
+// "WIDTHxHEIGHT", each side in PictureSideRange.
+std::optional<ScreenSize> ParseScreenSize(const std::string& text) {
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return std::nullopt;
+    auto width = ParseNumber(text.substr(0, x), PictureSideRange);
+    auto height = ParseNumber(text.substr(x + 1), PictureSideRange);
+    if (!width || !height)
+        return std::nullopt;
+    return ScreenSize{static_cast<int>(*width), static_cast<int>(*height)};
+}
+
+// Stores a slide-show setting; fails naming what it takes.
+Status ReadSlideShowValue(const Argument& a, PackOptions* o) {
+    if (SlideShowChoices::IsKey(a.name)) {
+        if (Status set = o->show.Set(a.name, a.value); !set)
+            return Fail("--" + a.name + " " + set.error);
+        return Status::Ok();
+    }
+    bool good = true;
+    const char* expected = "";
+    if (a.name == "shrink") {
+        o->pictures.screen = ParseScreenSize(a.value);
+        good = o->pictures.screen.has_value();
+        expected = "a screen size WIDTHxHEIGHT such as 2560x1440";
+    } else if (a.name == "quality") {
+        auto n = ParseNumber(a.value, QualityRange);
+        good = n.has_value();
+        if (good)
+            o->pictures.quality = static_cast<int>(*n);
+    }
+    if (good)
+        return Status::Ok();
+    const std::string range = a.name == "quality" ? RangeText(QualityRange) : expected;
+    return Fail("--" + a.name + " must be " + range + ", not \"" + a.value + "\"");
+}
+
+bool TakesValue(const std::string& name) {
+    for (const PackOptionSpec& option : PackOptionTable)
+        if (name == option.spec.longName)
+            return option.spec.takesValue;
+    return false;
+}
+
+// Options of one mode used in the other.
+Status CheckModes(const std::vector<Argument>& scanned, bool slideShow) {
+    for (const Argument& a : scanned) {
+        if (!a.isOption)
+            continue;
+        for (const PackOptionSpec& option : PackOptionTable) {
+            if (a.name != option.spec.longName)
+                continue;
+            if (option.mode == PackMode::SlideShow && !slideShow)
+                return Fail("option --" + a.name + " needs --slideshow");
+            if (option.mode == PackMode::Files && slideShow)
+                return Fail("option --" + a.name + " does not go with --slideshow");
+        }
+    }
+    return Status::Ok();
+}
+
+}  // namespace
+
 Result<PackOptions> ReadPackOptions(const std::vector<std::string>& args) {
-    const std::vector<OptionSpec> specs = {
-        {"output", 'o', true},     {"stub", 0, true},        {"name", 0, true},
-        {"first-number", 0, true}, {"ext", 0, true},         {"level", 0, true},
-        {"stored", 0, false},      {"compressed", 0, false}, {"project", 'p', true},
-        {"quiet", 'q', false},     {"help", 'h', false},     {"jobs", 'j', true},
-        {"force", 0, false},       {"dry-run", 'n', false}};
+    std::vector<OptionSpec> specs;
+    for (const PackOptionSpec& option : PackOptionTable)
+        specs.push_back(option.spec);
     auto scanned = ScanArguments(args, specs);
     if (!scanned)
         return Fail(scanned.error);
 
     PackOptions o;
-    std::optional<std::string> pendingExt;
     for (const Argument& a : *scanned) {
-        if (!a.isOption) {
-            o.files.push_back({a.value, pendingExt});
-            pendingExt.reset();
-            continue;
-        }
-        if (a.name == "help") {
+        if (a.isOption && a.name == "help") {
             o.help = true;
             return Result<PackOptions>::Ok(std::move(o));
         }
+        o.slideShow = o.slideShow || (a.isOption && a.name == "slideshow");
+    }
+    if (Status modes = CheckModes(*scanned, o.slideShow); !modes)
+        return Fail(modes.error);
+
+    // --ext and --caption belong to the file after them.
+    std::optional<std::string> pendingExt, pendingCaption;
+    std::set<std::string> seen;
+    for (const Argument& a : *scanned) {
+        if (!a.isOption) {
+            o.files.push_back({a.value, pendingExt, pendingCaption});
+            pendingExt.reset();
+            pendingCaption.reset();
+            continue;
+        }
+        // A value is given once, but for the file after it; a flag may repeat.
+        const bool perFile = a.name == "ext" || a.name == "caption";
+        if (!perFile && TakesValue(a.name) && !seen.insert(a.name).second)
+            return Fail("option --" + a.name + " given twice");
+        Status read;
         if (a.name == "stored")
             o.stored = true;
         else if (a.name == "compressed")
             o.compressed = true;
         else if (a.name == "quiet")
             o.quiet = true;
+        else if (a.name == "verbose")
+            o.verbose = true;
         else if (a.name == "force")
             o.force = true;
         else if (a.name == "dry-run")
@@ -135,25 +240,43 @@ Result<PackOptions> ReadPackOptions(const std::vector<std::string>& args) {
             if (o.files.size() < 2)
                 return Fail("--ext applies to numbered files, the third file on");
             pendingExt = a.value;
-        } else {
-            std::optional<std::string>* slot = a.name == "name"           ? &o.name
-                                               : a.name == "first-number" ? &o.firstNumber
-                                               : a.name == "level"        ? &o.level
-                                               : a.name == "output"       ? &o.output
-                                               : a.name == "stub"         ? &o.stub
-                                               : a.name == "jobs"         ? &o.jobs
-                                                                          : &o.project;
-            if (*slot)
-                return Fail("option --" + a.name + " given twice");
-            *slot = a.value;
-        }
+        } else if (a.name == "caption") {
+            if (pendingCaption)
+                return Fail("--caption given twice for one picture");
+            pendingCaption = a.value;
+        } else if (a.name == "first-number")
+            read = ReadNumber(a, FirstNumberRange, &o.firstNumber);
+        else if (a.name == "level")
+            read = ReadNumber(a, LevelRange, &o.level);
+        else if (a.name == "jobs")
+            read = ReadNumber(a, JobsRange, &o.jobs);
+        else if (a.name == "name")
+            o.name = a.value;
+        else if (a.name == "output")
+            o.output = a.value;
+        else if (a.name == "stub")
+            o.stub = a.value;
+        else if (a.name == "project")
+            o.project = a.value;
+        else if (a.name == "saver")
+            o.saver = a.value;
+        else if (a.name != "slideshow")
+            read = ReadSlideShowValue(a, &o);
+        if (!read)
+            return Fail(read.error);
     }
     if (pendingExt)
         return Fail("--ext must come before the file it applies to");
+    if (pendingCaption)
+        return Fail("--caption must come before the picture it belongs to");
     if (o.stored && o.compressed)
         return Fail("--stored and --compressed exclude each other");
+    if (o.slideShow && o.files.empty())
+        return Fail("no pictures given");
     return Result<PackOptions>::Ok(std::move(o));
 }
+
+namespace {
 
 // The stub that ships with the tool. Fails with a usage error that names
 // where it looked.
@@ -172,8 +295,9 @@ enum class RequestFault { Usage, Unreadable };
 
 // The request from the command line over the project file's settings. Fails
 // with a usage error, or RequestFault::Unreadable.
+// A slide show's files come from `show`.
 Result<PackRequest> MakePackRequest(const PackOptions& o, const ToolContext& context,
-                                    const InputLabels& labels) {
+                                    const SlideShowFiles* show) {
     ProjectFile settings;
     if (o.project) {
         auto read = ReadProjectFile(PathFromUtf8(*o.project));
@@ -212,28 +336,16 @@ Result<PackRequest> MakePackRequest(const PackOptions& o, const ToolContext& con
         return Fail(encodedName.error);
     request.displayName = *encodedName;
 
-    if (o.firstNumber) {
-        auto n = ParseNumber(*o.firstNumber, 0, 65535);
-        if (!n)
-            return Fail("--first-number must be a number from 0 to 65535");
-        request.firstFileNumber = static_cast<uint16_t>(*n);
-    } else if (settings.firstNumber) {
+    if (o.firstNumber)
+        request.firstFileNumber = static_cast<uint16_t>(*o.firstNumber);
+    else if (settings.firstNumber)
         request.firstFileNumber = *settings.firstNumber;
-    }
-    if (o.level) {
-        auto n = ParseNumber(*o.level, 1, 9);
-        if (!n)
-            return Fail("--level must be a number from 1 to 9");
-        request.level = static_cast<int>(*n);
-    } else if (settings.level) {
+    if (o.level)
+        request.level = static_cast<int>(*o.level);
+    else if (settings.level)
         request.level = *settings.level;
-    }
-    if (o.jobs) {
-        auto n = ParseNumber(*o.jobs, 1, 1024);
-        if (!n)
-            return Fail("--jobs must be a number from 1 to 1024");
-        request.jobs = static_cast<unsigned>(*n);
-    }
+    if (o.jobs)
+        request.jobs = *o.jobs;
     std::string mode = o.stored       ? "stored"
                        : o.compressed ? "compressed"
                                       : settings.compression.value_or("auto");
@@ -241,7 +353,7 @@ Result<PackRequest> MakePackRequest(const PackOptions& o, const ToolContext& con
                           : mode == "compressed" ? Compression::Compressed
                                                  : Compression::Auto;
 
-    std::vector<FileArg> files = o.files;
+    std::vector<FileArg> files = show ? show->Files() : o.files;
     const bool projectHasFiles = settings.saver.has_value();
     if (!files.empty() && projectHasFiles)
         return Fail(*o.project + " lists the files to pack already, and the command line gives " +
@@ -250,19 +362,19 @@ Result<PackRequest> MakePackRequest(const PackOptions& o, const ToolContext& con
                     "with a project that has no saver, data or file lines)");
     if (files.empty()) {
         if (settings.saver)
-            files.push_back({Utf8Path(*settings.saver), std::nullopt});
+            files.push_back({Utf8Path(*settings.saver), std::nullopt, std::nullopt});
         if (settings.data)
-            files.push_back({Utf8Path(*settings.data), std::nullopt});
+            files.push_back({Utf8Path(*settings.data), std::nullopt, std::nullopt});
         for (const auto& f : settings.files)
-            files.push_back({Utf8Path(f.path), f.extension});
+            files.push_back({Utf8Path(f.path), f.extension, std::nullopt});
     }
     if (files.empty())
         return Fail("no saver file given");
     for (size_t i = 0; i < files.size(); ++i) {
         PackInput input;
         input.path = PathFromUtf8(files[i].path);
-        if (auto label = labels.find(files[i].path); label != labels.end())
-            input.label = label->second;
+        if (auto label = show ? show->LabelOf(files[i].path) : std::nullopt)
+            input.label = *label;
         if (i >= 2) {
             bool given = files[i].extension.has_value();
             std::string text = given ? *files[i].extension : ExtensionOfFileName(input.path);
@@ -297,10 +409,11 @@ bool AcceptedForWindows(const PackRequest& request, bool force) {
     return refusals == 0 && fatal == 0;
 }
 
-// What the installer would install where, as the authoring core plans it.
-void PrintDryRun(const PackRequest& request) {
+// What the installer installs where ("would install" for a dry run), as
+// the authoring core plans it.
+void PrintInstallPlan(const PackRequest& request, const char* installs) {
     const InstallPlan plan = PlanInstallation(AuthoringRequestOf(request));
-    std::printf("%s would install:\n", Printable(Utf8Path(request.output)).c_str());
+    std::printf("%s %s:\n", Printable(Utf8Path(request.output)).c_str(), installs);
     for (uint32_t i = 0; i < request.inputs.size(); ++i) {
         const std::string& target = plan.targets[i].path;
         std::printf("  %-13s %s -> %s\n", RoleName(RoleOfEntry(i)),
@@ -309,8 +422,9 @@ void PrintDryRun(const PackRequest& request) {
     }
 }
 
-// Writes the installer with a progress bar, then a summary unless quiet.
-int WriteInstallerFile(PackRequest& request, bool quiet) {
+// Writes the installer with a progress bar, then a summary unless quiet,
+// and with verbose where each file installs.
+int WriteInstallerFile(PackRequest& request, bool quiet, bool verbose) {
     Progress progress(quiet);
     request.progress = [&](std::string_view what, uint64_t done, uint64_t total) {
         progress.Update(what, done, total);
@@ -333,20 +447,15 @@ int WriteInstallerFile(PackRequest& request, bool quiet) {
                     Printable(Utf8Path(request.output)).c_str(), Thousands(count).c_str(),
                     count == 1 ? "entry" : "entries", Thousands(compressedCount).c_str(),
                     Thousands(installed).c_str(), Thousands(packed->installerSize).c_str());
+        if (verbose)
+            PrintInstallPlan(request, "installs");
     }
     return ExitOk;
 }
 
 }  // namespace
 
-int RunPack(const std::vector<std::string>& args, const ToolContext& context,
-            const InputLabels& labels) {
-    for (const std::string& arg : args) {
-        if (arg == "--")
-            break;
-        if (arg == "--slideshow")
-            return RunPackSlideShow(args, context);
-    }
+int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
     auto options = ReadPackOptions(args);
     if (!options)
         return Usage(options.error);
@@ -354,7 +463,14 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context,
         std::fputs(PackUsage, stdout);
         return ExitOk;
     }
-    auto request = MakePackRequest(*options, context, labels);
+    SlideShowFiles show;
+    if (options->slideShow) {
+        if (Status prepared = show.Prepare(*options, context); !prepared) {
+            PrintError(prepared.error);
+            return ExitDamaged;
+        }
+    }
+    auto request = MakePackRequest(*options, context, options->slideShow ? &show : nullptr);
     if (!request && request.KindAs<RequestFault>() == RequestFault::Unreadable) {
         PrintError(request.error);
         return ExitDamaged;
@@ -371,10 +487,10 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context,
             return ExitDamaged;
         }
         if (!options->quiet)
-            PrintDryRun(*request);
+            PrintInstallPlan(*request, "would install");
         return ExitOk;
     }
-    return WriteInstallerFile(*request, options->quiet);
+    return WriteInstallerFile(*request, options->quiet, options->verbose);
 }
 
 }  // namespace veltrane

@@ -26,7 +26,7 @@ const char* const TestUsage =
     "                 ('*.BMP', 'Sea.World/FILE00*'; letters of either case)\n"
     "      --json     print the result as JSON (docs/json-schema.md), with each\n"
     "                 tested entry's SHA-256\n"
-    "  -q, --quiet    print nothing but errors\n"
+    "  -q, --quiet    print nothing but warnings and errors\n"
     "  -v, --verbose  say why a file is not a Veltrane installer\n"
     "  -h, --help     show this help\n";
 
@@ -89,7 +89,7 @@ int TestOne(const std::string& path, bool quiet, bool verbose, bool json,
 
 }  // namespace
 
-int RunTest(const std::vector<std::string>& args) {
+int RunTest(const std::vector<std::string>& args, const ToolContext&) {
     bool quiet = false, verbose = false, json = false;
     std::vector<std::string> paths, selectors;
     std::optional<int> ended = ScanReadingCommand(

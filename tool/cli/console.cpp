@@ -2,7 +2,9 @@
 #include "tool/cli/console.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "tool/hostos/console.h"
 
@@ -41,6 +43,25 @@ int GraverExit(int a, int b) {
         }
     };
     return rank(a) >= rank(b) ? a : b;
+}
+
+namespace {
+
+int firstOutputError = 0;  // errno of the first failed flush of stdout
+
+}  // namespace
+
+void FlushStandardOutput() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && firstOutputError == 0)
+        firstOutputError = errno;
+}
+
+std::optional<std::string> StandardOutputProblem() {
+    FlushStandardOutput();
+    if (!std::ferror(stdout))
+        return std::nullopt;
+    return firstOutputError != 0 ? std::strerror(firstOutputError) : "a write failed";
 }
 
 bool StdoutIsTerminal() {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,14 @@ constexpr int ExitExists = 4;        // extract left an existing file as it was,
 // usage error such as a selector that matched nothing (1), then a refusal to
 // replace a file (4), then success.
 int GraverExit(int a, int b);
+
+// Flushes standard output, keeping the cause of the first failure for
+// StandardOutputProblem.
+void FlushStandardOutput();
+
+// Flushes standard output: empty when everything printed there arrived,
+// else why it did not ("No space left on device").
+std::optional<std::string> StandardOutputProblem();
 
 // True when standard output is a terminal, where no raw bytes from an
 // installer may go.

@@ -35,7 +35,7 @@ void BeginJsonDocument(const char* command) {
 
 void EndJsonDocument() {
     std::printf("%s]\n}\n", firstInstaller ? "" : "\n  ");
-    std::fflush(stdout);
+    FlushStandardOutput();
 }
 
 const char* RoleWord(uint32_t index) {
@@ -73,7 +73,7 @@ void PrintUnopenedJson(const std::string& path, const char* kind, const std::str
         JsonString(path).c_str(),
         JsonString(Utf8Path(PathFromUtf8(path).filename())).c_str(), kind,
         JsonString(problem).c_str());
-    std::fflush(stdout);
+    FlushStandardOutput();
 }
 
 InstallerJson::InstallerJson(const InstallerView& view) : view_(view) {}
@@ -130,7 +130,7 @@ void InstallerJson::End(const std::vector<std::string>& problems) {
     for (size_t i = 0; i < problems.size(); ++i)
         std::printf("%s%s", i == 0 ? "" : ", ", JsonString(problems[i]).c_str());
     std::printf("]\n    }");
-    std::fflush(stdout);
+    FlushStandardOutput();
 }
 
 int WalkAsJson(const InstallerView& view, const SelectedEntries& chosen, Progress& progress,

@@ -105,7 +105,7 @@ int ForEachInstaller(const std::vector<std::string>& paths,
         exit = GraverExit(exit, itsExit);
         if (i != 0)
             HintSelector(paths[i]);
-        std::fflush(stdout);
+        FlushStandardOutput();
     }
     return exit;
 }

@@ -14,6 +14,18 @@
 
 namespace veltrane {
 
+// What tells one file from another on the system, whatever its names:
+// device and inode (POSIX), volume serial number and file index (Windows).
+struct FileId {
+    uint64_t volume = 0;
+    uint64_t index = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// Why OpenForReading failed: the system's error, or a file that is no
+// regular file.
+enum class OpenFault { None, System, NotRegular };
+
 class File {
   public:
     File() = default;
@@ -23,8 +35,13 @@ class File {
     File& operator=(const File&) = delete;
     ~File();
 
-    // Opens an existing file for reading. The file may be renamed, replaced
-    // or removed by others meanwhile (on Windows too).
+    // Opens an existing regular file for reading. Anything else (a folder,
+    // a FIFO, a device) is refused before it is opened, so that nothing
+    // waits on a FIFO or wakes a device; one that takes the file's place
+    // meanwhile is refused without waiting on it. Fails with
+    // OpenFault::NotRegular and what the file is ("a FIFO"), or with the
+    // system's text. The file may be renamed, replaced or removed by others
+    // meanwhile (on Windows too).
     static Result<File> OpenForReading(const std::filesystem::path& path);
 
     // The process's standard output, not owned (never closed by this), in
@@ -36,6 +53,8 @@ class File {
     Result<bool> IsRegular() const;
     // The file's size in bytes.
     Result<uint64_t> Size() const;
+    // Which file this is.
+    Result<FileId> Id() const;
 
     // Reads up to `count` bytes at `offset`: how many it read, 0 at the end.
     Result<size_t> ReadAt(uint64_t offset, void* buffer, size_t count) const;

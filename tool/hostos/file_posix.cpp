@@ -15,11 +15,39 @@ std::string LastErrorText() {
     return std::strerror(errno);
 }
 
+namespace {
+
+// What a file that is not a regular one is, for messages.
+const char* KindText(mode_t mode) {
+    return S_ISDIR(mode)    ? "a folder"
+           : S_ISFIFO(mode) ? "a FIFO"
+           : S_ISCHR(mode)  ? "a character device"
+           : S_ISBLK(mode)  ? "a block device"
+           : S_ISSOCK(mode) ? "a socket"
+                            : "not a file of data";
+}
+
+}  // namespace
+
 Result<File> File::OpenForReading(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return Fail(OpenFault::System, LastErrorText());
+    if (!S_ISREG(info.st_mode))
+        return Fail(OpenFault::NotRegular, KindText(info.st_mode));
+    // Non-blocking, should a FIFO take the file's place meanwhile.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return Fail(LastErrorText());
-    return Result<File>::Ok(Adopt(fd));
+        return Fail(OpenFault::System, LastErrorText());
+    File file = Adopt(fd);
+    if (::fstat(fd, &info) != 0)
+        return Fail(OpenFault::System, LastErrorText());
+    if (!S_ISREG(info.st_mode))
+        return Fail(OpenFault::NotRegular, KindText(info.st_mode));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return Fail(OpenFault::System, LastErrorText());
+    return Result<File>::Ok(std::move(file));
 }
 
 File File::StandardOutput() {
@@ -34,6 +62,14 @@ Result<bool> File::IsRegular() const {
     if (::fstat(static_cast<int>(handle_), &info) != 0)
         return Fail(LastErrorText());
     return Result<bool>::Ok(S_ISREG(info.st_mode));
+}
+
+Result<FileId> File::Id() const {
+    struct stat info {};
+    if (::fstat(static_cast<int>(handle_), &info) != 0)
+        return Fail(LastErrorText());
+    return Result<FileId>::Ok(
+        FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)});
 }
 
 Result<uint64_t> File::Size() const {

@@ -46,13 +46,25 @@ std::string LastErrorText() {
 }
 
 Result<File> File::OpenForReading(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return Fail(OpenFault::NotRegular, "a folder");
     // Others may go on writing, renaming or removing the file.
     HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
-        return Fail(LastErrorText());
-    return Result<File>::Ok(Adopt(reinterpret_cast<intptr_t>(handle)));
+        return Fail(OpenFault::System, LastErrorText());
+    File file = Adopt(reinterpret_cast<intptr_t>(handle));
+    // A device name (CON, NUL, COM1) or a pipe opens as no file on disk.
+    switch (::GetFileType(handle)) {
+        case FILE_TYPE_DISK:
+            return Result<File>::Ok(std::move(file));
+        case FILE_TYPE_PIPE:
+            return Fail(OpenFault::NotRegular, "a pipe");
+        default:
+            return Fail(OpenFault::NotRegular, "a device");
+    }
 }
 
 File File::StandardOutput() {
@@ -61,6 +73,15 @@ File File::StandardOutput() {
     file.handle_ = reinterpret_cast<intptr_t>(::GetStdHandle(STD_OUTPUT_HANDLE));
     file.owned_ = false;
     return file;
+}
+
+Result<FileId> File::Id() const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(Handle(handle_), &info))
+        return Fail(LastErrorText());
+    return Result<FileId>::Ok(
+        FileId{info.dwVolumeSerialNumber,
+               (uint64_t{info.nFileIndexHigh} << 32) | uint64_t{info.nFileIndexLow}});
 }
 
 Result<bool> File::IsRegular() const {

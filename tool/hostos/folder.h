@@ -11,6 +11,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,9 @@ class Folder {
 
     // What the entry `name` is, not following a link.
     EntryKind Kind(const std::string& name) const;
+    // Which file the entry `name` is, not following a link; nullopt when
+    // there is none or the system does not say.
+    std::optional<FileId> IdOf(const std::string& name) const;
 
     // Creates a new file of a name made from `stem` that no entry has, for
     // writing; removed when the returned object goes without Commit, and

@@ -95,6 +95,13 @@ EntryKind Folder::Kind(const std::string& name) const {
     return EntryKind::Other;
 }
 
+std::optional<FileId> Folder::IdOf(const std::string& name) const {
+    struct stat info {};
+    if (::fstatat(static_cast<int>(handle_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return FileId{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
 intptr_t Folder::CreateNew(const std::string& name, bool scratch, bool* taken) const {
     const int dir = static_cast<int>(handle_);
     int fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,

@@ -119,6 +119,20 @@ EntryKind Folder::Kind(const std::string& name) const {
     return EntryKind::File;
 }
 
+std::optional<FileId> Folder::IdOf(const std::string& name) const {
+    // Opened to read its attributes only, the entry itself (a reparse
+    // point too).
+    HANDLE handle = ::CreateFileW(Win32Path(path_ / PathFromUtf8(name)).c_str(),
+                                  FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    auto id = File::Adopt(reinterpret_cast<intptr_t>(handle)).Id();
+    return id ? std::optional<FileId>(*id) : std::nullopt;
+}
+
 intptr_t Folder::CreateNew(const std::string& name, bool scratch, bool* taken) const {
     // A temporary file is shared for deletion, so that the interrupt handler
     // can remove it while it is open.

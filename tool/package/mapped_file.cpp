@@ -35,7 +35,8 @@ MappedFile::MappedFile(MappedFile&& other) noexcept
       size_(other.size_),
       mapping_(std::move(other.mapping_)),
       guard_(std::move(other.guard_)),
-      copy_(std::move(other.copy_)) {
+      copy_(std::move(other.copy_)),
+      id_(other.id_) {
     other.data_ = nullptr;
     other.size_ = 0;
 }
@@ -48,6 +49,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
         mapping_ = std::move(other.mapping_);
         guard_ = std::move(other.guard_);
         copy_ = std::move(other.copy_);
+        id_ = other.id_;
         other.data_ = nullptr;
         other.size_ = 0;
     }
@@ -62,19 +64,18 @@ MappedFile::~MappedFile() {
 Result<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
     std::string name = Utf8Path(path);
     auto file = File::OpenForReading(path);
+    if (!file && file.KindAs<OpenFault>() == OpenFault::NotRegular)
+        return Fail(name + ": not a regular file (" + file.error + ")");
     if (!file)
         return Fail(name + ": cannot open: " + file.error);
-    auto regular = file->IsRegular();
-    if (!regular)
-        return Fail(name + ": cannot read: " + regular.error);
-    if (!*regular)
-        return Fail(name + ": not a regular file");
     auto size = file->Size();
     if (!size)
         return Fail(name + ": cannot read: " + size.error);
     if (*size > UINT32_MAX)
         return Fail(name + ": larger than 4 GiB, more than the format can address");
     MappedFile mapped;
+    if (auto id = file->Id())
+        mapped.id_ = *id;
     mapped.size_ = static_cast<size_t>(*size);
     if (mapped.size_ != 0) {
         auto mapping = FileMapping::Map(*file, mapped.size_);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -41,6 +42,8 @@ class MappedFile {
     // True when the file was cut short while mapped: some bytes read from it
     // since were zeros standing in for bytes it no longer holds.
     bool WasCut() const { return guard_.WasCut(); }
+    // Which file was opened; nullopt for a view.
+    const std::optional<FileId>& Identity() const { return id_; }
     // A reader over the mapping for the payload core; valid while this lives.
     FileReader Reader() const;
 
@@ -52,6 +55,7 @@ class MappedFile {
     MappingGuard guard_;
     // The file's bytes when no guard is left for another mapping.
     std::vector<uint8_t> copy_;
+    std::optional<FileId> id_;
 };
 
 }  // namespace veltrane

@@ -1,6 +1,8 @@
 // Confined, atomic writing of extracted files.
 #include "tool/package/output_folder.h"
 
+#include <algorithm>
+
 #include "tool/hostos/file_names.h"
 
 namespace veltrane {
@@ -29,6 +31,7 @@ Result<OutputFolder> OutputFolder::Subfolder(const std::string& name) const {
                                                        : "cannot create folder: " + folder.error));
     OutputFolder output;
     output.folder_ = std::move(*folder);
+    output.kept_ = kept_;
     return Result<OutputFolder>::Ok(std::move(output));
 }
 
@@ -41,14 +44,18 @@ Status OutputFolder::WriteFile(const std::string& name, bool overwrite,
     if (!IsPlainComponent(name))
         return Fail(where + ": \"" + name + "\" cannot be a file name here");
     const EntryKind kind = folder_.Kind(name);
-    if (kind != EntryKind::Missing) {
-        if (!overwrite) {
-            if (existed)
-                *existed = true;
-            return Fail(where + ": exists; use --overwrite to replace it");
-        }
-        if (kind == EntryKind::Folder)
-            return Fail(where + ": is a folder; not replaced");
+    if (kind == EntryKind::Folder)
+        return Fail(where + ": is a folder; not replaced");
+    bool isKept = false;
+    if (kind == EntryKind::File) {
+        const std::optional<FileId> id = folder_.IdOf(name);
+        isKept = std::find(kept_.begin(), kept_.end(), id) != kept_.end();
+    }
+    if (kind != EntryKind::Missing && (!overwrite || isKept)) {
+        if (existed)
+            *existed = !overwrite;
+        return Fail(where + (isKept ? ": is the installer being read; not replaced"
+                                    : ": exists; use --overwrite to replace it"));
     }
 
     // An interrupted extraction leaves no temporary file.

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tool/hostos/file.h"
 #include "tool/hostos/folder.h"
@@ -30,7 +31,8 @@ class OutputFolder {
     // appears under its name only when `fill` succeeded. Without `overwrite`
     // an existing entry of that name is left alone and the call fails; with
     // it, an existing file (or a symbolic link, which is replaced, not
-    // followed) is replaced atomically.
+    // followed) is replaced atomically. A folder is never replaced, nor a
+    // file kept (Keep), which counts as existing without `overwrite`.
     // *existed (when given) is set when the name was taken and so nothing
     // was written without `overwrite`: the caller can tell that refusal from
     // a failure to write.
@@ -41,8 +43,13 @@ class OutputFolder {
     // The folder's path for messages.
     const std::filesystem::path& Path() const { return folder_.Path(); }
 
+    // Never writes over the file `id` (the installer being read), under any
+    // name, here and in the subfolders opened from here.
+    void Keep(const FileId& id) { kept_.push_back(id); }
+
   private:
     Folder folder_;
+    std::vector<FileId> kept_;
 };
 
 // True when `name` can be created as one entry of a folder

@@ -2,12 +2,12 @@
 #include "tool/package/project_file.h"
 
 #include <algorithm>
-#include <charconv>
 #include <set>
 #include <sstream>
 
 #include "tool/hostos/file_names.h"
 #include "tool/package/mapped_file.h"
+#include "tool/package/number_range.h"
 #include "tool/package/windows1252.h"
 
 namespace veltrane {
@@ -102,16 +102,6 @@ std::filesystem::path PathOfValue(std::string_view value, const std::filesystem:
 
 }  // namespace
 
-std::optional<uint32_t> ParseNumber(std::string_view text, uint32_t low, uint32_t high) {
-    if (text.size() > 10)
-        return std::nullopt;
-    uint32_t value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-        return std::nullopt;
-    return value;
-}
-
 Result<ProjectFile> ParseProjectFile(const std::string& bytes, const std::filesystem::path& folder) {
     using R = Result<ProjectFile>;
     auto text = ProjectText(bytes);
@@ -185,18 +175,18 @@ Result<ProjectFile> ParseProjectFile(const std::string& bytes, const std::filesy
         } else if (key == "stub") {
             project.stub = path(value);
         } else if (key == "first-number") {
-            auto n = ParseNumber(value, 0, 65535);
+            auto n = ParseNumber(value, FirstNumberRange);
             if (!n)
-                return R::Fail(where + "first-number must be a number from 0 to 65535");
+                return R::Fail(where + "first-number must be " + RangeText(FirstNumberRange));
             project.firstNumber = static_cast<uint16_t>(*n);
         } else if (key == "compression") {
             if (value != "auto" && value != "stored" && value != "compressed")
                 return R::Fail(where + "compression must be auto, stored or compressed");
             project.compression = std::string(value);
         } else if (key == "level") {
-            auto n = ParseNumber(value, 1, 9);
+            auto n = ParseNumber(value, LevelRange);
             if (!n)
-                return R::Fail(where + "level must be a number from 1 to 9");
+                return R::Fail(where + "level must be " + RangeText(LevelRange));
             project.level = static_cast<int>(*n);
         } else if (key == "saver") {
             project.saver = path(value);

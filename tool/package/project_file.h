@@ -108,7 +108,4 @@ Result<ProjectFile> ReadProjectFile(const std::filesystem::path& path);
 // files without a data file, a slide show with data or numbered files ...).
 Result<std::string> WriteProjectFile(const ProjectFile& project, const std::filesystem::path& folder);
 
-// Parses a decimal number in [low, high], digits only.
-std::optional<uint32_t> ParseNumber(std::string_view text, uint32_t low, uint32_t high);
-
 }  // namespace veltrane

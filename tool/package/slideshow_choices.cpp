@@ -1,7 +1,7 @@
 // The slide show's settings as given on the command line or in a project.
 #include "tool/package/slideshow_choices.h"
 
-#include <charconv>
+#include "tool/package/number_range.h"
 
 namespace veltrane {
 
@@ -15,14 +15,14 @@ bool SlideShowChoices::IsKey(std::string_view key) {
 Status SlideShowChoices::Set(std::string_view key, std::string_view value) {
     bool good = false;
     const char* expected = "";
+    std::string range;
     if (key == "seconds") {
-        uint32_t n = 0;
-        auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-        good = error == std::errc() && end == value.data() + value.size() &&
-               n >= SlideSecondsMin && n <= SlideSecondsMax;
+        auto n = ParseNumber(value, SlideSecondsRange);
+        good = n.has_value();
         if (good)
-            seconds = static_cast<int>(n);
-        expected = "a number from 1 to 3600";
+            seconds = static_cast<int>(*n);
+        range = RangeText(SlideSecondsRange);
+        expected = range.c_str();
     } else if (key == "order") {
         SlideOrder o{};
         if ((good = ParseSlideOrder(value, &o)))

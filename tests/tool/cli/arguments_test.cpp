@@ -39,7 +39,14 @@ TEST(Arguments, Forms) {
         {{"--out"}, "error: unknown option --out"},
         {{"-o"}, "error: option --output needs a value"},
         {{"--json=1"}, "error: option --json takes no value"},
-        {{"-qq"}, "error: option -q takes no value"},
+        // Short options bundle as getopt's do; a value ends the bundle.
+        {{"-qq"}, "[quiet=][quiet=]"},
+        {{"-qoa.exe", "x"}, "[quiet=][output=a.exe]<x>"},
+        {{"-qo", "a.exe"}, "[quiet=][output=a.exe]"},
+        {{"-qo"}, "error: option --output needs a value"},
+        {{"-qx.exe"},
+         "error: unknown option -x (in -qx.exe; a file whose name begins with '-' goes after -- "
+         "or as ./-qx.exe)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -1,8 +1,11 @@
 // `veltrane pack` and the global options, run as a program.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "cli_fixture.h"
 #include "json_listing.h"
+#include "tool/package/number_range.h"
 
 namespace testtool {
 namespace {
@@ -23,6 +26,29 @@ TEST_F(ToolTest, HelpAndVersion) {
     ToolRun version = Tool({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.rfind("veltrane ", 0), 0u);
+    EXPECT_NE(version.out.find("Licence: zlib"), std::string::npos) << version.out;
+
+    // pack's help states the ranges the tool checks.
+    const std::string packHelp = Tool({"pack", "--help"}).out;
+    for (veltrane::NumberRange range : {veltrane::FirstNumberRange, veltrane::SlideSecondsRange,
+                                        veltrane::LevelRange})
+        EXPECT_NE(packHelp.find(std::to_string(range.low) + "-" + std::to_string(range.high)),
+                  std::string::npos)
+            << range.low << "-" << range.high;
+
+    // "help COMMAND" is the command's help; the general help lists every
+    // command; no help line runs past 80 columns.
+    const std::string general = Tool({"help"}).out;
+    for (const char* command : {"pack", "list", "test", "extract"}) {
+        SCOPED_TRACE(command);
+        ToolRun help = Tool({"help", command});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.out, Tool({command, "--help"}).out);
+        EXPECT_NE(general.find(std::string("\n  ") + command + " "), std::string::npos) << general;
+        std::istringstream lines(help.out + general);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 80u) << line;
+    }
 }
 
 TEST_F(ToolTest, UsageErrors) {
@@ -40,6 +66,7 @@ TEST_F(ToolTest, UsageErrors) {
     const Case cases[] = {
         {{}, "Usage"},
         {{"frobnicate"}, "unknown command"},
+        {{"help", "frobnicate"}, "unknown command"},
         {{"list"}, "no installer"},
         {{"extract", "-e", "3-1", "a"}, "ends before it starts"},
         {{"test", "-e", "", "a"}, "empty entry selector"},
@@ -62,6 +89,10 @@ TEST_F(ToolTest, UsageErrors) {
         {with({"--level", "0", "sea.scr"}), "--level"},
         {with({"--level", "10", "sea.scr"}), "--level"},
         {with({"--stored", "--compressed", "sea.scr"}), "exclude"},
+        // The slide show's options belong to --slideshow.
+        {with({"--seconds", "5", "sea.scr"}), "option --seconds needs --slideshow"},
+        {with({"--caption", "Am Strand", "sea.scr"}), "option --caption needs --slideshow"},
+        {with({"--saver", "x.scr", "sea.scr"}), "option --saver needs --slideshow"},
         {with({"--ext", ".A", "sea.scr"}), "numbered files"},
         {with({"sea.scr", "sea.dat", "pic.bmp", "--ext", ".A"}), "before the file"},
         {with({"sea.scr", "sea.dat", "--ext", ".JPEG", "pic.bmp"}), "longer than 4"},

@@ -147,6 +147,7 @@ for key in keys:
 
 # The manual page's header names the version the tool reports.
 _, version, _ = run("--version")
+version = version.splitlines()[0] if version else ""
 title = re.search(r'^\.TH \S+ 1 "[^"]*" "([^"]*)"', manual, re.M)
 if not title or title.group(1) != version.strip():
     fail(f"the manual page's header names {title.group(1) if title else 'no version'}, "
@@ -161,13 +162,14 @@ value_cases = [
     (("pack", "--slideshow", "--order", ""), {"packed", "shuffled"}),
     (("pack", "--slideshow", "--order", "s"), {"shuffled"}),
     (("pack", "--slideshow", "--fit", ""), {"fit", "fill", "centre"}),
-    (("pack", "--slideshow", "--transition", ""), {"fade", "cut"}),
+    (("pack", "--slideshow", "--transition", ""), {"fade", "cut", "slide", "wipe"}),
     (("extract", "-d", ""), {"out"}),
     (("extract", "--dir", "="), {"out"}),
     (("pack", "--name", ""), set()),
     (("extract", "-e", ""), set()),
     (("list", ""), {"out", "Sea.World.exe"}),
     (("p",), {"pack"}),
+    (("help", "e"), {"extract"}),
 ]
 for words, expected in value_cases:
     offered = completion(*words)

@@ -40,15 +40,21 @@ inline std::vector<char*> NullEnded(std::vector<std::string>& strings) {
 }
 
 // Runs veltrane with `args` in the folder `cwd`, stdin empty, stdout and
-// stderr captured (neither is a terminal, so no progress is shown).
-inline ToolRun RunTool(const std::vector<std::string>& args, const std::filesystem::path& cwd) {
+// stderr captured (neither is a terminal, so no progress is shown); with
+// `stdoutTarget`, stdout goes to that file instead (opened for writing, as
+// a shell's '>' does: /dev/full, a FIFO).
+inline ToolRun RunTool(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                       const char* stdoutTarget = nullptr) {
     testfiles::TempDir capture;
     std::string outPath = capture / "out", errPath = capture / "err";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
+    if (stdoutTarget)
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutTarget, O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
@@ -66,7 +72,8 @@ inline ToolRun RunTool(const std::vector<std::string>& args, const std::filesyst
         std::vector<uint8_t> bytes = testfiles::ReadBytes(path);
         return std::string(bytes.begin(), bytes.end());
     };
-    run.out = read(outPath);
+    if (!stdoutTarget)
+        run.out = read(outPath);
     run.err = read(errPath);
     return run;
 }

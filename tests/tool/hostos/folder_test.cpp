@@ -244,6 +244,37 @@ TEST(File, ReadsWritesCutsAndMaps) {
     EXPECT_FALSE(missing.error.empty());
 }
 
+// What is no regular file is refused before it is opened, and says what it
+// is; the names of one file tell the same FileId.
+TEST(File, OpenForReadingTakesRegularFilesOnly) {
+    ScratchFolder scratch;
+    auto folder = Folder::Open(scratch.Path(), false);
+    ASSERT_TRUE(folder);
+    ASSERT_TRUE(folder->OpenSubfolder("sub", true));
+    auto refused = File::OpenForReading(scratch.Path() / "sub");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.KindAs<OpenFault>(), OpenFault::NotRegular);
+    EXPECT_EQ(refused.error, "a folder");
+    auto missing = File::OpenForReading(scratch.Path() / "missing");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.KindAs<OpenFault>(), OpenFault::System);
+
+    auto temp = folder->CreateTemporary(".data");
+    ASSERT_TRUE(temp);
+    ASSERT_TRUE(temp->Commit("a.bin", false));
+    std::error_code error;
+    fs::create_hard_link(scratch.Path() / "a.bin", scratch.Path() / "b.bin", error);
+    auto a = File::OpenForReading(scratch.Path() / "a.bin");
+    ASSERT_TRUE(a) << a.error;
+    ASSERT_TRUE(a->Id());
+    EXPECT_EQ(folder->IdOf("a.bin"), *a->Id());
+    if (!error) {
+        EXPECT_EQ(folder->IdOf("b.bin"), *a->Id());
+    }
+    EXPECT_NE(folder->IdOf("sub"), *a->Id());
+    EXPECT_EQ(folder->IdOf("missing"), std::nullopt);
+}
+
 // Advice for a missing folder, in the words of the system's shell.
 TEST(FileNames, MakeFolderCommandFitsTheShell) {
     if (OnWindows) {
