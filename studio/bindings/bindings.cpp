@@ -17,6 +17,7 @@
 #include "tool/package/installer_writer.h"
 #include "tool/package/mapped_file.h"
 #include "tool/package/number_range.h"
+#include "tool/package/project_file.h"
 #include "tool/package/target_names.h"
 #include "tool/package/windows1252.h"
 #include "core/payload/catalogue.h"
@@ -593,6 +594,102 @@ val SlideShowSettingsText(val request) {
     return out;
 }
 
+// Project files name the user's files by their names alone: the page knows
+// no folders, and a project saved beside its files finds them there.
+const std::filesystem::path ProjectFolder = "/project";
+
+std::optional<std::string> OptionalText(val value) {
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    return value.as<std::string>();
+}
+
+// The text of a project file for the form: request {name, output,
+// firstNumber, level, compression, saver, data (file names or null), files:
+// [{name, extension}], pictures: [{name, caption}], show: {seconds, order,
+// fit, background, transition, motion} (texts; null in the program mode)}
+// gives {ok, text}, or {ok: false, error} naming what cannot be written.
+val WriteProject(val request) {
+    ProjectFile project;
+    project.name = OptionalText(request["name"]);
+    if (auto output = OptionalText(request["output"]))
+        project.output = ProjectFolder / *output;
+    project.firstNumber = static_cast<uint16_t>(request["firstNumber"].as<uint32_t>());
+    project.level = request["level"].as<int>();
+    project.compression = request["compression"].as<std::string>();
+    if (auto saver = OptionalText(request["saver"]))
+        project.saver = ProjectFolder / *saver;
+    if (auto data = OptionalText(request["data"]))
+        project.data = ProjectFolder / *data;
+    val files = request["files"];
+    for (unsigned i = 0; i < files["length"].as<unsigned>(); ++i)
+        project.files.push_back(
+            {ProjectFolder / files[i]["name"].as<std::string>(), OptionalText(files[i]["extension"])});
+    val pictures = request["pictures"];
+    for (unsigned i = 0; i < pictures["length"].as<unsigned>(); ++i) {
+        std::optional<std::string> caption = OptionalText(pictures[i]["caption"]);
+        if (caption && caption->empty())
+            caption.reset();
+        project.pictures.push_back({ProjectFolder / pictures[i]["name"].as<std::string>(), caption});
+    }
+    if (val show = request["show"]; !show.isNull() && !show.isUndefined())
+        for (const char* key : SlideShowChoices::Keys)
+            if (auto text = OptionalText(show[key]))
+                if (Status set = project.show.Set(key, *text); !set)
+                    return Failure(std::string(key) + ": " + set.error);
+    auto text = WriteProjectFile(project, ProjectFolder);
+    if (!text)
+        return Failure(text.error);
+    val out = val::object();
+    out.set("ok", true);
+    out.set("text", *text);
+    return out;
+}
+
+// The project file at `path` (in the project folder), read: {ok, name,
+// output, firstNumber, level, compression, saver, data (file names, or
+// null), files: [{name, extension}], pictures: [{name, caption}],
+// slideShow, show: {key: text}} (what the project leaves out is null);
+// {ok: false, error} with the line that is wrong.
+val ReadProject(std::string path) {
+    auto read = ReadProjectFile(path);
+    if (!read)
+        return Failure(read.error);
+    const ProjectFile& project = *read;
+    const auto name = [](const std::optional<std::filesystem::path>& path) {
+        return path ? val(path->filename().string()) : val::null();
+    };
+    const auto text_ = [](const std::optional<std::string>& value) {
+        return value ? val(*value) : val::null();
+    };
+    val out = val::object();
+    out.set("ok", true);
+    out.set("name", text_(project.name));
+    out.set("output", name(project.output));
+    out.set("firstNumber", project.firstNumber ? val(*project.firstNumber) : val::null());
+    out.set("level", project.level ? val(*project.level) : val::null());
+    out.set("compression", text_(project.compression));
+    out.set("saver", name(project.saver));
+    out.set("data", name(project.data));
+    out.set("files", ArrayOf(project.files, [&](const ProjectFile::NumberedFile& f) {
+                val v = val::object();
+                v.set("name", f.path.filename().string());
+                v.set("extension", text_(f.extension));
+                return v;
+            }));
+    out.set("pictures", ArrayOf(project.pictures, [&](const ProjectFile::Picture& p) {
+                val v = val::object();
+                v.set("name", p.path.filename().string());
+                v.set("caption", text_(p.caption));
+                return v;
+            }));
+    out.set("slideShow", project.IsSlideShow());
+    val show = val::object();
+    for (const char* key : SlideShowChoices::Keys) show.set(key, text_(project.show.Text(key)));
+    out.set("show", show);
+    return out;
+}
+
 // The ranges of a request's numbers, as the tool checks them:
 // {firstNumber: {low, high}, seconds: {low, high}}.
 val Limits() {
@@ -629,6 +726,8 @@ EMSCRIPTEN_BINDINGS(veltrane_studio) {
     emscripten::function("preparePicture", &PreparePictureAt);
     emscripten::function("slideFrame", &SlideFrame);
     emscripten::function("showOrder", &ShowOrderOf);
+    emscripten::function("writeProject", &WriteProject);
+    emscripten::function("readProject", &ReadProject);
     emscripten::class_<ShowSteps>("ShowSteps")
         .constructor<int, int>()
         .function("next", &ShowSteps::Next)

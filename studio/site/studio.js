@@ -714,8 +714,13 @@ function makeRow(file, picture, kept = {}) {
 }
 
 function addNumbered(list) {
-  for (const file of list) state.numbered.push(makeRow(file, state.mode === 'pictures'));
-  renderFiles();
+  if (state.wanted) {
+    placeWanted(list);
+    reportWanted();
+  } else {
+    for (const file of list) state.numbered.push(makeRow(file, state.mode === 'pictures'));
+    renderFiles();
+  }
   changed();
 }
 
@@ -1139,6 +1144,132 @@ async function zipOpened() {
   renderOpened();
 }
 
+// ---------------------------------------------------------------- project
+
+function projectStatus(key, params, kind) {
+  state.projectMessage = key ? { key, params, kind } : null;
+  const status = $('project-status');
+  status.textContent = key ? t(key, params) : '';
+  status.className = `status${kind ? ` ${kind}` : ''}`;
+}
+
+// Saves the form as a project file that `veltrane pack -p` builds.
+async function saveProject() {
+  const pictures = state.mode === 'pictures';
+  const installer = $('installer-name').value;
+  const request = {
+    name: $('display-name').value || null,
+    output: installer || null,
+    firstNumber: firstNumber() ?? 0,
+    level: Number($('level').value),
+    compression: $('compression').value,
+    saver: !pictures && state.saver ? state.saver.file.name : null,
+    data: !pictures && state.data ? state.data.file.name : null,
+    files: pictures ? [] : state.numbered.map((row) => ({
+      name: row.file.name, extension: row.extension === defaultExtension(row.file.name) ? null : row.extension,
+    })),
+    pictures: pictures ? state.numbered.map((row) => ({ name: row.file.name, caption: row.caption || null })) : [],
+    show: pictures ? {
+      seconds: String(slideSeconds() ?? 6),
+      order: $('slide-order').value,
+      fit: $('slide-fit').value,
+      background: $('slide-background').value,
+      transition: $('slide-transition').value,
+      motion: $('slide-motion').value,
+    } : null,
+  };
+  let answer;
+  try {
+    answer = await serviceCore().call('writeProject', request);
+  } catch (e) {
+    answer = { ok: false, error: t('workerFailed') };
+  }
+  if (!answer.ok) {
+    projectStatus('projectNotSaved', { d: answer.error }, 'error');
+    return;
+  }
+  const dot = installer.lastIndexOf('.');
+  const name = `${dot > 0 ? installer.slice(0, dot) : installer || 'Projekt'}.veltrane.txt`;
+  saveBlob(new TextEncoder().encode(answer.text), name);
+  state.dirty = false;
+  projectStatus('projectSaved', { name });
+}
+
+// Opens a project: its settings go into the form, and the files it names
+// take their places as the user adds them (the page cannot reach files by
+// their names).
+async function openProject(file) {
+  let project;
+  try {
+    project = await serviceCore().call('readProject', { file });
+  } catch (e) {
+    project = { ok: false, error: t('workerFailed') };
+  }
+  if (!project.ok) {
+    projectStatus('projectNotRead', { d: project.error }, 'error');
+    return;
+  }
+  const set = (id, value) => {
+    if (value !== null && value !== undefined) $(id).value = String(value);
+  };
+  set('display-name', project.name);
+  set('installer-name', project.output);
+  state.installerNameByHand = project.output !== null;
+  set('first-number', project.firstNumber ?? 0);
+  set('level', project.level ?? 6);
+  set('compression', project.compression ?? 'auto');
+  const show = project.show;
+  set('slide-seconds', show.seconds ?? 6);
+  set('slide-order', show.order ?? 'packed');
+  set('slide-fit', show.fit ?? 'fit');
+  set('slide-background', show.background ?? '#000000');
+  set('slide-transition', show.transition ?? 'fade');
+  set('slide-motion', show.motion ?? 'none');
+  setMode(project.slideShow ? 'pictures' : 'program');
+  state.wanted = project.slideShow
+    ? project.pictures.map((p) => ({ name: p.name, caption: p.caption || '' }))
+    : project.files.map((f) => ({ name: f.name, extension: f.extension }));
+  // What the list holds already goes where the project wants it.
+  const had = state.numbered;
+  state.numbered = [];
+  placeWanted(had.map((row) => row.file), had);
+  state.wantedOthers = [project.saver, project.data].filter(Boolean);
+  reportWanted();
+  changed();
+}
+
+// Puts `files` into the list: those the open project names in its order,
+// with its captions and extensions; the others after them. `rows`, where
+// given, are rows already made for the files.
+function placeWanted(files, rows = []) {
+  const wanted = state.wanted || [];
+  files.forEach((file, i) => {
+    const at = wanted.findIndex((w) => w.name === file.name && !w.row);
+    const row = rows[i] || makeRow(file, state.mode === 'pictures');
+    if (at >= 0) {
+      wanted[at].row = row;
+      if (wanted[at].caption !== undefined) row.caption = wanted[at].caption;
+      if (wanted[at].extension) row.extension = wanted[at].extension;
+    } else {
+      state.numbered.push(row);
+    }
+  });
+  const placed = wanted.filter((w) => w.row).map((w) => w.row);
+  state.numbered = [...placed, ...state.numbered.filter((row) => !placed.includes(row))];
+  renderFiles();
+}
+
+function reportWanted() {
+  if (!state.wanted) return;
+  const have = [state.saver, state.data].filter(Boolean).map((chosen) => chosen.file.name);
+  const missing = [
+    ...state.wanted.filter((w) => !w.row).map((w) => w.name),
+    ...(state.wantedOthers || []).filter((name) => !have.includes(name)),
+  ];
+  if (missing.length) projectStatus('projectMissing', { names: missing.join(', ') });
+  else projectStatus('projectComplete');
+}
+
 // ---------------------------------------------------------------- preview
 
 const player = { current: null };
@@ -1260,6 +1391,11 @@ function wire() {
       e.target.value = '';
     });
   $('sample-saver').addEventListener('click', useSample);
+  $('project-save').addEventListener('click', saveProject);
+  $('project-input').addEventListener('change', (e) => {
+    if (e.target.files.length) openProject(e.target.files[0]);
+    e.target.value = '';
+  });
   $('data-remove').addEventListener('click', () => setData(null));
   $('source-program').addEventListener('change', () => setMode('program'));
   $('source-pictures').addEventListener('change', () => setMode('pictures'));

@@ -144,6 +144,22 @@ const operations = {
     return core.showOrder(order, count, seed);
   },
 
+  // A project file's text from the form, and the form from one's.
+  async writeProject(core, args) {
+    return core.writeProject(args);
+  },
+
+  async readProject(core, { file }) {
+    ensureFolder(core.FS, '/project');
+    const path = '/project/project.txt';
+    await writeInput(core.FS, path, file);
+    try {
+      return named(core.readProject(path), [[path, file.name]]);
+    } finally {
+      removeQuietly(core.FS, path);
+    }
+  },
+
   async plan(core, args) {
     return core.plan(args);
   },

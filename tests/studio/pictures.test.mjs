@@ -3,7 +3,7 @@
 // the show played in the page, the work kept across a reload, the
 // installer's name, small screens and what assistive technology reads.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
 import {
@@ -214,6 +214,53 @@ test('the saver\'s transitions and motion go into the show\'s settings', async (
 });
 
 describe('the work is kept', () => {
+  test('as a project file that the page opens again', async () => {
+    const page = await picturesPage();
+    const folder = join(suite.work, 'projekt');
+    mkdirSync(folder, { recursive: true });
+    const names = ['strand.jpg', 'berg.jpg', 'see.jpg'];
+    const paths = [];
+    for (let i = 0; i < names.length; ++i) {
+      paths.push(join(folder, names[i]));
+      writeFileSync(paths[i], await photo(page, 20 + 4 * i, 16));
+    }
+    await page.setInputFiles('#numbered-input', paths);
+    await settled(page);
+    await page.fill('#numbered-list .caption >> nth=1', 'Auf dem Berg');
+    await page.focus('#numbered-list li:nth-child(3) .handle');
+    await page.keyboard.press('Home');
+    await page.fill('#display-name', 'Ferien 2026');
+    await page.fill('#slide-seconds', '9');
+    await page.selectOption('#slide-transition', 'slide');
+    await settled(page);
+    const fromPage = await buildAndDownload(page);
+    const [saved] = await Promise.all([page.waitForEvent('download'), page.click('#project-save')]);
+    assert.equal(saved.suggestedFilename(), 'Ferien 2026.veltrane.txt');
+    const project = join(folder, saved.suggestedFilename());
+    writeFileSync(project, readFileSync(await saved.path()));
+    const text = readFileSync(project, 'utf8');
+    assert.match(text, /picture = see\.jpg\npicture = strand\.jpg\npicture = berg\.jpg\ncaption = Auf dem Berg/);
+    assert.match(text, /\ntransition = slide\n/);
+    assert.match(await page.textContent('#project-status'), /Ferien 2026\.veltrane\.txt is saved/);
+    await page.close();
+
+    // Opened in a fresh page: the settings come back, and the files take
+    // their places in whatever order they are added.
+    const again = await suite.open();
+    await again.setInputFiles('#project-input', project);
+    await again.waitForFunction(() => /Add its files/.test(document.getElementById('project-status').textContent));
+    assert.ok(await again.isChecked('#source-pictures'));
+    assert.equal(await again.inputValue('#display-name'), 'Ferien 2026');
+    assert.equal(await again.inputValue('#slide-transition'), 'slide');
+    await again.setInputFiles('#numbered-input', [...paths].reverse());
+    await settled(again);
+    assert.deepEqual(await rowNames(again), ['see.jpg', 'strand.jpg', 'berg.jpg']);
+    assert.deepEqual(await again.locator('#numbered-list .caption').evaluateAll((c) => c.map((i) => i.value)), ['', '', 'Auf dem Berg']);
+    assert.match(await again.textContent('#project-status'), /all its files/);
+    assert.ok((await buildAndDownload(again)).equals(fromPage), 'the reopened project builds another installer');
+    await again.close();
+  });
+
   test('across a reload: the mode, the pictures in their order and their captions', async () => {
     const page = await picturesPage();
     await page.setInputFiles('#numbered-input', [file('one.jpg', await photo(page, 10, 10)), file('two.jpg', await photo(page, 12, 10))]);

@@ -58,15 +58,16 @@ void PrintText(const InstallerView& view) {
                     Thousands(c.summary.totalInstalledSize).c_str());
     if (auto show = SlideShowOf(view))
         std::printf("Slide show:        %s\n", Printable(SlideShowSummary(*show)).c_str());
-    std::printf("\n%5s  %-13s  %-30s  %-10s  %13s  %13s  %6s\n", "Index", "Role", "Name", "Method",
-                "Stored", "Installed", "Ratio");
+    // The name goes last, so that a long one shifts no column.
+    std::printf("\n%5s  %-13s  %-10s  %13s  %13s  %6s  %s\n", "Index", "Role", "Method", "Stored",
+                "Installed", "Ratio", "Name");
     for (const CatalogueEntry& e : c.entries) {
-        std::printf("%5u  %-13s  %s  %-10s  %13s  %13s  %6s\n", e.index,
+        std::printf("%5u  %-13s  %-10s  %13s  %13s  %6s  %s\n", e.index,
                     RoleName(RoleOfEntry(e.index)),
-                    PadRight(Printable(EntryPath(view, e)), 30).c_str(),
                     IsCompressed(&e.record) ? "compressed" : "stored",
                     Thousands(e.record.storedLength).c_str(),
-                    Thousands(InstalledSize(&e.record)).c_str(), Ratio(e.record).c_str());
+                    Thousands(InstalledSize(&e.record)).c_str(), Ratio(e.record).c_str(),
+                    Printable(EntryPath(view, e)).c_str());
         if (e.fault != CatalogueOk)
             std::printf("       damaged: %s\n", CatalogueStatusText(e.fault));
         else if (e.overlaps != NoEntry)

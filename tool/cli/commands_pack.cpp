@@ -64,6 +64,8 @@ const char* const PackUsage =
     "      --fit FIT           fit, fill or centre, never distorted (default fit)\n"
     "      --background #RRGGBB  colour around the pictures (default #000000)\n"
     "      --transition T      fade, cut, slide or wipe (default fade)\n"
+    "      --motion M          none or pan-zoom: each picture moves and zooms slowly\n"
+    "                          while it shows (default none)\n"
     "      --caption TEXT      caption of the picture that follows\n"
     "      --shrink WxH        scale pictures larger than a screen of W x H pixels\n"
     "                          down to it (as --fit places them), upright, as JPEG\n"
@@ -103,6 +105,7 @@ const std::vector<PackOptionSpec> PackOptionTable = {
     {{"fit", 0, true}, PackMode::SlideShow},
     {{"background", 0, true}, PackMode::SlideShow},
     {{"transition", 0, true}, PackMode::SlideShow},
+    {{"motion", 0, true}, PackMode::SlideShow},
     {{"caption", 0, true}, PackMode::SlideShow},
     {{"shrink", 0, true}, PackMode::SlideShow},
     {{"quality", 0, true}, PackMode::SlideShow},
@@ -315,6 +318,9 @@ Result<PackRequest> MakePackRequest(const PackOptions& o, const ToolContext& con
         request.output = *settings.output;
     else
         return Fail("no output given (-o OUT.exe)");
+    if (o.output == "-")
+        return Fail("-o -: pack writes the installer to a file, checks it and then moves it "
+                    "into place, so not to standard output; name a file (./- for one named -)");
     if (auto problem = OutputPathProblem(request.output))
         return Fail(*problem);
     if (o.stub) {

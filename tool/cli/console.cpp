@@ -138,52 +138,6 @@ std::string Printable(std::string_view text) {
     return out;
 }
 
-namespace {
-
-// Columns of one printable code point.
-size_t CodePointWidth(uint32_t cp) {
-    if ((cp >= 0x0300 && cp <= 0x036F) || (cp >= 0x1AB0 && cp <= 0x1AFF) ||
-        (cp >= 0x1DC0 && cp <= 0x1DFF) || (cp >= 0x200B && cp <= 0x200F) ||
-        (cp >= 0x20D0 && cp <= 0x20FF) || (cp >= 0xFE00 && cp <= 0xFE0F) ||
-        (cp >= 0xFE20 && cp <= 0xFE2F) || cp == 0xFEFF)
-        return 0;
-    if ((cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) ||
-        (cp >= 0x3041 && cp <= 0x33FF) || (cp >= 0x3400 && cp <= 0x4DBF) ||
-        (cp >= 0x4E00 && cp <= 0x9FFF) || (cp >= 0xA000 && cp <= 0xA4CF) ||
-        (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-        (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
-        (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x1F300 && cp <= 0x1F64F) ||
-        (cp >= 0x1F900 && cp <= 0x1F9FF) || (cp >= 0x20000 && cp <= 0x3FFFD))
-        return 2;
-    return 1;
-}
-
-}  // namespace
-
-size_t DisplayWidth(std::string_view text) {
-    size_t width = 0;
-    for (size_t i = 0; i < text.size();) {
-        uint32_t cp = 0;
-        size_t length = Utf8Sequence(text, i, &cp);
-        if (length == 0) {  // not UTF-8: Printable shows such a byte as \xNN
-            width += 4;
-            ++i;
-            continue;
-        }
-        width += CodePointWidth(cp);
-        i += length;
-    }
-    return width;
-}
-
-std::string PadRight(std::string_view text, size_t width) {
-    std::string out(text);
-    size_t shown = DisplayWidth(text);
-    if (shown < width)
-        out.append(width - shown, ' ');
-    return out;
-}
-
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
     for (size_t i = 0; i < text.size();) {

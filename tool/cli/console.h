@@ -52,15 +52,6 @@ std::string Thousands(uint64_t value);
 // twice changes nothing more.
 std::string Printable(std::string_view text);
 
-// The columns `text` (UTF-8, as Printable gives it) takes on a terminal:
-// East Asian wide and full-width characters take two, combining marks and
-// zero-width characters none, everything else one.
-size_t DisplayWidth(std::string_view text);
-
-// `text` followed by blanks up to `width` columns (DisplayWidth); longer text
-// is left as it is.
-std::string PadRight(std::string_view text, size_t width);
-
 // A JSON string literal of UTF-8 text; bytes that are not valid UTF-8 become
 // U+FFFD.
 std::string JsonString(std::string_view text);

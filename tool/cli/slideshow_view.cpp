@@ -42,7 +42,11 @@ std::optional<SlideShowSettings> SlideShowOf(const InstallerView& view) {
 std::string SlideShowSummary(const SlideShowSettings& s) {
     std::string text = std::to_string(s.seconds) + " s a picture, " + SlideOrderName(s.order) +
                        ", " + SlideFitName(s.fit) + ", background " + Colour(s.background) + ", " +
-                       (s.transition == SlideTransition::Fade ? "cross-fade" : "cut");
+                       (s.transition == SlideTransition::Fade
+                            ? std::string("cross-fade")
+                            : std::string(SlideTransitionName(s.transition)));
+    if (s.motion == SlideMotion::PanZoom)
+        text += ", pan and zoom";
     if (!s.captions.empty())
         text += ", " + std::to_string(s.captions.size()) +
                 (s.captions.size() == 1 ? " caption" : " captions");
@@ -53,7 +57,11 @@ std::string SlideShowJson(const SlideShowSettings& s) {
     std::string text = "{\"seconds\": " + std::to_string(s.seconds) + ", \"order\": \"" +
                        SlideOrderName(s.order) + "\", \"fit\": \"" + SlideFitName(s.fit) +
                        "\", \"background\": \"" + Colour(s.background) + "\", \"transition\": \"" +
-                       SlideTransitionName(s.transition) + "\", \"captions\": {";
+                       SlideTransitionName(s.transition) + "\", ";
+    // As in the settings file: only when it moves.
+    if (s.motion != SlideMotion::None)
+        text += std::string("\"motion\": \"") + SlideMotionName(s.motion) + "\", ";
+    text += "\"captions\": {";
     bool first = true;
     for (const auto& [number, caption] : s.captions) {
         text += (first ? "\"" : ", \"") + std::to_string(number) + "\": " + JsonString(caption);

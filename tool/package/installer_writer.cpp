@@ -131,6 +131,9 @@ Result<std::string> EncodeDisplayName(std::string_view utf8) {
                     "display name \"" + std::string(utf8) + "\" " + Windows1252Problem(utf8));
     if (bytes->empty())
         return Fail(TextFault::Empty, "display name is empty");
+    // Blanks alone (spaces, no-break spaces) show as no name at all.
+    if (bytes->find_first_not_of(" \xA0") == std::string::npos)
+        return Fail(TextFault::Empty, "display name is only blanks");
     if (bytes->size() > SaverNameSize)
         return Fail(TextFault::TooLong, "display name \"" + std::string(utf8) + "\" is " +
                     std::to_string(bytes->size()) + " bytes long; at most " +

@@ -142,19 +142,26 @@ size_t ColumnOf(const std::string& line, const std::string& word) {
 
 TEST_F(ToolTest, TableColumnsAlignForNamesThatAreNotAscii) {
     PackSea();
-    // The names follow the installer's file name, which here is not ASCII.
-    std::filesystem::rename(dir / "Sea.World.exe", dir / "Gr\xC3\xBC\xC3\x9F" "e.exe");
-    ToolRun run = Tool({"list", "Gr\xC3\xBC\xC3\x9F" "e.exe"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::vector<size_t> columns;
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);)
-        for (const char* method : {" stored ", " compressed "})
-            if (line.find(method) != std::string::npos)
-                columns.push_back(ColumnOf(line, method));
-    ASSERT_EQ(columns.size(), 3u) << run.out;
-    EXPECT_EQ(columns[0], columns[1]) << run.out;
-    EXPECT_EQ(columns[1], columns[2]) << run.out;
+    // The names follow the installer's file name, which here is not ASCII,
+    // and then longer than any column: the name comes last.
+    std::string previous = "Sea.World.exe";
+    for (std::string name : {std::string("Gr\xC3\xBC\xC3\x9F" "e.exe"),
+                             std::string(60, 'L') + ".exe"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::rename(dir / previous, dir / name);
+        previous = name;
+        ToolRun run = Tool({"list", name});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::vector<size_t> columns;
+        std::istringstream lines(run.out);
+        for (std::string line; std::getline(lines, line);)
+            for (const char* ratio : {"%  "})
+                if (line.find(ratio) != std::string::npos)
+                    columns.push_back(ColumnOf(line, ratio));
+        ASSERT_EQ(columns.size(), 3u) << run.out;
+        EXPECT_EQ(columns[0], columns[1]) << run.out;
+        EXPECT_EQ(columns[1], columns[2]) << run.out;
+    }
 }
 
 }  // namespace

@@ -98,6 +98,27 @@ TEST_F(SlideShowTest, PacksSaverSettingsAndPictures) {
     EXPECT_EQ(FirstInstaller(run.out)["entries"][3]["method"], "stored") << run.out;
 }
 
+// The later transitions and the motion reach the settings file and the
+// listing.
+TEST_F(SlideShowTest, PacksTransitionAndMotion) {
+    ToolRun run = Tool(Pack({"--transition", "wipe", "--motion", "pan-zoom", "beach.png"}));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    run = Tool({"extract", "-q", "-d", "out", "Urlaub.exe"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<uint8_t> dat = ReadBytes(dir / "out/Urlaub/Urlaub.DAT");
+    veltrane::SlideShowRead read =
+        veltrane::ParseSlideShowSettings(std::string(dat.begin(), dat.end()));
+    EXPECT_EQ(read.settings.transition, veltrane::SlideTransition::Wipe);
+    EXPECT_EQ(read.settings.motion, veltrane::SlideMotion::PanZoom);
+    run = Tool({"list", "Urlaub.exe"});
+    EXPECT_NE(run.out.find("background #000000, wipe, pan and zoom"), std::string::npos)
+        << run.out;
+    run = Tool({"list", "--json", "Urlaub.exe"});
+    EXPECT_NE(run.out.find("\"transition\": \"wipe\", \"motion\": \"pan-zoom\""),
+              std::string::npos)
+        << run.out;
+}
+
 TEST_F(SlideShowTest, ListShowsNoSlideShowForOtherInstallers) {
     PackSea();
     ToolRun run = Tool({"list", "Sea.World.exe"});
@@ -187,6 +208,7 @@ TEST_F(SlideShowTest, RefusesBadOptionsAndInputs) {
         {{"--fit", "stretch", "beach.png"}, 1, "--fit must be fit, fill or centre"},
         {{"--background", "red", "beach.png"}, 1, "--background must be a colour"},
         {{"--transition", "dissolve", "beach.png"}, 1, "--transition must be fade, cut, slide or wipe"},
+        {{"--motion", "spin", "beach.png"}, 1, "--motion must be none or pan-zoom"},
         {{"beach.png", "--caption", "late"}, 1, "--caption must come before"},
         {{"--caption", "a", "--caption", "b", "beach.png"}, 1, "--caption given twice"},
         {{"--ext", ".X", "beach.png"}, 1, "option --ext does not go with --slideshow"},
