@@ -67,7 +67,8 @@ std::vector<std::string> SortedCodes(const std::vector<Diagnostic>& diagnostics)
 class VerdictCases : public ToolTest {};
 
 TEST_F(VerdictCases, AuthoringThroughPack) {
-    for (const json& c : Cases()["authoring"]) {
+    const json cases = Cases();
+    for (const json& c : cases["authoring"]) {
         if (!ForCli(c))
             continue;
         SCOPED_TRACE(c["name"].get<std::string>());
@@ -171,7 +172,8 @@ std::vector<uint8_t> Changed(ToolTest& t, const std::string& change) {
 }
 
 TEST_F(VerdictCases, ReadingThroughTest) {
-    for (const json& c : Cases()["reading"]) {
+    const json cases = Cases();
+    for (const json& c : cases["reading"]) {
         SCOPED_TRACE(c["name"].get<std::string>());
         testfiles::WriteBytes(dir / "Case.exe", Changed(*this, c["change"]));
         auto file = MappedFile::Open(dir / "Case.exe");
