@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,7 +29,9 @@
 #include "core/slideshow/caption_overlay.h"
 #include "core/slideshow/slide_transition.h"
 #include "core/slideshow/slideshow_settings.h"
-#include "studio/bindings/install_plan.h"
+#include "tool/package/authoring.h"
+#include "tool/package/installer_verdict.h"
+#include "tool/pe/pe_image.h"
 #include "tool/picture/picture_preparation.h"
 
 using emscripten::val;
@@ -36,72 +39,10 @@ using emscripten::val;
 namespace veltrane {
 namespace {
 
-val ErrorValue(const std::optional<PlanError>& error) {
-    if (!error)
-        return val::null();
-    val out = val::object();
-    out.set("code", error->code);
-    out.set("detail", error->detail);
-    return out;
-}
-
 val Failure(const std::string& message) {
     val out = val::object();
     out.set("ok", false);
     out.set("error", message);
-    return out;
-}
-
-// The page's codes for the verdicts on an installer: it says them in the
-// user's language, where the English texts of the reader are for the tool.
-const char* CatalogueStatusCode(CatalogueStatus status) {
-    switch (status) {
-        case CatalogueOk:
-            return "";
-        case CatalogueHeaderOutsideFile:
-            return "headerOutsideFile";
-        case CatalogueNoTerminator:
-            return "noTerminator";
-        case CatalogueDataOutsideFile:
-            return "dataOutsideFile";
-        case CatalogueOffsetTooLarge:
-            return "offsetTooLarge";
-        case CatalogueExpandedTooLarge:
-            return "expandedTooLarge";
-        case CatalogueTotalTooLarge:
-            return "totalTooLarge";
-        case CatalogueBadExtension:
-            return "badExtension";
-        case CatalogueReadFailed:
-            return "readFailed";
-    }
-    return "";
-}
-
-const char* LocateStatusCode(LocateStatus status) {
-    switch (status) {
-        case LocateOk:
-            return "";
-        case LocateNotPe:
-            return "notPe";
-        case LocateNoResourceSection:
-            return "noResourceSection";
-        case LocateEmptyDirectory:
-            return "emptyResourceDirectory";
-        case LocateOutsideFile:
-            return "resourceOutsideFile";
-        case LocateReadFailed:
-            return "readFailed";
-    }
-    return "";
-}
-
-// {ok: false, code, error}: a failure the page says by its code, with the
-// English text for a code it does not know.
-val FailureWithCode(const std::string& code, const std::string& message) {
-    val out = Failure(message);
-    if (!code.empty())
-        out.set("code", code);
     return out;
 }
 
@@ -112,38 +53,52 @@ val ArrayOf(const Items& items, F convert) {
     return out;
 }
 
-// request: {installerName, displayName, firstFileNumber, files: [{size, extension}]}
+val DiagnosticValue(const Diagnostic& d) {
+    val out = val::object();
+    out.set("code", d.code);
+    out.set("severity", std::string(SeverityName(d.severity)));
+    out.set("subject", std::string(SubjectName(d.subject)));
+    out.set("index", d.index);
+    val params = val::object();
+    for (const auto& [name, value] : d.params) params.set(name, value);
+    out.set("params", params);
+    return out;
+}
+
+// request: {installerName, displayName, firstFileNumber, files: [{size,
+// extension, head (the first bytes, a Uint8Array; optional), caption
+// (optional)}]}: the authoring core's plan, with its diagnostics.
 val Plan(val request) {
-    PlanRequest r;
+    AuthoringRequest r;
     r.installerName = request["installerName"].as<std::string>();
     r.displayName = request["displayName"].as<std::string>();
-    r.firstFileNumber = request["firstFileNumber"].as<uint32_t>();
+    r.firstFileNumber = static_cast<uint16_t>(request["firstFileNumber"].as<uint32_t>());
     val files = request["files"];
     const unsigned count = files["length"].as<unsigned>();
-    for (unsigned i = 0; i < count; ++i)
-        r.files.push_back({static_cast<uint64_t>(files[i]["size"].as<double>()),
-                           files[i]["extension"].as<std::string>()});
-    InstallPlan plan = MakeInstallPlan(r);
+    for (unsigned i = 0; i < count; ++i) {
+        val f = files[i];
+        AuthoringInput input;
+        input.extension = f["extension"].isString() ? f["extension"].as<std::string>() : "";
+        input.size = static_cast<uint64_t>(f["size"].as<double>());
+        if (val head = f["head"]; !head.isUndefined() && !head.isNull())
+            input.head = emscripten::convertJSArrayToNumberVector<uint8_t>(head);
+        if (val caption = f["caption"]; caption.isString())
+            input.caption = caption.as<std::string>();
+        r.inputs.push_back(std::move(input));
+    }
+    const InstallPlan plan = PlanInstallation(r);
 
     val out = val::object();
-    out.set("displayNameError", ErrorValue(plan.displayNameError));
-    out.set("extensionErrors", ArrayOf(plan.extensionErrors, ErrorValue));
-    out.set("sizeError", ErrorValue(plan.sizeError));
-    out.set("warnings", ArrayOf(plan.warnings, [](const PlanWarning& w) {
-                val v = val::object();
-                v.set("code", w.code);
-                v.set("entry", w.entry);
-                v.set("detail", w.detail);
-                return v;
-            }));
+    out.set("diagnostics", ArrayOf(plan.diagnostics, DiagnosticValue));
+    out.set("refused", plan.Refuses(false));
     out.set("installerName", plan.installerName);
     out.set("shownName", plan.shownName);
     out.set("displayNameBytes", plan.displayNameBytes);
     out.set("saverFileName", plan.saverFileName);
-    out.set("targets", ArrayOf(plan.targets, [](const PlanTarget& t) {
+    out.set("targets", ArrayOf(plan.targets, [](const PlannedTarget& t) {
                 val v = val::object();
                 v.set("path", t.path);
-                v.set("length", t.length);
+                v.set("size", static_cast<double>(t.size));
                 return v;
             }));
     out.set("requiredBytes", static_cast<double>(plan.requiredBytes));
@@ -151,13 +106,6 @@ val Plan(val request) {
     out.set("confirmation", plan.confirmation);
     out.set("finish", plan.finish);
     return out;
-}
-
-val CheckSaver(std::string path) {
-    auto file = MappedFile::Open(path);
-    if (!file)
-        return ErrorValue(PlanError{"notProgram", file.error});
-    return ErrorValue(SaverProblem(file->Bytes().data(), file->Bytes().size()));
 }
 
 Compression CompressionNamed(const std::string& mode) {
@@ -250,69 +198,76 @@ val Pack(val request, val progress) {
     return out;
 }
 
-// The code of why ReadInstallerCatalogue found no payload in `file`: the
-// locator's verdict, else the payload header's.
-std::string WhyNoInstaller(const MappedFile& file) {
-    FileReader reader = file.Reader();
-    uint32_t payloadOffset = 0;
-    if (LocateStatus located = LocatePayload(&reader, &payloadOffset); located != LocateOk)
-        return LocateStatusCode(located);
-    PayloadHeader header{};
-    return CatalogueStatusCode(ReadPayloadHeader(&reader, payloadOffset, &header));
+// The installer the page opened, judged once; the calls about its entries
+// work from it.
+struct Opened {
+    MappedFile file;
+    InstallerVerdict verdict;
+    std::string modulePath;
+};
+std::unique_ptr<Opened> opened;
+
+val EntryValue(const Opened& o, const CatalogueEntry& e) {
+    const uint16_t first = o.verdict.catalogue->header.firstFileNumber;
+    val v = val::object();
+    v.set("index", e.index);
+    v.set("path", EntryRelativePath(o.modulePath, e.index, first, e.record));
+    v.set("fileName", EntryFileName(o.modulePath, e.index, first, e.record));
+    v.set("role", std::string(RoleName(RoleOfEntry(e.index))));
+    v.set("compressed", IsCompressed(&e.record) != 0);
+    v.set("storedLength", e.record.storedLength);
+    v.set("installedSize", InstalledSize(&e.record));
+    v.set("fault", std::string(CatalogueFaultCode(e.fault)));
+    v.set("overlaps", e.overlaps == NoEntry ? -1 : static_cast<double>(e.overlaps));
+    return v;
 }
 
-// Opens the installer at `path` and reads its catalogue: use(file,
-// catalogue)'s answer, or {ok: false, error} when the file cannot be read or
-// is no installer.
-template <typename Use>
-val WithInstaller(const std::string& path, Use use) {
+// Opens and judges the file at `path`, named `fileName` (which names its
+// entries): {ok, verdict, diagnostics, trustworthy, ...}, with the display
+// name, the number of entries and the installed size of an installer;
+// {ok: false, error} when it cannot be read.
+val OpenInstaller(std::string path, std::string fileName) {
+    opened.reset();
     auto file = MappedFile::Open(path);
     if (!file)
         return Failure(file.error);
-    auto read = ReadInstallerCatalogue(*file);
-    if (!read)
-        return FailureWithCode(WhyNoInstaller(*file), read.error);
-    return use(*file, *read);
+    auto o = std::make_unique<Opened>();
+    o->file = std::move(*file);
+    o->verdict = JudgeInstaller(o->file);
+    o->modulePath = DownloadedModulePath(fileName);
+    const InstallerVerdict& v = o->verdict;
+    val out = val::object();
+    out.set("ok", true);
+    out.set("size", static_cast<double>(o->file.Size()));
+    out.set("verdict", v.verdict);
+    out.set("diagnostics", ArrayOf(v.diagnostics, DiagnosticValue));
+    out.set("trustworthy", v.Trustworthy());
+    out.set("checksum", std::string(ChecksumStateName(v.checksum.state)));
+    if (v.catalogue) {
+        out.set("displayName", Windows1252ToUtf8(v.catalogue->DisplayName()));
+        out.set("firstFileNumber", v.catalogue->header.firstFileNumber);
+        out.set("entryCount", static_cast<double>(v.catalogue->entries.size()));
+        out.set("totalInstalledSize", v.catalogue->summary.totalInstalledSize);
+    }
+    opened = std::move(o);
+    return out;
 }
 
-// Reads an installer: {ok: false, error} when it is none, else its name,
-// entries (with the names the installer gives them, as `fileName` names it)
-// and the catalogue's verdict.
-val Inspect(std::string path, std::string fileName) {
-    return WithInstaller(path, [&](const MappedFile& file, const InstallerCatalogue& read) {
-        val out = val::object();
-        out.set("ok", true);
-        out.set("size", file.Size());
-        out.set("displayName", Windows1252ToUtf8(read.DisplayName()));
-        out.set("firstFileNumber", read.header.firstFileNumber);
-        out.set("intact", read.status == CatalogueOk);
-        out.set("problem", std::string(CatalogueStatusCode(read.status)));
-        out.set("faultIndex", read.summary.faultIndex);
-        out.set("totalInstalledSize", read.summary.totalInstalledSize);
-        const uint16_t first = read.header.firstFileNumber;
-        const std::string module = ModulePathFor(fileName);
-        out.set("entries", ArrayOf(read.entries, [&](const CatalogueEntry& e) {
-                    val v = val::object();
-                    v.set("index", e.index);
-                    v.set("path", EntryRelativePath(module, e.index, first, e.record));
-                    v.set("fileName", EntryFileName(module, e.index, first, e.record));
-                    v.set("role", std::string(RoleName(RoleOfEntry(e.index))));
-                    v.set("compressed", e.record.expandedLength != 0);
-                    v.set("storedLength", e.record.storedLength);
-                    v.set("installedSize", e.record.expandedLength != 0 ? e.record.expandedLength
-                                                                        : e.record.storedLength);
-                    v.set("fault", std::string(CatalogueStatusCode(e.fault)));
-                    return v;
-                }));
+// The opened installer's entries from `start`, at most `count` of them.
+val Entries(double start, double count) {
+    val out = val::array();
+    if (!opened || !opened->verdict.catalogue)
         return out;
-    });
+    const CatalogueEntries& entries = opened->verdict.catalogue->entries;
+    const size_t end = std::min<size_t>(entries.size(), static_cast<size_t>(start + count));
+    for (size_t i = static_cast<size_t>(start); i < end; ++i)
+        out.call<void>("push", EntryValue(*opened, entries[i]));
+    return out;
 }
 
-// Expands one entry into `outPath`, or only checks it when `outPath` is
-// empty: {ok, size} or {ok: false, error}, with the code of an entry the
-// catalogue already judged damaged.
-val Expand(const MappedFile& file, const CatalogueEntry& entry, EntryExpander& expander,
-           const std::string& outPath) {
+// Expands entry `index` of the opened installer into `outPath`, or only
+// checks it when `outPath` is empty: {ok, size} or {ok: false, diagnostic}.
+val ExpandTo(const CatalogueEntry& entry, EntryExpander& expander, const std::string& outPath) {
     std::FILE* out = nullptr;
     if (!outPath.empty() && !(out = std::fopen(outPath.c_str(), "wb")))
         return Failure(outPath + ": cannot write");
@@ -321,40 +276,65 @@ val Expand(const MappedFile& file, const CatalogueEntry& entry, EntryExpander& e
         count += static_cast<uint64_t>(n);
         return !out || std::fwrite(bytes, 1, static_cast<size_t>(n), out) == static_cast<size_t>(n);
     };
-    Status result = entry.fault != CatalogueOk
-                        ? Status(Fail(ExpandOutcome::Damaged, CatalogueStatusText(entry.fault)))
-                        : expander.Expand(file, entry.record, MakeSink(write));
-    if (out && std::fclose(out) != 0 && result)
+    std::optional<Diagnostic> damage = TestEntry(opened->file, entry, expander, MakeSink(write));
+    if (out && std::fclose(out) != 0 && !damage)
         return Failure(outPath + ": cannot write");
-    if (!result)
-        return FailureWithCode(CatalogueStatusCode(entry.fault), result.error);
+    if (!damage && opened->file.WasCut())
+        damage = Diagnostic{"cut", Severity::Error, Subject::Request, -1, {}};
+    if (damage) {
+        val v = Failure(damage->Param("detail"));
+        v.set("diagnostic", DiagnosticValue(*damage));
+        return v;
+    }
     val v = val::object();
     v.set("ok", true);
     v.set("size", static_cast<double>(count));
     return v;
 }
 
-val ExpandOne(std::string path, unsigned index, std::string outPath) {
-    return WithInstaller(path, [&](const MappedFile& file, const InstallerCatalogue& read) {
-        if (index >= read.entries.size())
-            return Failure("no entry " + std::to_string(index));
-        EntryExpander expander;
-        return Expand(file, read.entries[index], expander, outPath);
-    });
+val ExpandEntry(unsigned index, std::string outPath) {
+    if (!opened || !opened->verdict.catalogue)
+        return Failure("no installer is open");
+    const CatalogueEntries& entries = opened->verdict.catalogue->entries;
+    if (index >= entries.size())
+        return Failure("no entry " + std::to_string(index));
+    EntryExpander expander;
+    return ExpandTo(entries[index], expander, outPath);
 }
 
-// Expands every entry in catalogue order, writing nothing: one {ok, size} or
-// {ok: false, error} per entry.
-val TestInstaller(std::string path) {
-    return WithInstaller(path, [](const MappedFile& file, const InstallerCatalogue& read) {
-        EntryExpander expander;
-        val out = val::object();
-        out.set("ok", true);
-        out.set("entries", ArrayOf(read.entries, [&](const CatalogueEntry& e) {
-                    return Expand(file, e, expander, {});
-                }));
-        return out;
-    });
+// Expands every entry of the opened installer in catalogue order, writing
+// nothing, as `veltrane test` does: {ok, states, damaged}: states a
+// Uint8Array with 1 for each entry that expands as packed and 2 for each
+// damaged one, damaged the diagnostics of the first 1,000 damaged entries.
+// progress(done, total) is called now and then.
+val TestAll(val progress) {
+    if (!opened || !opened->verdict.catalogue)
+        return Failure("no installer is open");
+    const CatalogueEntries& entries = opened->verdict.catalogue->entries;
+    std::vector<uint8_t> states(entries.size(), 0);
+    val damaged = val::array();
+    unsigned listed = 0;
+    EntryExpander expander;
+    auto ignore = [](const uint8_t*, int32_t) { return true; };
+    const ByteSink sink = MakeSink(ignore);
+    const size_t step = std::max<size_t>(1, entries.size() / 200);
+    for (const CatalogueEntry& e : entries) {
+        std::optional<Diagnostic> damage = TestEntry(opened->file, e, expander, sink);
+        states[e.index] = damage ? 2 : 1;
+        if (damage && listed < 1000) {
+            damaged.call<void>("push", DiagnosticValue(*damage));
+            ++listed;
+        }
+        if (e.index % step == 0 && !progress.isUndefined())
+            progress(static_cast<double>(e.index), static_cast<double>(entries.size()));
+    }
+    val out = val::object();
+    out.set("ok", true);
+    out.set("cut", opened->file.WasCut());
+    out.set("states", val::global("Uint8Array")
+                          .new_(emscripten::typed_memory_view(states.size(), states.data())));
+    out.set("damaged", damaged);
+    return out;
 }
 
 // The kind of the picture in the file at `path`, told by its first bytes as
@@ -734,12 +714,12 @@ EMSCRIPTEN_BINDINGS(veltrane_studio) {
     // permission away, so a file the writer finishes could not be read back.
     ::umask(022);
     emscripten::function("plan", &Plan);
-    emscripten::function("checkSaver", &CheckSaver);
     emscripten::function("compressOne", &CompressOne);
     emscripten::function("pack", &Pack);
-    emscripten::function("inspect", &Inspect);
-    emscripten::function("expandEntry", &ExpandOne);
-    emscripten::function("testInstaller", &TestInstaller);
+    emscripten::function("openInstaller", &OpenInstaller);
+    emscripten::function("entries", &Entries);
+    emscripten::function("expandEntry", &ExpandEntry);
+    emscripten::function("testAll", &TestAll);
     emscripten::function("slideShowSettings", &SlideShowSettingsText);
     emscripten::function("pictureExtension", &PictureExtensionOf);
     emscripten::function("limits", &Limits);

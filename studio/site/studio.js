@@ -82,11 +82,14 @@ function firstNumber() {
   return numberIn('first-number', limits && limits.firstNumber);
 }
 
+// The inputs in their order; the saver's and the data file's first bytes,
+// which the plan's checks read, come along once they are read.
 function files() {
   const list = [];
-  if (state.saver) list.push({ file: state.saver.file, extension: '' });
-  if (state.data) list.push({ file: state.data.file, extension: '' });
-  for (const n of state.numbered) list.push(state.mode === 'pictures' ? pictureEntry(n) : { file: n.file, extension: n.extension });
+  if (state.saver) list.push({ file: state.saver.file, extension: '', head: state.saver.head });
+  if (state.data) list.push({ file: state.data.file, extension: '', head: state.data.head });
+  for (const n of state.numbered)
+    list.push(state.mode === 'pictures' ? { ...pictureEntry(n), caption: n.caption || '' } : { file: n.file, extension: n.extension });
   return list;
 }
 
@@ -389,6 +392,25 @@ function renderFiles() {
   renderNumbered();
 }
 
+// A diagnostic of the authoring core in the user's language.
+function diagnosticText(d, plan) {
+  const params = { ...d.params };
+  if (d.index >= 0) params.target = (plan.targets[d.index] && plan.targets[d.index].path) || params.path || '';
+  if (params.other !== undefined) params.other = entryLabel(Number(params.other));
+  if (params.bytes !== undefined) params.n = number(Number(params.bytes));
+  if (params.fault) params.fault = t(`nameFault:${params.fault}`, params);
+  return t(`diag:${d.code}`, params);
+}
+
+// Where a diagnostic is shown: next to the field or file it concerns. The
+// names Windows cannot create come from the installer's file name.
+function diagnosticPlace(d) {
+  if (d.subject === 'installerName' || d.code === 'targetInvalid') return $('installer-name-message');
+  if (d.subject === 'displayName') return $('display-name-message');
+  if (d.subject === 'input') return messageTargetOf(d.index);
+  return $('numbered-message');
+}
+
 // Shows the plan: the targets, the texts, and every error and warning next
 // to what it concerns.
 function renderPlan() {
@@ -402,17 +424,7 @@ function renderPlan() {
   const notes = []; // [element, kind, text]
   const warnings = [];
 
-  if (state.saver) {
-    if (state.saver.readError) notes.push([$('saver-message'), 'error', t('readFailed', { d: state.saver.readError })]);
-    else if (state.saver.file.size === 0) notes.push([$('saver-message'), 'error', t('fileEmpty')]);
-    else if (state.saver.problem) {
-      const code = state.saver.problem.code;
-      const text = code === 'otherMachine' ? t('otherMachine', { d: state.saver.problem.detail }) : t('notProgram');
-      notes.push([$('saver-message'), 'warning', text]);
-      warnings.push({ code: 'saver', text });
-    }
-  }
-  if (state.data && state.data.file.size === 0) notes.push([$('data-message'), 'error', t('fileEmpty')]);
+  if (state.saver && state.saver.readError) notes.push([$('saver-message'), 'error', t('readFailed', { d: state.saver.readError })]);
   if (!state.data && state.numbered.length > 0) notes.push([$('numbered-message'), 'error', t('dataMissing')]);
   const firstWith = new Map(); // fingerprint -> the first row with it
   for (const row of state.numbered) {
@@ -424,8 +436,7 @@ function renderPlan() {
       notes.push([element, 'warning', text]);
       warnings.push({ code: 'duplicate', text: `${row.file.name}: ${text}` });
     }
-    if (row.file.size === 0) notes.push([element, 'error', t('fileEmpty')]);
-    else if (row.picture && row.picture.error) notes.push([element, 'error', t('readFailed', { d: row.picture.error })]);
+    if (row.picture && row.picture.error) notes.push([element, 'error', t('readFailed', { d: row.picture.error })]);
     else if (row.picture && row.picture.done && !row.extension) notes.push([element, 'error', t('notPicture')]);
   }
   if (limits && firstNumber() === null) notes.push([$('first-number-message'), 'error', t('firstNumberInvalid', limits.firstNumber)]);
@@ -442,30 +453,19 @@ function renderPlan() {
 
   $('preview-targets').textContent = '';
   if (plan) {
-    if (plan.displayNameError && (state.touched.has('display-name') || state.attempted)) {
-      const e = plan.displayNameError;
-      notes.push([$('display-name-message'), 'error', t(e.code, { d: e.detail })]);
-    }
     $('display-name-info').textContent = t('nameInfo', { n: plan.displayNameBytes, shown: plan.shownName });
-    plan.extensionErrors.forEach((e, entry) => {
-      if (e) notes.push([messageTargetOf(entry), 'error', t(e.code, { d: e.detail })]);
-    });
-    if (plan.sizeError) notes.push([$('numbered-message'), 'error', t('tooLarge', { d: number(Number(plan.sizeError.detail)) })]);
-    for (const w of plan.warnings) {
-      const target = w.entry >= 0 ? plan.targets[w.entry].path : '';
-      const params = { d: w.detail, target };
-      if (w.code === 'sameTarget') params.other = entryLabel(Number(w.detail));
-      if (w.code === 'pathTooLong') params.d = number(Number(w.detail));
-      const text = t(w.code, params);
-      const element = w.entry >= 0 ? messageTargetOf(w.entry) : $('installer-name-message');
-      notes.push([element, 'warning', text]);
-      warnings.push({ code: w.code, text });
+    for (const d of plan.diagnostics) {
+      // The display name is judged once the user has been at it.
+      if (d.subject === 'displayName' && !(state.touched.has('display-name') || state.attempted)) continue;
+      const text = diagnosticText(d, plan);
+      notes.push([diagnosticPlace(d), d.severity === 'warning' ? 'warning' : 'error', text]);
+      if (d.severity === 'warning') warnings.push({ code: d.code, text });
     }
     const all = files();
     plan.targets.forEach((target, i) => {
       const item = document.createElement('li');
       const path = document.createElement('code');
-      path.textContent = target.path;
+      path.textContent = target.path || t('pathUnholdable');
       const source = document.createElement('span');
       source.className = 'source';
       source.textContent = ` ← ${all[i] ? fileLine(all[i].file) : ''}`;
@@ -475,7 +475,7 @@ function renderPlan() {
     state.numbered.forEach((row, i) => {
       const target = plan.targets[i + 2];
       const label = document.getElementById(`row-target-${row.key}`);
-      if (label && target) label.textContent = target.path.slice(target.path.lastIndexOf('\\') + 1);
+      if (label && target) label.textContent = target.path ? target.path.slice(target.path.lastIndexOf('\\') + 1) : '';
     });
     $('preview-caption').textContent = plan.caption;
     $('preview-confirmation').textContent = plan.confirmation;
@@ -505,7 +505,7 @@ function renderPlan() {
     item.textContent = t('noWarnings');
     list.append(item);
   }
-  state.blocking = notes.some(([, kind]) => kind === 'error') || Boolean(plan && plan.displayNameError);
+  state.blocking = notes.some(([, kind]) => kind === 'error') || Boolean(plan && plan.diagnostics.some((d) => d.subject === 'displayName' && d.severity !== 'warning'));
   state.warningCount = warnings.length;
   markInvalid();
 }
@@ -585,7 +585,7 @@ async function refreshPlan() {
     installerName: state.installerNameByHand ? $('installer-name').value : '',
     displayName: $('display-name').value,
     firstFileNumber: firstNumber() ?? 0,
-    files: files().map((f) => ({ size: f.file.size, extension: f.extension })),
+    files: files().map((f, i) => ({ size: f.file.size, extension: f.extension, head: f.head, caption: f.caption })),
   };
   try {
     const plan = await serviceCore().call('plan', request);
@@ -637,7 +637,7 @@ async function restoreWork() {
   const work = await keep.load();
   if (!work) return;
   const rows = (list, pictures) => list.map((kept) => makeRow(kept.file, pictures, kept));
-  state.saver = work.saver ? { file: work.saver, problem: null } : null;
+  state.saver = work.saver ? { file: work.saver } : null;
   state.data = work.data ? { file: work.data } : null;
   state.numbered = rows(work.numbered || [], false);
   const pictures = rows(work.pictures || [], true);
@@ -656,29 +656,46 @@ async function restoreWork() {
 
 // ---------------------------------------------------------------- files
 
-async function setSaver(file, byUser = true) {
-  state.saver = { file, problem: null };
+// The first bytes of a file, for the plan's checks: a Uint8Array, or
+// {error} when the file cannot be read. While any are being read, the
+// page says so (data-saver-check), as the plan is not final before.
+let headsReading = 0;
+async function headOf(file) {
+  headsReading += 1;
   document.body.dataset.saverCheck = 'running';
+  try {
+    return new Uint8Array(await file.slice(0, 4096).arrayBuffer());
+  } catch (e) {
+    return { error: String(e.message || e) };
+  } finally {
+    headsReading -= 1;
+    if (headsReading === 0) delete document.body.dataset.saverCheck;
+  }
+}
+
+async function setSaver(file, byUser = true) {
+  state.saver = { file };
   renderFiles();
   if (byUser) changed();
   else refreshPlan();
-  try {
-    const answer = await serviceCore().call('checkSaver', { file });
-    if (state.saver && state.saver.file === file) {
-      if (answer.ok) state.saver.problem = answer.problem;
-      else state.saver.readError = answer.error;
-    }
-  } catch (e) {
-    if (state.saver && state.saver.file === file) state.saver.readError = String(e.message || e);
+  const head = await headOf(file);
+  if (state.saver && state.saver.file === file) {
+    if (head.error) state.saver.readError = head.error;
+    else state.saver.head = head;
+    refreshPlan();
   }
-  if (state.saver && state.saver.file === file) delete document.body.dataset.saverCheck;
-  renderPlan();
 }
 
-function setData(file) {
+async function setData(file) {
   state.data = file ? { file } : null;
   renderFiles();
   changed();
+  if (!file) return;
+  const head = await headOf(file);
+  if (state.data && state.data.file === file && !head.error) {
+    state.data.head = head;
+    refreshPlan();
+  }
 }
 
 // A row of the list for `file`: a numbered file with the extension its
@@ -762,7 +779,7 @@ async function makeSlideShowFiles() {
     pictures: state.numbered.map((row, i) => ({ number: first + i, extension: pictureEntry(row).extension })),
   });
   if (!settings.ok) return { refused: settings };
-  return { saver: { file: state.slideSaver, problem: null }, data: { file: new File([settings.bytes], 'slideshow.txt') } };
+  return { saver: { file: state.slideSaver }, data: { file: new File([settings.bytes], 'slideshow.txt') } };
 }
 
 function setMode(mode) {
@@ -896,24 +913,91 @@ function saveBlob(bytes, name) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
-async function openInstaller(file) {
-  state.opened = { file, info: null, states: [] };
-  $('open-file').textContent = fileLine(file);
-  $('open-status').textContent = '';
-  renderOpened();
-  try {
-    state.opened.info = await serviceCore().call('open', { file });
-  } catch (e) {
-    state.opened.info = { ok: false, error: t('workerFailed'), crashed: true };
-  }
-  if (state.opened.file === file) renderOpened();
+// Opening runs on a worker of its own, so that a large file neither blocks
+// the page nor the form's plan, and Cancel can end it.
+let opener = null;
+function openerCore() {
+  if (!opener || opener.dead) opener = new Core();
+  return opener;
 }
 
-// Why an installer, or one of its entries, failed: in the user's language
-// where the worker gave the verdict's code, else its English detail.
-function reason(answer) {
-  const key = `fault:${answer.code}`;
-  return answer.code && TEXTS.en[key] ? t(key) : answer.error;
+const PAGE_SIZE = 100;
+
+async function openInstaller(file) {
+  state.opened = { file, info: null, page: 0, rows: [], states: null, faults: new Map(), force: false };
+  $('open-file').textContent = fileLine(file);
+  $('open-status').textContent = '';
+  $('open-force').checked = false;
+  renderOpened();
+  const opened = state.opened;
+  setOpenBusy('opening');
+  let info;
+  try {
+    info = await openerCore().call('open', { file });
+  } catch (e) {
+    info = e.message === 'cancelled' ? { ok: false, cancelled: true } : { ok: false, error: t('workerFailed'), crashed: true };
+  }
+  if (state.opened !== opened) return;
+  setOpenBusy(null);
+  opened.info = info;
+  if (info.ok && info.entryCount > 0) await showPage(0);
+  else renderOpened();
+}
+
+// Shows the running work on the opened file with its Cancel, or none.
+function setOpenBusy(key, percent) {
+  $('open-cancel').hidden = !key;
+  if (key) {
+    $('open-status').textContent = t(key, { percent: percent ?? 0 });
+    document.body.dataset.openBusy = key;
+  } else {
+    delete document.body.dataset.openBusy;
+  }
+}
+
+function cancelOpen() {
+  if (!opener) return;
+  opener.terminate();
+  opener = null;
+  const opened = state.opened;
+  // The worker held the file; it is gone with it.
+  if (opened) {
+    const info = opened.info;
+    state.opened = { ...opened, info: info && info.ok ? { ...info, lost: true } : { ok: false, cancelled: true } };
+  }
+  setOpenBusy(null);
+  $('open-status').textContent = t('openCancelled');
+  renderOpened();
+}
+
+async function showPage(page) {
+  const opened = state.opened;
+  const answer = await askAboutOpened('entries', { start: page * PAGE_SIZE, count: PAGE_SIZE });
+  if (!answer || !answer.ok) return;
+  opened.page = page;
+  opened.rows = answer.entries;
+  renderOpened();
+}
+
+// A finding of the reader in the user's language.
+function readingText(d) {
+  const p = { ...d.params, index: d.index, entry: d.index + 1 };
+  if (p.other !== undefined) p.other = Number(p.other) + 1;
+  if (p.fault) p.why = t(`fault:${p.fault}`, p);
+  return t(`read:${d.code}`, p);
+}
+
+function entryState(i, entry) {
+  const opened = state.opened;
+  const fault = opened.faults.get(i);
+  if (fault) return { ok: false, text: readingText(fault) };
+  if (entry && entry.fault) return { ok: false, text: t('fault:' + entry.fault) };
+  if (entry && entry.overlaps >= 0) return { ok: false, text: t('fault:overlaps', { other: entry.overlaps + 1 }) };
+  const s = opened.states && opened.states[i];
+  if (s === 2) return { ok: false, text: t('damagedEntry') };
+  // No entry of a file changed after packing is called intact.
+  if (s === 1) return opened.info.trustworthy ? { ok: true, text: t('intact') } : { ok: null, text: t('expandsButUntrusted') };
+  return null;
 }
 
 function renderOpened() {
@@ -930,37 +1014,40 @@ function renderOpened() {
   const info = opened.info;
   const name = opened.file.name;
   if (!info.ok) {
-    verdict.textContent = info.crashed ? info.error : t('notInstaller', { name, d: reason(info) });
-    verdict.classList.add('error');
-    verdict.dataset.state = 'none';
+    verdict.textContent = info.cancelled ? '' : info.error || '';
+    if (info.cancelled) delete verdict.dataset.state;
+    else verdict.dataset.state = 'none';
+    if (!info.cancelled) verdict.classList.add('error');
     return;
   }
-  const display = info.displayName;
-  if (info.intact) {
-    verdict.textContent = t('isInstaller', { name, display, count: info.entries.length, n: number(info.totalInstalledSize) });
-    verdict.dataset.state = 'intact';
-  } else {
-    // Only what is known intact is offered as such: no catalogue fault and
-    // no failed test or extraction.
-    const intact = info.entries.filter((entry, i) => !entry.fault && !(opened.states[i] && !opened.states[i].ok)).length;
-    verdict.textContent = t('damagedInstaller', { name, display, d: reason({ code: info.problem }), entry: info.faultIndex + 1 });
-    if (intact > 0) verdict.textContent += ` ${t('intactEntriesRemain')}`;
-    verdict.classList.add('error');
-    verdict.dataset.state = 'damaged';
-  }
+  const first = info.diagnostics[0];
+  const display = info.displayName ?? '';
+  const params = { name, display, count: number(info.entryCount || 0), n: number(info.totalInstalledSize || 0) };
+  if (info.verdict === 'notInstaller') params.d = t(`reason:${first.params.reason}`);
+  if (info.verdict === 'damaged' || info.verdict === 'changed')
+    params.d = info.diagnostics.filter((d) => d.code !== 'checksumMismatch').map(readingText).join(' ');
+  verdict.textContent = t(`verdict:${info.verdict}`, params);
+  verdict.dataset.state = info.verdict === 'notInstaller' || info.verdict === 'bareStub' ? 'none' : info.verdict;
+  if (info.verdict !== 'intact') verdict.classList.add('error');
+  if (!info.entryCount || info.lost) return;
+
   details.hidden = false;
+  // A file that cannot be vouched for gives its entries only when asked.
+  const offered = info.trustworthy || opened.force;
+  $('open-force-row').hidden = info.trustworthy;
+  $('open-zip').disabled = !offered;
+  const pages = Math.ceil(info.entryCount / PAGE_SIZE);
+  $('open-pager').hidden = pages <= 1;
+  $('open-page').textContent = t('pageOf', { from: number(opened.page * PAGE_SIZE + 1), to: number(Math.min(info.entryCount, (opened.page + 1) * PAGE_SIZE)), count: number(info.entryCount) });
+  $('open-prev').disabled = opened.page === 0;
+  $('open-next').disabled = opened.page >= pages - 1;
   const body = $('entries').tBodies[0];
   body.textContent = '';
-  info.entries.forEach((entry, i) => {
+  for (const entry of opened.rows) {
+    const i = entry.index;
     const row = document.createElement('tr');
     row.dataset.index = String(i);
-    const cells = [
-      String(i + 1),
-      entry.path,
-      number(entry.installedSize),
-      number(entry.storedLength),
-      t(entry.compressed ? 'compressed' : 'stored'),
-    ];
+    const cells = [String(i + 1), entry.path, number(entry.installedSize), number(entry.storedLength), t(entry.compressed ? 'compressed' : 'stored')];
     for (const text of cells) {
       const cell = document.createElement('td');
       cell.textContent = text;
@@ -968,60 +1055,66 @@ function renderOpened() {
     }
     const stateCell = document.createElement('td');
     stateCell.className = 'entry-state';
-    const s = opened.states[i] || (entry.fault ? { ok: false, code: entry.fault } : null);
+    const s = entryState(i, entry);
     if (s) {
-      stateCell.textContent = s.ok ? t('intact') : t('damaged', { d: reason(s) });
-      stateCell.classList.add(s.ok ? 'ok' : 'error');
+      stateCell.textContent = s.ok === false ? t('damaged', { d: s.text }) : s.text;
+      if (s.ok !== null) stateCell.classList.add(s.ok ? 'ok' : 'error');
     }
     const downloadCell = document.createElement('td');
     const button = document.createElement('button');
     button.type = 'button';
     button.className = 'entry-download';
     button.textContent = t('download');
+    button.disabled = !offered;
     button.setAttribute('aria-label', t('downloadEntry', { name: entry.path }));
-    button.addEventListener('click', () => downloadEntry(i, stateCell));
+    button.addEventListener('click', () => downloadEntry(entry, stateCell));
     downloadCell.append(button);
     row.append(stateCell, downloadCell);
     body.append(row);
-  });
+  }
 }
 
-// Asks the worker about the opened installer: its answer, or a failure
-// saying the worker stopped; null when another file was opened meanwhile.
-async function askAboutOpened(op, args) {
+// Asks the opening worker about the opened installer: its answer, or a
+// failure saying the worker stopped; null when another file was opened
+// meanwhile or the work was cancelled.
+async function askAboutOpened(op, args, onProgress) {
   const opened = state.opened;
   let answer;
   try {
-    answer = await serviceCore().call(op, args);
+    answer = await openerCore().call(op, args, onProgress);
   } catch (e) {
+    if (e.message === 'cancelled') return null;
     answer = { ok: false, error: t('workerFailed') };
   }
   return state.opened === opened ? answer : null;
 }
 
-async function downloadEntry(index, cell) {
+async function downloadEntry(entry, cell) {
   const opened = state.opened;
-  const entry = opened.info.entries[index];
   cell.textContent = t('extracting');
   cell.className = 'entry-state';
-  const answer = await askAboutOpened('extract', { index });
+  const answer = await askAboutOpened('extract', { index: entry.index });
   if (!answer) return;
   if (answer.ok) {
-    opened.states[index] = { ok: true };
+    if (!opened.states) opened.states = new Uint8Array(opened.info.entryCount);
+    opened.states[entry.index] = 1;
     saveBlob(answer.bytes, entry.fileName);
+  } else if (answer.diagnostic) {
+    opened.faults.set(entry.index, answer.diagnostic);
   } else {
-    opened.states[index] = { ok: false, error: answer.error, code: answer.code };
+    $('open-status').textContent = t('openFailed', { d: answer.error });
   }
   renderOpened();
 }
 
-// The worker's answer about the opened installer, with the status line
-// saying why where it failed; null then, and where another file was opened
-// meanwhile.
+// The worker's answer about the opened installer, with Cancel while it
+// works and the status line saying why where it failed; null then, and
+// where another file was opened meanwhile.
 async function statusAnswer(busy, op, args) {
-  $('open-status').textContent = t(busy);
-  const answer = await askAboutOpened(op, args);
-  if (answer && !answer.ok) $('open-status').textContent = t('openFailed', { d: reason(answer) });
+  setOpenBusy(busy);
+  const answer = await askAboutOpened(op, args, (p) => setOpenBusy(busy, Math.floor((100 * p.done) / Math.max(1, p.total))));
+  if (answer) setOpenBusy(null);
+  if (answer && !answer.ok) $('open-status').textContent = t('openFailed', { d: answer.error });
   return answer && answer.ok ? answer : null;
 }
 
@@ -1029,19 +1122,23 @@ async function testOpened() {
   const opened = state.opened;
   const answer = await statusAnswer('testing', 'test', {});
   if (!answer) return;
-  opened.states = answer.entries;
-  const bad = answer.entries.filter((e) => !e.ok).length;
-  $('open-status').textContent = t('tested', { bad, count: answer.entries.length });
+  opened.states = new Uint8Array(answer.states);
+  for (const d of answer.damaged) opened.faults.set(d.index, d);
+  let bad = 0;
+  for (const s of opened.states) if (s === 2) bad += 1;
+  const count = opened.states.length;
+  const key = !opened.info.trustworthy ? 'testedUntrusted' : 'tested';
+  $('open-status').textContent = t(key, { bad: number(bad), count: number(count), zero: bad === 0 });
   renderOpened();
 }
 
 async function zipOpened() {
   const opened = state.opened;
-  const answer = await statusAnswer('zipping', 'zip', { fileName: opened.file.name });
+  const answer = await statusAnswer('zipping', 'zip', { count: opened.info.entryCount });
   if (!answer) return;
   const dot = opened.file.name.lastIndexOf('.');
   const name = `${dot > 0 ? opened.file.name.slice(0, dot) : opened.file.name}.zip`;
-  for (const f of answer.failed) opened.states[f.index] = { ok: false, error: f.error, code: f.code };
+  for (const f of answer.failed) if (f.diagnostic) opened.faults.set(f.index, f.diagnostic);
   $('open-status').textContent = t('zipped', { name, bad: answer.failed.length });
   saveBlob(answer.bytes, name);
   renderOpened();
@@ -1328,6 +1425,14 @@ function wire() {
   $('cancel').addEventListener('click', cancelBuild);
   $('open-test').addEventListener('click', testOpened);
   $('open-zip').addEventListener('click', zipOpened);
+  $('open-cancel').addEventListener('click', cancelOpen);
+  $('open-prev').addEventListener('click', () => showPage(state.opened.page - 1));
+  $('open-next').addEventListener('click', () => showPage(state.opened.page + 1));
+  $('open-force').addEventListener('change', () => {
+    if (!state.opened) return;
+    state.opened.force = $('open-force').checked;
+    renderOpened();
+  });
 
   // A file dropped anywhere else must not replace the page.
   document.addEventListener('dragover', (e) => e.preventDefault());

@@ -169,16 +169,6 @@ const operations = {
     return { ok: true, ...core.limits() };
   },
 
-  async checkSaver(core, { file }) {
-    const path = '/saver-check.scr';
-    await writeInput(core.FS, path, file);
-    try {
-      return { ok: true, problem: core.checkSaver(path) };
-    } finally {
-      removeQuietly(core.FS, path);
-    }
-  },
-
   // One entry's stream, made as packing makes it, for a build that
   // compresses its entries in several workers: {ok, stream} with the
   // stream's bytes, or null where the entry is stored.
@@ -241,41 +231,55 @@ const operations = {
     return result;
   },
 
+  // Opens a file and gives the reader's verdict on it.
   async open(core, { file }) {
     ensureFolder(core.FS, '/opened');
     removeQuietly(core.FS, OPENED);
     await writeInput(core.FS, OPENED, file);
-    return core.inspect(OPENED, file.name);
+    return core.openInstaller(OPENED, file.name);
   },
 
-  async test(core) {
-    return core.testInstaller(OPENED);
+  // A page of the opened installer's entries.
+  async entries(core, { start, count }) {
+    return { ok: true, entries: core.entries(start, count) };
+  },
+
+  // Expands every entry, writing nothing: a state per entry (1 intact,
+  // 2 damaged) and the first damaged entries' diagnostics.
+  async test(core, args, id) {
+    const report = progressReporter(id);
+    const result = core.testAll((done, total) => report('testing', done, total));
+    if (!result.ok) return result;
+    const { buffer } = result.states;
+    return { ok: true, cut: result.cut, states: buffer, damaged: result.damaged, transfer: [buffer] };
   },
 
   async extract(core, { index }) {
     const path = '/opened/entry';
-    const result = core.expandEntry(OPENED, index, path);
-    if (!result.ok) return result;
+    const result = core.expandEntry(index, path);
+    if (!result.ok) {
+      removeQuietly(core.FS, path);
+      return result;
+    }
     const bytes = core.FS.readFile(path);
     removeQuietly(core.FS, path);
     return { ok: true, bytes: bytes.buffer, transfer: [bytes.buffer] };
   },
 
   // A zip of every entry that expands, under the names the installer gives
-  // them; the others are listed as failed.
-  async zip(core, { fileName }) {
-    const info = core.inspect(OPENED, fileName);
-    if (!info.ok) return info;
+  // them; the others are listed as failed with their diagnostics.
+  async zip(core, { count }, id) {
     const files = {};
     const failed = [];
-    for (const entry of info.entries) {
-      const path = '/opened/entry';
-      const result = core.expandEntry(OPENED, entry.index, path);
-      if (result.ok) {
-        files[entry.path] = core.FS.readFile(path);
+    const report = progressReporter(id);
+    const path = '/opened/entry';
+    for (let start = 0; start < count; start += 1000) {
+      for (const entry of core.entries(start, 1000)) {
+        const result = core.expandEntry(entry.index, path);
+        if (result.ok) files[entry.path] = core.FS.readFile(path);
+        else failed.push({ index: entry.index, diagnostic: result.diagnostic, error: result.error });
         removeQuietly(core.FS, path);
-      } else {
-        failed.push({ index: entry.index, error: result.error, code: result.code });
+        report('zipping', entry.index, count);
       }
     }
     const zipped = fflate.zipSync(files, { level: 6, mtime: new Date(1980, 0, 1) });

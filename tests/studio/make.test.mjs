@@ -143,39 +143,9 @@ describe('the preview', () => {
 describe('warnings before building, each next to what it concerns', () => {
   const cases = [
     {
-      what: 'a saver that is not a Windows program',
-      settings: () => ({ saver: file('readme.scr', 'not a program\n'), name: 'X' }),
-      code: 'saver', at: '#saver-message', text: /not a Windows program/,
-    },
-    {
-      what: 'a saver built for another processor',
-      settings: () => {
-        const bytes = readFileSync(saver);
-        const pe = bytes.readUInt32LE(60);
-        bytes.writeUInt16LE(0x8664, pe + 4);
-        return { saver: file('x64.scr', bytes), name: 'X' };
-      },
-      code: 'saver', at: '#saver-message', text: /another processor/,
-    },
-    {
-      what: 'a reserved installer name',
-      settings: () => ({ saver, name: 'X', installerName: 'con.exe' }),
-      code: 'installerNameReserved', at: '#installer-name-message', text: /CON\.SCR|con/,
-    },
-    {
-      what: 'an installer name Windows-1252 cannot hold',
-      settings: () => ({ saver, name: 'X', installerName: 'Łódź.exe' }),
-      code: 'installerNameNotWindows1252', at: '#installer-name-message', text: /Windows-1252/,
-    },
-    {
       what: 'an installer name without .exe',
       settings: () => ({ saver, name: 'X', installerName: 'Sea.World' }),
       code: 'installerNameNotExe', at: '#installer-name-message', text: /\.exe/,
-    },
-    {
-      what: 'a path over 259 characters',
-      settings: () => ({ saver, data: file('d.dat', 'data'), name: 'X', installerName: `${'L'.repeat(120)}.exe` }),
-      code: 'pathTooLong', at: '#data-message', text: /27\d characters/,
     },
     {
       what: 'two entries landing on the same file',
@@ -183,7 +153,7 @@ describe('warnings before building, each next to what it concerns', () => {
         saver, data: file('d.dat', 'data'), name: 'X', installerName: 'file0009.exe', firstNumber: 9,
         numbered: [{ path: file('n.dat', 'numbered'), extension: '.DAT' }],
       }),
-      code: 'sameTarget', at: '#numbered-list .message', text: /FILE0009\.DAT|file0009\.DAT/i,
+      code: 'sameTarget', at: '#data-message', text: /FILE0009\.DAT|file0009\.DAT/i,
     },
     {
       what: 'an extension without its dot',
@@ -230,11 +200,35 @@ describe('errors stop the build and say what to fix, keeping everything entered'
     },
     { what: 'numbered files without a data file', settings: { name: 'X', numbered: [{}] }, at: '#numbered-message', text: /data file/ },
     { what: 'an empty file', settings: { name: 'X', data: '' }, at: '#data-message', text: /empty/ },
+    // What `veltrane pack` refuses, the page refuses too (the authoring core decides both).
+    { what: 'a saver that is not a Windows program', settings: { saver: 'not a program\n', name: 'X' }, at: '#saver-message', text: /not a Windows program/ },
+    {
+      what: 'a saver built for another processor',
+      settings: {
+        saver: (() => {
+          const bytes = readFileSync(saver);
+          bytes.writeUInt16LE(0x8664, bytes.readUInt32LE(60) + 4);
+          return bytes;
+        })(),
+        name: 'X',
+      },
+      at: '#saver-message', text: /another processor/,
+    },
+    { what: 'a reserved installer name', settings: { name: 'X', installerName: 'CON.exe' }, at: '#installer-name-message', text: /CON\.SCR.*device/ },
+    { what: 'a colon in the installer name', settings: { name: 'X', installerName: 'Urlaub:2025.exe' }, at: '#installer-name-message', text: /URLAUB:2025\.SCR.*“:”/ },
+    { what: 'a slash in the installer name', settings: { name: 'X', installerName: 'Urlaub/2025.exe' }, at: '#installer-name-message', text: /“\/”/ },
+    { what: 'an installer name Windows-1252 cannot hold', settings: { name: 'X', installerName: 'Łódź.exe' }, at: '#installer-name-message', text: /Windows-1252/ },
+    {
+      what: 'a path over 259 characters',
+      settings: { name: 'X', data: 'data', installerName: `${'L'.repeat(120)}.exe` },
+      at: '#data-message', text: /longer than 259 characters/,
+    },
   ];
   for (const c of cases) {
     test(c.what, async () => {
       const settings = { saver, ...c.settings };
       if (typeof settings.data === 'string') settings.data = file('err.dat', settings.data);
+      if (settings.saver !== saver) settings.saver = file('err.scr', settings.saver);
       if (settings.numbered)
         settings.numbered = settings.numbered.map((n, i) => ({ path: file(`n${i}.bmp`, 'x'), ...n }));
       const page = await suite.open();

@@ -69,20 +69,44 @@ test('an installer: its entries as the installer names them, tested, taken out o
   await page.close();
 });
 
-test('a damaged installer is named damaged, and its intact entries still come out', async () => {
-  const whole = readFileSync(installer);
-  const cut = file('Cut.exe', whole.subarray(0, whole.length - 300));
-  const page = await suite.open();
-  assert.equal(await openFile(page, cut), 'damaged');
-  assert.match(await page.textContent('#open-verdict'), /damaged: the entry’s data lies outside the file \(entry 4\)\. The intact entries can still be taken out\.$/);
-  await page.click('#open-test');
-  await page.waitForFunction(() => /damaged/.test(document.getElementById('open-status').textContent));
-  const states = await page.locator('#entries td.entry-state').allTextContents();
-  assert.deepEqual(states.slice(0, 3), ['intact', 'intact', 'intact']);
-  assert.match(states[3], /^damaged/);
-  const entry = await download(page, () => page.click('#entries tbody tr:nth-child(2) .entry-download'));
-  assert.ok(entry.bytes.equals(readFileSync(inputs[1])));
-  await page.close();
+describe('a file changed after packing is refused as `veltrane test` refuses it', () => {
+  // Each changes the PE checksum's sum: the page says so in plain words, calls
+  // no entry intact, and gives entries only behind an explicit choice.
+  const cases = [
+    { what: 'a byte flipped in an entry', change: (bytes) => { bytes[bytes.length - 5000] ^= 0x40; return bytes; }, broken: [] },
+    { what: 'a byte flipped in the stub\'s code', change: (bytes) => { bytes[0x400] ^= 0x01; return bytes; }, broken: [] },
+    { what: 'the file cut short', change: (bytes) => bytes.subarray(0, bytes.length - 300), broken: [3] },
+  ];
+  for (const c of cases) {
+    test(c.what, async () => {
+      const changed = file('Changed.exe', c.change(Buffer.from(readFileSync(installer))));
+      let cli = 0;
+      try {
+        veltrane('test', '-q', changed);
+      } catch (e) {
+        cli = e.status;
+      }
+      assert.equal(cli, 2, 'veltrane test refuses it');
+      const page = await suite.open();
+      assert.equal(await openFile(page, changed), 'changed');
+      assert.match(await page.textContent('#open-verdict'), /changed after it was made.*Download it again/);
+      const downloads = page.locator('#entries .entry-download');
+      for (const button of await downloads.all()) assert.ok(await button.isDisabled());
+      assert.ok(await page.locator('#open-zip').isDisabled());
+
+      await page.click('#open-test');
+      await page.waitForFunction(() => /can be trusted/.test(document.getElementById('open-status').textContent));
+      const states = await page.locator('#entries td.entry-state').allTextContents();
+      assert.ok(!states.includes('intact'), states.join(', '));
+      for (const i of c.broken) assert.match(states[i], /^damaged/);
+
+      // Asked for, the entries that expand come out all the same.
+      await page.check('#open-force');
+      const entry = await download(page, () => page.click('#entries tbody tr:nth-child(2) .entry-download'));
+      assert.ok(entry.bytes.equals(readFileSync(inputs[1])));
+      await page.close();
+    });
+  }
 });
 
 describe('a file that is not an installer gets a sentence, and the page goes on working', () => {
@@ -91,12 +115,14 @@ describe('a file that is not an installer gets a sentence, and the page goes on 
     { what: 'an empty file', make: () => file('empty.exe', '') },
     { what: 'a Windows program without a payload', make: () => join(binDir, 'veltrane-sample.scr') },
     { what: 'random bytes', make: () => file('noise.exe', Buffer.from(Array.from({ length: 5000 }, (_, i) => (i * 40503) >>> 7))) },
+    { what: '1 MB of zeros, which has no MZ header', make: () => file('zeros.exe', Buffer.alloc(1 << 20)), says: /no MZ header/ },
+    { what: 'the stub alone, without a payload', make: () => join(binDir, 'veltrane-stub.exe'), says: /without contents/ },
   ];
   for (const c of cases) {
     test(c.what, async () => {
       const page = await suite.open();
       assert.equal(await openFile(page, c.make()), 'none');
-      assert.match(await page.textContent('#open-verdict'), /is not a Veltrane installer: .+\.$/);
+      assert.match(await page.textContent('#open-verdict'), c.says || /is not a Veltrane installer: .+\.$/);
       assert.ok(await page.locator('#open-details').isHidden());
       await page.setInputFiles('#open-input', installer);
       await page.waitForSelector('#open-verdict[data-state=intact]');
@@ -111,13 +137,13 @@ describe('the verdicts in German, with no English from the reader', () => {
       what: 'random bytes',
       make: () => file('zufall.bin', Buffer.from(Array.from({ length: 5000 }, (_, i) => (i * 40503) >>> 7))),
       state: 'none',
-      verdict: '„zufall.bin“ ist kein Veltrane-Installationsprogramm: Sie ist kein Windows-Programm.',
+      verdict: '„zufall.bin“ ist kein Veltrane-Installationsprogramm: Sie ist kein Windows-Programm (ihr fehlt der MZ-Kopf).',
     },
     {
       what: 'a Windows program without a payload',
       make: () => join(binDir, 'veltrane-sample.scr'),
       state: 'none',
-      verdict: /^„veltrane-sample\.scr“ ist kein Veltrane-Installationsprogramm: [^a-z]*[A-ZÄÖÜ][^:]*Ressourcen[^:]*\.$/,
+      verdict: '„veltrane-sample.scr“ ist kein Veltrane-Installationsprogramm: Sie ist ein Windows-Programm, aber kein Veltrane-Installationsprogramm.',
     },
     {
       what: 'an installer cut short, its first entries intact',
@@ -125,20 +151,20 @@ describe('the verdicts in German, with no English from the reader', () => {
         const whole = readFileSync(installer);
         return file('Gekappt.exe', whole.subarray(0, whole.length - 300));
       },
-      state: 'damaged',
-      verdict: '„Gekappt.exe“ ist ein Veltrane-Installationsprogramm für „Sea World“, aber beschädigt: Die Daten des Eintrags liegen außerhalb der Datei (Eintrag 4). Die intakten Einträge lassen sich trotzdem entnehmen.',
+      state: 'changed',
+      verdict: '„Gekappt.exe“ ist ein Veltrane-Installationsprogramm für „Sea World“, wurde aber nach dem Erstellen verändert oder ist unvollständig; seinem Inhalt ist nicht zu trauen. Laden Sie es erneut von dort herunter, woher Sie es haben. Die Daten des Eintrags liegen außerhalb der Datei (Eintrag 4).',
       entry: 'beschädigt: Die Daten des Eintrags liegen außerhalb der Datei',
     },
     {
-      what: 'an installer cut short in its only entry: nothing is said to be intact',
+      what: 'an installer cut short in its only entry',
       make: () => {
         const one = join(suite.work, 'Einer.exe');
         veltrane('pack', '-q', '-o', one, '--name', 'Einer', join(binDir, 'veltrane-sample.scr'));
         const whole = readFileSync(one);
         return file('Einer-kurz.exe', whole.subarray(0, whole.length - 300));
       },
-      state: 'damaged',
-      verdict: '„Einer-kurz.exe“ ist ein Veltrane-Installationsprogramm für „Einer“, aber beschädigt: Die Daten des Eintrags liegen außerhalb der Datei (Eintrag 1).',
+      state: 'changed',
+      verdict: '„Einer-kurz.exe“ ist ein Veltrane-Installationsprogramm für „Einer“, wurde aber nach dem Erstellen verändert oder ist unvollständig; seinem Inhalt ist nicht zu trauen. Laden Sie es erneut von dort herunter, woher Sie es haben. Die Daten des Eintrags liegen außerhalb der Datei (Eintrag 1).',
       entry: 'beschädigt: Die Daten des Eintrags liegen außerhalb der Datei',
     },
   ];

@@ -107,19 +107,12 @@ int ListOne(const std::string& path, bool quiet, bool verbose, bool* listed) {
         FlushStandardOutput();
         *listed = true;
     }
-    int exit = ExitOk;
-    std::string cut = view->file.WasCut() ? CutShortProblem : "";
-    std::string overlaps;
-    if (view->catalogue.overlappingEntries != 0)
-        overlaps = "the data areas of " + std::to_string(view->catalogue.overlappingEntries) +
-                   " entries overlap; a writer never lays out entries so";
-    for (const std::string& problem :
-         {cut, ChecksumProblem(*view), CatalogueProblem(*view), overlaps})
-        if (!problem.empty()) {
-            PrintError(view->path + ": " + problem);
-            exit = ExitDamaged;
-        }
-    return exit;
+    // The listing read the records; a cut while it did counts too.
+    std::vector<Diagnostic> found = view->diagnostics;
+    if (view->file.WasCut() && (found.empty() || found[0].code != "cut"))
+        found.insert(found.begin(), Diagnostic{"cut", Severity::Error, Subject::Request, -1, {}});
+    for (const Diagnostic& d : found) PrintError(view->path + ": " + ReadingProblem(*view, d));
+    return found.empty() ? ExitOk : ExitDamaged;
 }
 
 }  // namespace

@@ -431,34 +431,33 @@ Result<PackRequest> MakePackRequest(const PackOptions& o, const ProjectFile& set
 // What would surely or probably go wrong on Windows, before a byte is
 // written: prints every finding; false when one refuses the request.
 bool AcceptedForWindows(const PackRequest& request, bool force) {
-    int refusals = 0;
+    int refusals = 0, fatal = 0;
     for (const PackFinding& finding : CheckPackRequest(request)) {
-        if (finding.error && !force) {
+        if (finding.fatal) {
+            PrintError(finding.message);
+            ++fatal;
+        } else if (finding.error && !force) {
             PrintError(finding.message);
             ++refusals;
         } else {
             PrintWarning(finding.message);
         }
     }
-    if (refusals != 0)
+    if (refusals != 0 && fatal == 0)
         std::fputs("Nothing was written; --force packs all the same.\n", stderr);
-    return refusals == 0;
+    return refusals == 0 && fatal == 0;
 }
 
-// What the installer installs where ("would install" for a dry run).
+// What the installer installs where ("would install" for a dry run), as
+// the authoring core plans it.
 void PrintInstallPlan(const PackRequest& request, const char* installs) {
-    const std::string modulePath = ModulePathOf(request.output);
+    const InstallPlan plan = PlanInstallation(AuthoringRequestOf(request));
     std::printf("%s %s:\n", Printable(Utf8Path(request.output)).c_str(), installs);
     for (uint32_t i = 0; i < request.inputs.size(); ++i) {
-        PayloadEntry record{};
-        std::copy_n(request.inputs[i].extension.begin(),
-                    std::min<size_t>(request.inputs[i].extension.size(), ExtensionSize),
-                    record.extension);
-        auto target =
-            EntryWindowsPath(modulePath, "C:\\WINDOWS", i, request.firstFileNumber, record);
+        const std::string& target = plan.targets[i].path;
         std::printf("  %-13s %s -> %s\n", RoleName(RoleOfEntry(i)),
                     Printable(InputName(request.inputs[i])).c_str(),
-                    target ? Printable(*target).c_str() : "(a path Windows cannot hold)");
+                    target.empty() ? "(a path Windows cannot hold)" : Printable(target).c_str());
     }
 }
 

@@ -24,21 +24,20 @@ Result<InstallerView> OpenInstaller(const std::string& path, bool verbose, FileK
         return Fail(file.error);
     }
     view.file = std::move(*file);
-    Result<FileKind> identity = IdentifyFile(view.file);
+    InstallerVerdict verdict = JudgeInstaller(view.file);
     if (kind)
-        *kind = identity ? *identity : FileKind::NotInstaller;
-    if (!identity)
+        *kind = verdict.kind;
+    const Diagnostic& first = verdict.diagnostics.empty() ? Diagnostic{} : verdict.diagnostics[0];
+    if (verdict.verdict == "notInstaller")
         return Fail(path + ": not a Veltrane installer" +
-                    (verbose ? ": " + identity.error : std::string(" (-v says why)")));
-    if (*identity == FileKind::BareStub)
+                    (verbose ? ": " + first.Param("detail") : std::string(" (-v says why)")));
+    if (verdict.verdict == "bareStub")
         return Fail(path + ": a stub without a payload");
-    auto catalogue = ReadInstallerCatalogue(view.file);
-    if (!catalogue)
-        return Fail(path + ": " + catalogue.error);
-    view.catalogue = std::move(*catalogue);
-    // Even where the image's sections are damaged or cut off, the field
-    // is checked as long as the headers before it are there.
-    view.checksum = CheckFileChecksum(view.file.Bytes());
+    if (!verdict.catalogue)
+        return Fail(path + ": " + first.Param("detail"));
+    view.catalogue = std::move(*verdict.catalogue);
+    view.checksum = verdict.checksum;
+    view.diagnostics = std::move(verdict.diagnostics);
     return Result<InstallerView>::Ok(std::move(view));
 }
 
@@ -179,6 +178,17 @@ std::string OverlapProblem(const InstallerView& view, const CatalogueEntry& entr
     return EntryLabel(view, entry) + ": data area overlaps that of " +
            EntryLabel(view, view.catalogue.entries[entry.overlaps]) +
            "; a writer never lays out entries so";
+}
+
+std::string ReadingProblem(const InstallerView& view, const Diagnostic& d) {
+    if (d.code == "cut")
+        return CutShortProblem;
+    if (d.code == "checksumMismatch")
+        return ChecksumProblem(view);
+    if (d.code == "overlapping")
+        return "the data areas of " + d.Param("count") +
+               " entries overlap; a writer never lays out entries so";
+    return CatalogueProblem(view);
 }
 
 std::string CatalogueProblem(const InstallerView& view) {

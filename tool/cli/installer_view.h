@@ -10,6 +10,7 @@
 
 #include "tool/cli/arguments.h"
 #include "tool/package/installer_reader.h"
+#include "tool/package/installer_verdict.h"
 #include "tool/package/mapped_file.h"
 #include "tool/pe/pe_image.h"
 #include "tool/support/result.h"
@@ -23,6 +24,9 @@ struct InstallerView {
     MappedFile file;
     InstallerCatalogue catalogue;
     ChecksumCheck checksum;  // the PE CheckSum against the whole file
+    // The reader's findings on the file as a whole (installer_verdict.h);
+    // none for an intact installer.
+    std::vector<Diagnostic> diagnostics;
 };
 
 // Opens and reads an installer; the message of a failure starts with the
@@ -69,6 +73,9 @@ std::optional<InstallerView> OpenGivenInstaller(const std::string& path, bool ve
 // The entry's path relative to the extraction folder (SEA.SCR,
 // Sea/Sea.DAT, Sea/FILE0009.TMP).
 std::string EntryPath(const InstallerView& view, const CatalogueEntry& entry);
+
+// One of the reader's findings in the tool's words.
+std::string ReadingProblem(const InstallerView& view, const Diagnostic& d);
 
 // What is wrong with the catalogue as a whole, naming the entry where it
 // applies; empty when it is intact.

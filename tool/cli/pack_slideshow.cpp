@@ -10,6 +10,7 @@
 #include "tool/cli/pack_options.h"
 #include "tool/hostos/file_names.h"
 #include "core/payload/payload_format.h"
+#include "tool/package/pack_checks.h"
 #include "core/slideshow/slideshow_settings.h"
 
 namespace veltrane {
@@ -26,24 +27,10 @@ fs::path FindSaver(const ToolContext& context) {
         .value_or(context.ShippedFilePlaces(kSaverFileName)[0]);
 }
 
-// Says so when the settings file cannot keep a caption as given: it holds
-// one line of at most SlideShowCaptionMax bytes.
+// Says so when the settings file cannot keep a caption as given.
 void WarnOfChangedCaption(const FileArg& picture) {
-    SlideShowSettings one;
-    one.captions[0] = *picture.caption;
-    const std::string kept =
-        ParseSlideShowSettings(WriteSlideShowSettings(one)).settings.captions[0];
-    if (kept == *picture.caption)
-        return;
-    std::string how;
-    if (picture.caption->find_first_of("\r\n") != std::string::npos)
-        how = "its line breaks became spaces";
-    if (kept.size() < picture.caption->size() && picture.caption->size() > SlideShowCaptionMax)
-        how += (how.empty() ? "" : " and ") + std::string("it was cut to ") +
-               std::to_string(kept.size()) + " bytes (at most " +
-               std::to_string(SlideShowCaptionMax) + " fit)";
-    PrintWarning(picture.path + ": the caption is shown changed: " +
-                 (how.empty() ? std::string("blanks at its ends dropped") : how));
+    if (auto changed = CheckCaption(*picture.caption, 0))
+        PrintWarning(DiagnosticText(*changed, {picture.path}, {}));
 }
 
 }  // namespace

@@ -61,22 +61,42 @@ std::optional<uint32_t> PlannedEntries::ReplacedBy(const PlannedEntry& entry) co
     return std::nullopt;
 }
 
-std::optional<std::string> WindowsNameProblem(std::string_view name) {
+std::optional<WindowsNameFault> CheckWindowsName(std::string_view name) {
     if (name.empty())
-        return "an empty name";
+        return WindowsNameFault{"empty", {}};
     if (name == "." || name == "..")
-        return "a name of dots only";
+        return WindowsNameFault{"dots", {}};
     if (name.back() == '.' || name.back() == ' ')
-        return "a name ending in a dot or a space";
+        return WindowsNameFault{"trailingDotOrSpace", {}};
     for (char c : name) {
         if (static_cast<unsigned char>(c) < 0x20)
-            return "a control character";
+            return WindowsNameFault{"control", {}};
         if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
-            return std::string("the character '") + c + "', which Windows does not allow in names";
+            return WindowsNameFault{"character", std::string(1, c)};
     }
     // Device names are reserved whatever extension follows them.
     if (std::string device = WindowsDeviceName(name); !device.empty())
-        return "the reserved device name " + device;
+        return WindowsNameFault{"reserved", device};
+    return std::nullopt;
+}
+
+std::string WindowsNameFaultText(const WindowsNameFault& fault) {
+    if (fault.code == "empty")
+        return "an empty name";
+    if (fault.code == "dots")
+        return "a name of dots only";
+    if (fault.code == "trailingDotOrSpace")
+        return "a name ending in a dot or a space";
+    if (fault.code == "control")
+        return "a control character";
+    if (fault.code == "character")
+        return "the character '" + fault.detail + "', which Windows does not allow in names";
+    return "the reserved device name " + fault.detail;
+}
+
+std::optional<std::string> WindowsNameProblem(std::string_view name) {
+    if (auto fault = CheckWindowsName(name))
+        return WindowsNameFaultText(*fault);
     return std::nullopt;
 }
 

@@ -82,6 +82,16 @@ ExtractionPlan PlanExtraction(std::string_view modulePath, const InstallerCatalo
 // the control characters).
 std::optional<std::string> WindowsNameProblem(std::string_view name);
 
+// The same as a value: code "empty", "dots", "trailingDotOrSpace",
+// "control", "character" (detail: the character) or "reserved" (detail: the
+// device name); and its English words, as WindowsNameProblem gives them.
+struct WindowsNameFault {
+    std::string code;
+    std::string detail;
+};
+std::optional<WindowsNameFault> CheckWindowsName(std::string_view name);
+std::string WindowsNameFaultText(const WindowsNameFault& fault);
+
 // The name as Windows compares it for equality of files (ASCII letters
 // folded to lower case); two names with the same key are the same file there.
 std::string CaseKey(std::string_view name);

@@ -127,33 +127,36 @@ std::optional<uint64_t> CompressPackEntry(
 Result<std::string> EncodeDisplayName(std::string_view utf8) {
     std::optional<std::string> bytes = Utf8ToWindows1252(utf8);
     if (!bytes)
-        return Fail("display name \"" + std::string(utf8) + "\" " + Windows1252Problem(utf8));
+        return Fail(TextFault::NotWindows1252,
+                    "display name \"" + std::string(utf8) + "\" " + Windows1252Problem(utf8));
     if (bytes->empty())
-        return Fail("display name is empty");
+        return Fail(TextFault::Empty, "display name is empty");
     // Blanks alone (spaces, no-break spaces) show as no name at all.
     if (bytes->find_first_not_of(" \xA0") == std::string::npos)
-        return Fail("display name is only blanks");
+        return Fail(TextFault::Empty, "display name is only blanks");
     if (bytes->size() > SaverNameSize)
-        return Fail("display name \"" + std::string(utf8) + "\" is " +
+        return Fail(TextFault::TooLong, "display name \"" + std::string(utf8) + "\" is " +
                     std::to_string(bytes->size()) + " bytes long; at most " +
                     std::to_string(SaverNameSize) + " fit");
     for (char c : *bytes)
         if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F)
-            return Fail("display name holds a control character");
+            return Fail(TextFault::Control, "display name holds a control character");
     return Result<std::string>::Ok(std::move(*bytes));
 }
 
 Result<std::string> EncodeExtension(std::string_view utf8) {
     std::optional<std::string> bytes = Utf8ToWindows1252(utf8);
     if (!bytes)
-        return Fail("extension \"" + std::string(utf8) + "\" " + Windows1252Problem(utf8));
+        return Fail(TextFault::NotWindows1252,
+                    "extension \"" + std::string(utf8) + "\" " + Windows1252Problem(utf8));
     if (bytes->size() > ExtensionSize)
-        return Fail("extension \"" + std::string(utf8) + "\" is longer than " +
+        return Fail(TextFault::TooLong, "extension \"" + std::string(utf8) + "\" is longer than " +
                     std::to_string(ExtensionSize) + " characters");
     PayloadEntry entry{};
     std::copy(bytes->begin(), bytes->end(), entry.extension);
     if (bytes->find('\0') != std::string::npos || !IsUsableExtension(&entry))
-        return Fail("extension \"" + std::string(utf8) + "\" cannot end a Windows file name");
+        return Fail(TextFault::Unusable,
+                    "extension \"" + std::string(utf8) + "\" cannot end a Windows file name");
     return Result<std::string>::Ok(std::move(*bytes));
 }
 

@@ -106,6 +106,10 @@ std::optional<uint64_t> CompressPackEntry(
     std::span<const uint8_t> bytes, Compression compression, int level, CompressedSink& sink,
     const std::function<void(uint64_t done, uint64_t total)>& progress = {});
 
+// Why a display name or an extension cannot be encoded, the kind of
+// EncodeDisplayName's and EncodeExtension's failures.
+enum class TextFault { NotWindows1252, Empty, TooLong, Control, Unusable };
+
 // Windows-1252 bytes of a display name given in UTF-8; fails when it is
 // empty, longer than 32 bytes in Windows-1252, not representable there, or
 // holds control characters.

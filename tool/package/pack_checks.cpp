@@ -1,11 +1,11 @@
-// Checks of a pack request against what the installer does on Windows.
+// What `pack` says of a request: the authoring core's diagnostics in the
+// tool's English.
 #include "tool/package/pack_checks.h"
 
-#include <algorithm>
 #include <fstream>
-#include <optional>
 
 #include "tool/hostos/file_names.h"
+#include "tool/package/authoring.h"
 #include "tool/package/extraction_plan.h"
 #include "tool/package/target_names.h"
 #include "tool/package/windows1252.h"
@@ -13,87 +13,125 @@
 namespace veltrane {
 namespace {
 
-// Whether the file starts like a Windows program ("MZ"); nullopt when it
-// cannot be read, which packing reports on its own.
-std::optional<bool> IsWindowsProgram(const std::filesystem::path& path) {
+// The file's first bytes; nullopt when it cannot be read, which packing
+// reports on its own.
+std::optional<std::vector<uint8_t>> Head(const std::filesystem::path& path) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error))
         return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    char head[2] = {};
-    return in.read(head, sizeof head) && head[0] == 'M' && head[1] == 'Z';
+    std::vector<uint8_t> head(InputHeadSize);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    return head;
+}
+
+std::string WindowsFault(const Diagnostic& d) {
+    return WindowsNameFaultText({d.Param("fault"), d.Param("detail")});
 }
 
 }  // namespace
 
-std::vector<PackFinding> CheckPackRequest(const PackRequest& request) {
-    std::vector<PackFinding> errors, warnings;
-    auto error = [&](std::string m) { errors.push_back({true, std::move(m)}); };
-    auto warn = [&](std::string m) { warnings.push_back({false, std::move(m)}); };
-
-    if (!request.inputs.empty() && IsWindowsProgram(request.inputs[0].path) == false)
-        error(InputName(request.inputs[0]) +
-              ": not a Windows program (it does not start with MZ), yet the first file is "
-              "installed and registered as the screen saver");
-    if (request.inputs.size() > 1 && IsWindowsProgram(request.inputs[1].path) == true)
-        warn(InputName(request.inputs[1]) +
-             ": a Windows program given as the data file (the second file); the saver comes "
-             "first");
-    for (size_t i = 2; i < request.inputs.size(); ++i) {
-        const std::string& extension = request.inputs[i].extension;
-        if (!extension.empty() && extension[0] != '.')
-            warn(InputName(request.inputs[i]) + ": extension \"" +
-                 Windows1252ToUtf8(extension) + "\" has no dot, so the file is installed as FILE" +
-                 NumberText(FileNumber(static_cast<uint32_t>(i), request.firstFileNumber)) +
-                 Windows1252ToUtf8(extension));
-    }
-
-    // The installer's own file name names everything it installs.
-    const std::string fileName = Utf8Path(request.output.filename());
-    if (!Utf8ToWindows1252(fileName)) {
-        error(fileName + ": the installer's file name " + Windows1252Problem(fileName) +
-              "; the installer needs a Windows-1252 name for the names it installs");
-        return errors;
-    }
+AuthoringRequest AuthoringRequestOf(const PackRequest& request) {
+    AuthoringRequest r;
     // Named as list and extract name them, from the path the installer is
     // written to.
-    const std::string modulePath = ModulePathOf(request.output);
-    if (fileName.find('.') == std::string::npos)
-        warn(fileName + ": the installer's name has no extension, so the names it installs "
-                        "come from the folder it lies in when it runs (here \"" +
-             FolderBase(modulePath) + "\"); give it one, as in " + fileName + ".exe");
-    InstallerCatalogue catalogue;
-    catalogue.header.firstFileNumber = request.firstFileNumber;
-    for (uint32_t i = 0; i < request.inputs.size(); ++i) {
-        CatalogueEntry e;
-        e.index = i;
-        e.record.storedLength = 1;
-        std::copy_n(request.inputs[i].extension.begin(),
-                    std::min<size_t>(request.inputs[i].extension.size(), ExtensionSize),
-                    e.record.extension);
-        catalogue.entries.push_back(e);
+    r.modulePath = ModulePathOf(request.output);
+    r.installerName = Utf8Path(request.output.filename());
+    r.displayName = Windows1252ToUtf8(request.displayName);
+    r.firstFileNumber = request.firstFileNumber;
+    for (size_t i = 0; i < request.inputs.size(); ++i) {
+        AuthoringInput input;
+        input.extension = Windows1252ToUtf8(request.inputs[i].extension);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(request.inputs[i].path, error))
+            input.size = std::filesystem::file_size(request.inputs[i].path, error);
+        if (error)
+            input.size.reset();
+        if (i < 2)
+            input.head = Head(request.inputs[i].path);
+        r.inputs.push_back(std::move(input));
     }
-    const ExtractionPlan plan = PlanExtraction(modulePath, catalogue);
-    if (plan.folderProblem && request.inputs.size() > 1)
-        error(fileName + ": the data folder \"" + plan.folderBase +
-              "\" cannot be created on Windows (" + *plan.folderProblem + ")");
-    for (const PlannedEntry& p : plan.entries) {
-        const std::string& input = InputName(request.inputs[p.index]);
-        if (p.windowsProblem)
-            error(input + ": installed as " + p.relativePath + ", which Windows cannot create (" +
-                  *p.windowsProblem + ")");
-        if (p.replacedBy)
-            warn(input + ": installed as " + p.relativePath + ", the same file on Windows as " +
-                 InputName(request.inputs[*p.replacedBy]) + ", which replaces it");
-        if (!EntryWindowsPath(modulePath, "C:\\WINDOWS", p.index, request.firstFileNumber,
-                              catalogue.entries[p.index].record))
-            error(input + ": its target path under C:\\WINDOWS passes 259 characters; choose a "
-                          "shorter installer file name");
+    return r;
+}
+
+std::string DiagnosticText(const Diagnostic& d, const std::vector<std::string>& inputs,
+                           const std::string& fileName) {
+    const std::string& code = d.code;
+    auto nameOf = [&](size_t index) { return index < inputs.size() ? inputs[index] : std::string(); };
+    const std::string input = d.index >= 0 ? nameOf(static_cast<size_t>(d.index)) : std::string();
+    if (code == "inputEmpty")
+        return input + ": empty file; an installer cannot hold an empty entry";
+    if (code == "tooLarge")
+        return "the files add up to " + d.Param("bytes") +
+               " bytes; an installer holds less than 2^31 (2147483648) bytes";
+    if (code == "saverNotProgram")
+        return input +
+               ": not a Windows program (it does not start with MZ), yet the first file is "
+               "installed and registered as the screen saver";
+    if (code == "saverOtherMachine")
+        return input + ": a Windows program for another processor (machine " + d.Param("machine") +
+               "), yet the first file is installed and run as the screen saver on 32-bit Windows";
+    if (code == "dataIsProgram")
+        return input +
+               ": a Windows program given as the data file (the second file); the saver comes "
+               "first";
+    if (code == "extensionWithoutDot")
+        return input + ": extension \"" + d.Param("extension") +
+               "\" has no dot, so the file is installed as " + d.Param("fileName");
+    if (code == "installerNameNotWindows1252")
+        return fileName + ": the installer's file name " + Windows1252Problem(fileName) +
+               "; the installer needs a Windows-1252 name for the names it installs";
+    if (code == "installerNameInvalid")
+        return fileName + ": the installer's file name is no Windows file name (" +
+               WindowsFault(d) + ")";
+    if (code == "installerNameNoExtension")
+        return fileName +
+               ": the installer's name has no extension, so the names it installs come from "
+               "the folder it lies in when it runs (here \"" +
+               d.Param("folder") + "\"); give it one, as in " + fileName + ".exe";
+    if (code == "installerNameNotExe")
+        return fileName +
+               ": the installer's name does not end in .exe, so Windows does not start it as a "
+               "program";
+    if (code == "dataFolderInvalid")
+        return fileName + ": the data folder \"" + d.Param("folder") +
+               "\" cannot be created on Windows (" + WindowsFault(d) + ")";
+    if (code == "targetInvalid")
+        return input + ": installed as " + d.Param("path") + ", which Windows cannot create (" +
+               WindowsFault(d) + ")";
+    if (code == "sameTarget") {
+        return input + ": installed as " + d.Param("path") + ", the same file on Windows as " +
+               nameOf(std::stoul(d.Param("other"))) + ", which replaces it";
     }
-    errors.insert(errors.end(), warnings.begin(), warnings.end());
-    return errors;
+    if (code == "pathTooLong")
+        return input + ": its target path under C:\\WINDOWS passes 259 characters; choose a "
+                       "shorter installer file name";
+    if (code == "captionChanged") {
+        const std::string change = d.Param("change");
+        std::string how;
+        if (change.starts_with("lineBreaks"))
+            how = "its line breaks became spaces";
+        if (change == "cut" || change == "lineBreaksAndCut")
+            how += (how.empty() ? "" : " and ") + std::string("it was cut to ") +
+                   d.Param("bytes") + " bytes (at most " + d.Param("max") + " fit)";
+        return input + ": the caption is shown changed: " +
+               (how.empty() ? std::string("blanks at its ends dropped") : how);
+    }
+    return input + (input.empty() ? "" : ": ") + code;
+}
+
+std::vector<PackFinding> CheckPackRequest(const PackRequest& request) {
+    std::vector<std::string> inputs;
+    for (const PackInput& input : request.inputs) inputs.push_back(InputName(input));
+    const std::string fileName = Utf8Path(request.output.filename());
+    std::vector<PackFinding> findings;
+    for (const Diagnostic& d : PlanInstallation(AuthoringRequestOf(request)).diagnostics)
+        findings.push_back({d.severity != Severity::Warning, d.severity == Severity::Fatal,
+                            DiagnosticText(d, inputs, fileName)});
+    return findings;
 }
 
 std::optional<std::string> OutputPathProblem(const std::filesystem::path& path) {

@@ -1,9 +1,6 @@
-// What `pack` checks before it writes an installer that would surely or
-// probably go wrong on Windows: the saver is no Windows program, the data
-// file is one, an extension lacks its dot, the installer's own file name
-// (which decides every installed name) is no valid Windows-1252 Windows name
-// or makes a target path longer than 259 characters under C:\WINDOWS, or two
-// entries land on one file.
+// What `pack` says before it writes an installer that would surely or
+// probably go wrong on Windows: the authoring core's (authoring.h) verdict
+// on the request, in the tool's English.
 #pragma once
 
 #include <filesystem>
@@ -11,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tool/package/authoring.h"
 #include "tool/package/installer_writer.h"
 
 namespace veltrane {
@@ -19,11 +17,21 @@ struct PackFinding {
     // An error where the installer cannot work; a warning where it may, or
     // where the author may know better.
     bool error = false;
+    // An error that no --force overrides: nothing can be packed.
+    bool fatal = false;
     std::string message;
 };
 
-// The findings for `request`, errors first; none for a sound request. Reads
-// the first bytes of the saver and the data file.
+// The authoring core's request for `request`; reads the first bytes of the
+// saver and the data file.
+AuthoringRequest AuthoringRequestOf(const PackRequest& request);
+
+// A diagnostic in the tool's words, naming the inputs by `inputs` (in the
+// request's order) and the installer by its `fileName`.
+std::string DiagnosticText(const Diagnostic& d, const std::vector<std::string>& inputs,
+                           const std::string& fileName);
+
+// The findings for `request`, errors first; none for a sound request.
 std::vector<PackFinding> CheckPackRequest(const PackRequest& request);
 
 // What is wrong with `output` as the installer's path before anything is

@@ -47,6 +47,13 @@ std::string SectionHeader::Name() const {
     return std::string(rawName.begin(), end);
 }
 
+std::optional<std::uint16_t> MachineOf(std::span<const std::uint8_t> head) {
+    std::uint32_t peOffset = 0;
+    if (!HasPeSignature(head, &peOffset))
+        return std::nullopt;
+    return ReadLe16(head, peOffset + 4u);
+}
+
 Result<PeImage> ParsePeImage(std::span<const std::uint8_t> file) {
     using R = Result<PeImage>;
     if (file.size() < 64 || file[0] != 'M' || file[1] != 'Z')

@@ -107,6 +107,15 @@ struct PeImage {
     }
 };
 
+// The COFF machine of 32-bit x86 programs, the only ones the installer and
+// its saver run as.
+inline constexpr std::uint16_t MachineI386 = 0x14C;
+
+// The COFF machine of the program whose first bytes are `head` (an MZ
+// header whose PE offset leads to the PE signature within them); nullopt
+// when they do not hold one.
+std::optional<std::uint16_t> MachineOf(std::span<const std::uint8_t> head);
+
 // Parses the headers and section table of a PE32 image. Fails (with a
 // message) when the file is not a PE image, is not PE32, or when a header
 // or a section's raw data lies outside the file.

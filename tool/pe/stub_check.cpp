@@ -16,7 +16,6 @@ namespace veltrane {
 
 namespace {
 
-constexpr std::uint16_t MachineI386 = 0x14C;
 constexpr std::uint16_t MarkerNameId = 1000;
 constexpr std::uint16_t MarkerLanguageId = 1033;
 const std::u16string MarkerType = u"LASTRES";
