@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "saver/win32/show_clock.h"
+
 namespace veltrane {
 namespace {
 
@@ -20,16 +22,7 @@ Event gEvents[kEventsMax];
 size_t gCount = 0;
 bool gTracing = false;
 char gPath[MAX_PATH];
-double gProcessStart = 0;  // in the clock of CounterMillis
-
-double CounterMillis() {
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart)
-        QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+double gProcessStart = 0;  // in the clock of ClockMillis
 
 double FileTimeMillis(const FILETIME& time) {
     ULARGE_INTEGER value = {{time.dwLowDateTime, time.dwHighDateTime}};
@@ -43,7 +36,7 @@ void StartShowTrace() {
     gTracing = length > 0 && length < MAX_PATH;
     // The process began this long before now, by the system clock.
     FILETIME created, exited, kernel, user, now;
-    gProcessStart = CounterMillis();
+    gProcessStart = ClockMillis();
     GetSystemTimeAsFileTime(&now);
     if (gTracing && GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
         gProcessStart -= FileTimeMillis(now) - FileTimeMillis(created);
@@ -53,7 +46,7 @@ void StartShowTrace() {
 void TraceShow(const char* event, uint32_t value) {
     if (!gTracing || gCount == kEventsMax)
         return;
-    gEvents[gCount++] = {CounterMillis() - gProcessStart, event, value};
+    gEvents[gCount++] = {ClockMillis() - gProcessStart, event, value};
 }
 
 void WriteShowTrace() {

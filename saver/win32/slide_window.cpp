@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "saver/win32/slide_frame.h"
+#include "saver/win32/show_clock.h"
 #include "saver/win32/show_trace.h"
 #include "saver/win32/slide_worker.h"
 #include "saver/win32/texts.h"
@@ -64,15 +65,6 @@ struct Show {
 
 Show gShow;
 
-double NowMillis() {
-    static LARGE_INTEGER frequency = {};
-    if (!frequency.QuadPart)
-        QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
 BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM origin) {
     const POINT* at = reinterpret_cast<const POINT*>(origin);
     RECT screen = *rect;
@@ -126,7 +118,7 @@ void FinishChange(double now) {
 // Does what is due now; returns the milliseconds until something is due
 // again, INFINITE when only a message can bring something.
 DWORD Tick() {
-    double now = NowMillis();
+    double now = ClockMillis();
     const bool moving = Moving();
     if (gShow.changing) {
         double duration = TransitionMillis(gShow.transition);
