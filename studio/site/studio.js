@@ -810,6 +810,10 @@ async function build(event) {
   event.preventDefault();
   if (state.building) return;
   state.attempted = true;
+  // The last build's verdict goes at once: while the pictures are checked
+  // and the plan is asked, it would read as this build's.
+  state.buildMessage = { key: 'starting' };
+  renderBuild();
   await Promise.all([...pictureChecks]);
   preparePictures();
   await Promise.all(state.numbered.map((row) => row.prepared && row.prepared.promise));

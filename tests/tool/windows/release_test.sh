@@ -43,7 +43,8 @@ pe=$(od -An -tu4 -j60 -N4 "$exe" | tr -d ' ')
 characteristics=$(od -An -tu2 -j$((pe + 22)) -N2 "$exe" | tr -d ' ')
 (( characteristics & 0x20 )) || fail "veltrane.exe is not large-address-aware"
 version=$(bash "$wine_sh" "$exe" --version | tr -d '\r')
-[[ "$version" =~ ^veltrane\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed: $version"
+[[ "${version%%$'\n'*}" =~ ^veltrane\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "--version printed: $version"
+[[ "$version" == *"Licence: zlib"* ]] || fail "--version names no licence: $version"
 bash "$wine_sh" "$exe" --help | grep -q '^Usage: veltrane COMMAND' || fail "--help printed no usage"
 
 # The stub comes from beside the program: GetModuleFileNameW finds it.
