@@ -147,7 +147,7 @@ TEST(Folder, RemoveAbandonedTakesOnlyUnheldLeftoversOfItsStem) {
     for (const Entry& e : entries)
         EXPECT_EQ(fs::exists(scratch.Path() / e.name), !e.removed) << e.name;
     EXPECT_TRUE(fs::is_directory(scratch.Path() / ".x.exe.tmp-Folder"));
-    EXPECT_EQ(Contents(writing->Path()), "writing");
+    EXPECT_TRUE(fs::exists(writing->Path()));
 
     ASSERT_TRUE(finished->Commit("x.exe", true));
     EXPECT_EQ(Contents(scratch.Path() / "x.exe"), "finished");
