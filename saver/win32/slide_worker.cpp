@@ -115,6 +115,7 @@ DWORD WINAPI WorkerMain(LPVOID) {
         if (!frame)
             continue;
         gWorker.job = nullptr;
+        TraceShow("prepare", 0);
         bool ready = PrepareFrame(frame);
         if (gWorker.quit)
             return 0;
