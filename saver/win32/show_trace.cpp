@@ -54,7 +54,7 @@ void TraceShow(const char* event, uint32_t value) {
         gEvents[slot] = {ClockMillis() - gProcessStart, event, value};
 }
 
-void WriteShowTrace() {
+void WriteShowTrace(HANDLE steps) {
     if (!gTracing)
         return;
     std::FILE* file = std::fopen(gPath, "w");
@@ -67,9 +67,9 @@ void WriteShowTrace() {
     FILETIME created, exited, kernel, user;
     if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
         std::fprintf(file, "cpu-ms %.0f\n", FileTimeMillis(kernel) + FileTimeMillis(user));
-    // The window's thread alone (this one): what drawing the steps costs.
-    if (GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
-        std::fprintf(file, "window-cpu-ms %.0f\n", FileTimeMillis(kernel) + FileTimeMillis(user));
+    // The thread that draws the steps alone: what drawing them costs.
+    if (GetThreadTimes(steps, &created, &exited, &kernel, &user))
+        std::fprintf(file, "steps-cpu-ms %.0f\n", FileTimeMillis(kernel) + FileTimeMillis(user));
     // From psapi.dll, looked up only here: the show itself does not need it.
     using MemoryInfo = BOOL(WINAPI*)(HANDLE, PROCESS_MEMORY_COUNTERS*, DWORD);
     HMODULE psapi = LoadLibraryA("psapi.dll");

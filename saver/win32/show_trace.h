@@ -2,9 +2,8 @@
 // the environment names a file in VELTRANE_SLIDESHOW_TRACE, the saver notes
 // each event below in fixed memory while it runs and writes them there when
 // it ends, one a line: "<milliseconds since the process began> <event>
-// <value>", then the CPU time of the process and of the window's thread, and
-// the peak memory. Without the
-// variable nothing is noted.
+// <value>", then the CPU time of the process and of the thread that draws
+// the steps, and the peak memory. Without the variable nothing is noted.
 //
 //   main N      the saver's own code begins (N: 0)
 //   black N     the window shows the background (N: 0)
@@ -18,6 +17,8 @@
 //   end N       the show's window goes (N: the message that ended it)
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 
 namespace veltrane {
@@ -28,7 +29,8 @@ void StartShowTrace();
 // Notes an event, when tracing.
 void TraceShow(const char* event, uint32_t value);
 
-// Writes the events and the totals, when tracing.
-void WriteShowTrace();
+// Writes the events and the totals, when tracing; `steps` is the thread
+// that draws the show's steps.
+void WriteShowTrace(HANDLE steps);
 
 }  // namespace veltrane
