@@ -24,6 +24,7 @@ volatile LONG gCount = 0;  // events taken, by either thread
 bool gTracing = false;
 char gPath[MAX_PATH];
 double gProcessStart = 0;  // in the clock of ClockMillis
+double gStepsCpuMillis = 0;
 
 double FileTimeMillis(const FILETIME& time) {
     ULARGE_INTEGER value = {{time.dwLowDateTime, time.dwHighDateTime}};
@@ -54,7 +55,13 @@ void TraceShow(const char* event, uint32_t value) {
         gEvents[slot] = {ClockMillis() - gProcessStart, event, value};
 }
 
-void WriteShowTrace(HANDLE steps) {
+void NoteStepsCpu() {
+    FILETIME created, exited, kernel, user;
+    if (gTracing && GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
+        gStepsCpuMillis = FileTimeMillis(kernel) + FileTimeMillis(user);
+}
+
+void WriteShowTrace() {
     if (!gTracing)
         return;
     std::FILE* file = std::fopen(gPath, "w");
@@ -68,8 +75,7 @@ void WriteShowTrace(HANDLE steps) {
     if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
         std::fprintf(file, "cpu-ms %.0f\n", FileTimeMillis(kernel) + FileTimeMillis(user));
     // The thread that draws the steps alone: what drawing them costs.
-    if (GetThreadTimes(steps, &created, &exited, &kernel, &user))
-        std::fprintf(file, "steps-cpu-ms %.0f\n", FileTimeMillis(kernel) + FileTimeMillis(user));
+    std::fprintf(file, "steps-cpu-ms %.0f\n", gStepsCpuMillis);
     // From psapi.dll, looked up only here: the show itself does not need it.
     using MemoryInfo = BOOL(WINAPI*)(HANDLE, PROCESS_MEMORY_COUNTERS*, DWORD);
     HMODULE psapi = LoadLibraryA("psapi.dll");

@@ -17,8 +17,6 @@
 //   end N       the show's window goes (N: the message that ended it)
 #pragma once
 
-#include <windows.h>
-
 #include <cstdint>
 
 namespace veltrane {
@@ -29,8 +27,11 @@ void StartShowTrace();
 // Notes an event, when tracing.
 void TraceShow(const char* event, uint32_t value);
 
-// Writes the events and the totals, when tracing; `steps` is the thread
-// that draws the show's steps.
-void WriteShowTrace(HANDLE steps);
+// Notes the CPU time of the calling thread as that of the show's steps;
+// the thread that draws them calls it as it ends.
+void NoteStepsCpu();
+
+// Writes the events and the totals, when tracing.
+void WriteShowTrace();
 
 }  // namespace veltrane

@@ -348,6 +348,7 @@ DWORD WINAPI PainterMain(LPVOID) {
         MSG message;
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     }
+    NoteStepsCpu();
     return 0;
 }
 
@@ -384,7 +385,7 @@ int RunShow(const DataFolder& data) {
     InterlockedExchange(&gShow.quit, 1);
     SetEvent(gShow.wake);
     const bool painterEnded = WaitForSingleObject(gShow.painter, kPainterStopMillis) == WAIT_OBJECT_0;
-    WriteShowTrace(gShow.painter);
+    WriteShowTrace();
     // A picture being decoded cannot be stopped half way; the window is
     // gone, so the process ends without waiting for it.
     if (!painterEnded || !StopSlideWorker(kWorkerStopMillis))
