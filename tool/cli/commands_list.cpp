@@ -122,7 +122,8 @@ int RunList(const std::vector<std::string>& args, const ToolContext&) {
     int exit = ExitOk;
     bool listed = false;
     for (const std::string& path : paths)
-        exit = GraverExit(exit, json ? PrintInstallerJson(path) : ListOne(path, quiet, verbose, &listed));
+        exit = GraverExit(exit, json ? PrintInstallerJson(path)
+                                     : ListOne(path, quiet, verbose, &listed));
     if (json)
         EndJsonDocument();
     return exit;
