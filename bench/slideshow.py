@@ -152,11 +152,22 @@ def analyse(trace, seconds, resident, peak_kib, end_ms):
               "motion_rate": None, "end_ms": end_ms, "cpu_ms": totals.get("cpu-ms"),
               "window_cpu_ms": totals.get("window-cpu-ms"), "steps": 0,
               "peak_private": totals.get("peak-private"), "peak_resident_kib": peak_kib,
-              "resident": resident}
+              "resident": resident, "decode_ms": [], "draw_ms": []}
     shown_at = None
     last_step = {1: None, 2: None}
     motion_steps = []
+    prepared = decoded = None
     for at, name, value in events:
+        # The worker's own work on each picture: decoding it, then scaling
+        # and drawing it into its frame.
+        if name == "prepare":
+            prepared = at
+        elif name == "decoded" and prepared is not None:
+            result["decode_ms"].append(at - prepared)
+            decoded = at
+        elif name == "drawn" and decoded is not None:
+            result["draw_ms"].append(at - decoded)
+            decoded = None
         if name == "main":
             result["main"] = at
         elif name == "black" and result["black"] is None:
@@ -203,6 +214,9 @@ def report(name, r, seconds):
     print(f"  longest gap between steps: fade {r['fade_gap']:.0f} ms"
           + (f", pan and zoom {r['motion_gap']:.0f} ms ({r['motion_rate']:.0f} steps a second)"
              if r["motion_rate"] else ""))
+    if r["decode_ms"] and r["draw_ms"]:
+        print(f"  the worker, a picture: decoding {span(r['decode_ms'])} ms, scaling and drawing "
+              f"{span(r['draw_ms'])} ms (wall clock)")
     print(f"  ended {r['end_ms']:.0f} ms after a mouse move" if r["end_ms"] is not None
           else "  the mouse move did not end it")
     if r["steps"] and r["window_cpu_ms"] is not None:
@@ -216,6 +230,11 @@ def report(name, r, seconds):
               f"(Wine), {r['peak_resident_kib'] / 1024:.0f} MB resident (Linux); peak resident "
               f"{max(first) / 1024:.0f} MB in the first half of the run, "
               f"{max(second) / 1024:.0f} MB in the second")
+
+
+def span(values):
+    return f"{min(values):.0f}" if min(values) == max(values) else \
+        f"{min(values):.0f} to {max(values):.0f}"
 
 
 def halves(resident):

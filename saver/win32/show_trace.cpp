@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "saver/win32/show_clock.h"
@@ -19,7 +20,7 @@ struct Event {
 
 const size_t kEventsMax = 1u << 16;
 Event gEvents[kEventsMax];
-size_t gCount = 0;
+volatile LONG gCount = 0;  // events taken, by either thread
 bool gTracing = false;
 char gPath[MAX_PATH];
 double gProcessStart = 0;  // in the clock of ClockMillis
@@ -44,9 +45,13 @@ void StartShowTrace() {
 }
 
 void TraceShow(const char* event, uint32_t value) {
-    if (!gTracing || gCount == kEventsMax)
+    if (!gTracing)
         return;
-    gEvents[gCount++] = {ClockMillis() - gProcessStart, event, value};
+    // The window's thread and the worker both note events: each takes its
+    // own slot.
+    const LONG slot = InterlockedIncrement(&gCount) - 1;
+    if (slot < static_cast<LONG>(kEventsMax))
+        gEvents[slot] = {ClockMillis() - gProcessStart, event, value};
 }
 
 void WriteShowTrace() {
@@ -55,7 +60,8 @@ void WriteShowTrace() {
     std::FILE* file = std::fopen(gPath, "w");
     if (!file)
         return;
-    for (size_t i = 0; i < gCount; ++i)
+    const size_t count = std::min(static_cast<size_t>(gCount), kEventsMax);
+    for (size_t i = 0; i < count; ++i)
         std::fprintf(file, "%.3f %s %u\n", gEvents[i].millis, gEvents[i].name,
                      static_cast<unsigned>(gEvents[i].value));
     FILETIME created, exited, kernel, user;

@@ -12,6 +12,9 @@
 //   step N      a step of a transition or of the motion is on the screen
 //               (N: 1 in a transition, 2 in the motion)
 //   shown N     picture N is wholly on the screen: its time begins
+//   prepare N   the worker begins on the next picture (N: 0)
+//   decoded N   the worker has decoded picture N
+//   drawn N     ... and has drawn it into its frame, ready to show
 //   end N       the show's window goes (N: the message that ended it)
 #pragma once
 

@@ -61,6 +61,7 @@ struct Show {
     POINT firstMouse = {};
     bool mouseSeen = false;
     std::vector<ViewColumn> viewColumns;  // scratch of the motion's steps
+    std::vector<uint32_t> viewRow;
 };
 
 Show gShow;
@@ -96,7 +97,7 @@ void Move(const SlideFrame& frame, double now, const FrameBits& target) {
     const PanZoomRect view = PanZoomView((now - frame.motionStart) / span, frame.turn,
                                          frame.moving.width, frame.moving.height);
     DrawView(frame.moving.bits, frame.moving.width, frame.moving.height, view, target.bits,
-             target.width, target.height, &gShow.viewColumns);
+             target.width, target.height, &gShow.viewColumns, &gShow.viewRow);
 }
 
 void PrepareNext() {

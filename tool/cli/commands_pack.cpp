@@ -509,6 +509,10 @@ int WriteInstallerFile(PackRequest& request, bool quiet, bool verbose, bool json
     request.progress = [&](std::string_view what, uint64_t done, uint64_t total) {
         progress.Update(what, done, total);
     };
+    request.removedLeftover = [&](const std::string& path) {
+        progress.Clear();
+        PrintWarning("removed leftover temporary file " + path + " of an interrupted pack");
+    };
     auto packed = PackInstaller(request);
     progress.Clear();
     if (!packed) {

@@ -39,21 +39,22 @@ TEST(PanZoom, DrawsTheViewBilinear) {
     // A 2 x 2 source: black, white / white, black.
     const uint32_t source[] = {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000};
     std::vector<ViewColumn> columns;
+    std::vector<uint32_t> row;
     // The whole source onto 2 x 2 is the source itself.
     uint32_t same[4] = {};
-    DrawView(source, 2, 2, {0, 0, 2, 2}, same, 2, 2, &columns);
+    DrawView(source, 2, 2, {0, 0, 2, 2}, same, 2, 2, &columns, &row);
     EXPECT_EQ(same[0], 0x000000u);
     EXPECT_EQ(same[1], 0xFFFFFFu);
     EXPECT_EQ(same[3], 0x000000u);
     // Its middle as one pixel mixes all four.
     uint32_t middle = 0;
-    DrawView(source, 2, 2, {0.5, 0.5, 1, 1}, &middle, 1, 1, &columns);
+    DrawView(source, 2, 2, {0.5, 0.5, 1, 1}, &middle, 1, 1, &columns, &row);
     EXPECT_NEAR(static_cast<int>(middle & 0xFF), 127, 1);
     EXPECT_EQ(middle & 0xFF, middle >> 16 & 0xFF);
     // A uniform source stays uniform at any view, and the scratch does not
     // grow beyond the output's width.
     std::vector<uint32_t> grey(64 * 36, 0x808080), out(40 * 20);
-    DrawView(grey.data(), 64, 36, PanZoomView(0.37, 3, 64, 36), out.data(), 40, 20, &columns);
+    DrawView(grey.data(), 64, 36, PanZoomView(0.37, 3, 64, 36), out.data(), 40, 20, &columns, &row);
     for (uint32_t p : out) EXPECT_EQ(p, 0x808080u);
     EXPECT_EQ(columns.size(), 40u);
 }
