@@ -150,7 +150,7 @@ def analyse(trace, seconds, resident, peak_kib, end_ms):
             totals[fields[0]] = float(fields[1])
     result = {"main": None, "black": None, "first": None, "first_change": None, "on_screen": [], "fade_gap": 0.0, "motion_gap": 0.0,
               "motion_rate": None, "end_ms": end_ms, "cpu_ms": totals.get("cpu-ms"),
-              "window_cpu_ms": totals.get("window-cpu-ms"), "steps": 0,
+              "steps_cpu_ms": totals.get("steps-cpu-ms"), "steps": 0,
               "peak_private": totals.get("peak-private"), "peak_resident_kib": peak_kib,
               "resident": resident, "decode_ms": [], "draw_ms": []}
     shown_at = None
@@ -219,10 +219,10 @@ def report(name, r, seconds):
               f"{span(r['draw_ms'])} ms (wall clock)")
     print(f"  ended {r['end_ms']:.0f} ms after a mouse move" if r["end_ms"] is not None
           else "  the mouse move did not end it")
-    if r["steps"] and r["window_cpu_ms"] is not None:
-        per_step = r["window_cpu_ms"] / r["steps"]
-        print(f"  the window's thread: {r['window_cpu_ms'] / 1000:.1f} s of CPU for {r['steps']} "
-              f"steps, {per_step:.1f} ms a step (at most {1000 / per_step:.0f} steps a second "
+    if r["steps"] and r["steps_cpu_ms"] is not None:
+        per_step = r["steps_cpu_ms"] / r["steps"]
+        print(f"  the thread that draws the steps: {r['steps_cpu_ms'] / 1000:.1f} s of CPU for "
+              f"{r['steps']} steps, {per_step:.1f} ms a step (at most {1000 / per_step:.0f} steps a second "
               "on a core of its own)")
     first, second = halves(r["resident"])
     if first and second:

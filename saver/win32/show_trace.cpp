@@ -24,6 +24,7 @@ volatile LONG gCount = 0;  // events taken, by either thread
 bool gTracing = false;
 char gPath[MAX_PATH];
 double gProcessStart = 0;  // in the clock of ClockMillis
+double gStepsCpuMillis = 0;
 
 double FileTimeMillis(const FILETIME& time) {
     ULARGE_INTEGER value = {{time.dwLowDateTime, time.dwHighDateTime}};
@@ -54,6 +55,12 @@ void TraceShow(const char* event, uint32_t value) {
         gEvents[slot] = {ClockMillis() - gProcessStart, event, value};
 }
 
+void NoteStepsCpu() {
+    FILETIME created, exited, kernel, user;
+    if (gTracing && GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
+        gStepsCpuMillis = FileTimeMillis(kernel) + FileTimeMillis(user);
+}
+
 void WriteShowTrace() {
     if (!gTracing)
         return;
@@ -67,9 +74,8 @@ void WriteShowTrace() {
     FILETIME created, exited, kernel, user;
     if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
         std::fprintf(file, "cpu-ms %.0f\n", FileTimeMillis(kernel) + FileTimeMillis(user));
-    // The window's thread alone (this one): what drawing the steps costs.
-    if (GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
-        std::fprintf(file, "window-cpu-ms %.0f\n", FileTimeMillis(kernel) + FileTimeMillis(user));
+    // The thread that draws the steps alone: what drawing them costs.
+    std::fprintf(file, "steps-cpu-ms %.0f\n", gStepsCpuMillis);
     // From psapi.dll, looked up only here: the show itself does not need it.
     using MemoryInfo = BOOL(WINAPI*)(HANDLE, PROCESS_MEMORY_COUNTERS*, DWORD);
     HMODULE psapi = LoadLibraryA("psapi.dll");
