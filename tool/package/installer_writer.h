@@ -37,6 +37,9 @@ struct PackInput {
     // How messages and progress name the input; empty: by its path. For an
     // input the user never named, such as a file made for this run.
     std::string label = {};
+    // A digest of its content for the authoring core's check of a file given
+    // twice (AuthoringInput::contentDigest); unset: not compared.
+    std::optional<std::string> contentDigest = std::nullopt;
 };
 
 // The input as messages name it: its label, else its path (UTF-8).
