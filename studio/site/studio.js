@@ -869,7 +869,9 @@ async function build(event) {
     });
     keepWorkers = result.ok;
     if (result.ok) {
+      // The page keeps the installer as a Blob only.
       const blob = new Blob([result.bytes], { type: 'application/vnd.microsoft.portable-executable' });
+      result.bytes = null;
       state.built = { url: URL.createObjectURL(blob), name, size: result.installerSize, input };
       state.buildMessage = warningsNote();
       state.dirty = false;
@@ -880,7 +882,8 @@ async function build(event) {
     state.buildMessage = e.message === 'cancelled' ? { key: 'cancelled' } : { key: 'workerFailed', kind: 'error' };
   } finally {
     if (state.building === building) {
-      if (!keepWorkers) builders.end();
+      if (keepWorkers) builders.settle();
+      else builders.end();
       state.building = null;
     }
     progress.hidden = true;

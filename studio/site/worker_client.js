@@ -12,7 +12,8 @@ class Core {
     this.next = 1;
     this.pending = new Map();
     this.worker.onmessage = (event) => {
-      const { id, progress, result } = event.data;
+      const { id, progress, result, heap } = event.data;
+      if (heap) this.heap = heap;
       const call = this.pending.get(id);
       if (!call) return;
       if (progress) {
@@ -80,7 +81,18 @@ const builders = {
   warm() {
     this.take(Math.max(1, navigator.hardwareConcurrency || 1));
   },
+
+  // After a build: a worker's memory never shrinks, so one that grew past
+  // LARGE_HEAP (holding a large installer or a large file) is ended, and a
+  // fresh one started in its place, small and ready for the next build.
+  settle() {
+    const large = this.cores.filter((core) => !core.dead && core.heap > LARGE_HEAP);
+    if (!large.length) return;
+    for (const core of large) core.terminate();
+    this.warm();
+  },
 };
+const LARGE_HEAP = 64 * 1024 * 1024;
 
 // Builds the installer of `request` in the builders: the worker's answer
 // ({ok, bytes, installerSize, ...} or {ok: false, error}). onProgress gets
