@@ -64,6 +64,21 @@ function unmountFiles(FS, folder) {
   FS.rmdir(folder);
 }
 
+// While it lasts, a file written in memory that outgrows its room gets
+// `bytes` of room at once: the in-memory file system otherwise grows a file
+// by an eighth at a time, copying it each time, and a large installer would
+// leave many times its size in discarded copies behind.
+function reserveFiles(FS, bytes) {
+  const memfs = FS.filesystems.MEMFS;
+  const expand = memfs.expandFileStorage;
+  memfs.expandFileStorage = (node, capacity) => expand.call(memfs, node, Math.max(capacity, bytes));
+  return {
+    end() {
+      memfs.expandFileStorage = expand;
+    },
+  };
+}
+
 // Runs work(paths) over `files` mounted; an answer that failed because a
 // file could not be read says so in the user's words, naming it.
 async function withFiles(FS, files, work) {
@@ -254,18 +269,27 @@ const operations = {
           }
           return input;
         });
-        const result = core.pack(
-          {
-            output,
-            stub: STUB,
-            displayName: args.displayName,
-            firstFileNumber: args.firstFileNumber,
-            level: args.level,
-            compression: args.compression,
-            inputs,
-          },
-          progressReporter(id),
-        );
+        // What the installer can come to: the stub, the catalogue, and each
+        // entry's stream or, where it has none yet or is stored, its file.
+        const entries = args.files.reduce((sum, { file, stream }) => sum + (stream ? stream.byteLength : file.size), 0);
+        const reserved = reserveFiles(FS, FS.stat(STUB).size + 64 * (args.files.length + 2) + entries);
+        let result;
+        try {
+          result = core.pack(
+            {
+              output,
+              stub: STUB,
+              displayName: args.displayName,
+              firstFileNumber: args.firstFileNumber,
+              level: args.level,
+              compression: args.compression,
+              inputs,
+            },
+            progressReporter(id),
+          );
+        } finally {
+          reserved.end();
+        }
         if (!result.ok) return result;
         // The installer's bytes as the file system holds them, handed over
         // without a copy.
@@ -280,8 +304,8 @@ const operations = {
     }
   },
 
-  // Opens a file and gives the reader's verdict on it.
-  // The module keeps the file's bytes in its own memory.
+  // Opens a file and gives the reader's verdict on it; the module keeps
+  // the file's bytes in its own memory.
   async open(core, { file }) {
     ensureFolder(core.FS, '/opened');
     return withFiles(core.FS, [file], ([path]) => core.openInstaller(path, file.name));
