@@ -869,9 +869,7 @@ async function build(event) {
     });
     keepWorkers = result.ok;
     if (result.ok) {
-      // The page keeps the installer as a Blob only.
-      const blob = new Blob([result.bytes], { type: 'application/vnd.microsoft.portable-executable' });
-      result.bytes = null;
+      const blob = new Blob([result.blob], { type: 'application/vnd.microsoft.portable-executable' });
       state.built = { url: URL.createObjectURL(blob), name, size: result.installerSize, input };
       state.buildMessage = warningsNote();
       state.dirty = false;

@@ -291,11 +291,10 @@ const operations = {
           reserved.end();
         }
         if (!result.ok) return result;
-        // The installer's bytes as the file system holds them, handed over
-        // without a copy.
+        // The installer goes to the page as a Blob, which the browser keeps
+        // outside this worker's and the page's memory.
         const node = FS.lookupPath(output).node;
-        result.bytes = node.contents.subarray(0, node.usedBytes);
-        result.transfer = [result.bytes.buffer];
+        result.blob = new Blob([node.contents.subarray(0, node.usedBytes)]);
         return result;
       });
     } finally {

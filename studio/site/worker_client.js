@@ -61,8 +61,8 @@ function serviceCore() {
 // at most one per entry: each compresses whole entries (every entry is a
 // stream of its own), then the first writes the installer from their
 // streams with the same writer as `veltrane pack`, which gives the same
-// bytes. They are kept from one build to the next, warm; Cancel and
-// failures end them.
+// bytes. They are kept from one build to the next, warm, but for one whose
+// memory grew large (settle); Cancel and failures end them.
 const builders = {
   cores: [],
 
@@ -95,7 +95,7 @@ const builders = {
 const LARGE_HEAP = 64 * 1024 * 1024;
 
 // Builds the installer of `request` in the builders: the worker's answer
-// ({ok, bytes, installerSize, ...} or {ok: false, error}). onProgress gets
+// ({ok, blob, installerSize, ...} or {ok: false, error}). onProgress gets
 // {phase: 'packing' | 'checking', done, total} over all the workers.
 async function packInWorkers(request, onProgress) {
   const { files: list, level, compression } = request;
@@ -113,8 +113,10 @@ async function packInWorkers(request, onProgress) {
   let next = 0;
   let failure = null;
   const report = () => onProgress({ phase: 'packing', done: done.reduce((a, b) => a + b, 0), total });
+  // Each worker is asked for its next entry before it is done with the one
+  // at hand, so that it never waits for the page between entries.
   await Promise.all(
-    cores.map(async (core) => {
+    [...cores, ...cores].map(async (core) => {
       while (next < order.length && !failure) {
         const i = order[next++];
         const { file } = list[i];
