@@ -150,13 +150,24 @@ def analyse(trace, seconds, resident, peak_kib, end_ms):
             totals[fields[0]] = float(fields[1])
     result = {"main": None, "black": None, "first": None, "first_change": None, "on_screen": [], "fade_gap": 0.0, "motion_gap": 0.0,
               "motion_rate": None, "end_ms": end_ms, "cpu_ms": totals.get("cpu-ms"),
-              "window_cpu_ms": totals.get("window-cpu-ms"), "steps": 0,
+              "steps_cpu_ms": totals.get("steps-cpu-ms"), "steps": 0,
               "peak_private": totals.get("peak-private"), "peak_resident_kib": peak_kib,
-              "resident": resident}
+              "resident": resident, "decode_ms": [], "draw_ms": []}
     shown_at = None
     last_step = {1: None, 2: None}
     motion_steps = []
+    prepared = decoded = None
     for at, name, value in events:
+        # The worker's own work on each picture: decoding it, then scaling
+        # and drawing it into its frame.
+        if name == "prepare":
+            prepared = at
+        elif name == "decoded" and prepared is not None:
+            result["decode_ms"].append(at - prepared)
+            decoded = at
+        elif name == "drawn" and decoded is not None:
+            result["draw_ms"].append(at - decoded)
+            decoded = None
         if name == "main":
             result["main"] = at
         elif name == "black" and result["black"] is None:
@@ -203,12 +214,15 @@ def report(name, r, seconds):
     print(f"  longest gap between steps: fade {r['fade_gap']:.0f} ms"
           + (f", pan and zoom {r['motion_gap']:.0f} ms ({r['motion_rate']:.0f} steps a second)"
              if r["motion_rate"] else ""))
+    if r["decode_ms"] and r["draw_ms"]:
+        print(f"  the worker, a picture: decoding {span(r['decode_ms'])} ms, scaling and drawing "
+              f"{span(r['draw_ms'])} ms (wall clock)")
     print(f"  ended {r['end_ms']:.0f} ms after a mouse move" if r["end_ms"] is not None
           else "  the mouse move did not end it")
-    if r["steps"] and r["window_cpu_ms"] is not None:
-        per_step = r["window_cpu_ms"] / r["steps"]
-        print(f"  the window's thread: {r['window_cpu_ms'] / 1000:.1f} s of CPU for {r['steps']} "
-              f"steps, {per_step:.1f} ms a step (at most {1000 / per_step:.0f} steps a second "
+    if r["steps"] and r["steps_cpu_ms"] is not None:
+        per_step = r["steps_cpu_ms"] / r["steps"]
+        print(f"  the thread that draws the steps: {r['steps_cpu_ms'] / 1000:.1f} s of CPU for "
+              f"{r['steps']} steps, {per_step:.1f} ms a step (at most {1000 / per_step:.0f} steps a second "
               "on a core of its own)")
     first, second = halves(r["resident"])
     if first and second:
@@ -216,6 +230,11 @@ def report(name, r, seconds):
               f"(Wine), {r['peak_resident_kib'] / 1024:.0f} MB resident (Linux); peak resident "
               f"{max(first) / 1024:.0f} MB in the first half of the run, "
               f"{max(second) / 1024:.0f} MB in the second")
+
+
+def span(values):
+    return f"{min(values):.0f}" if min(values) == max(values) else \
+        f"{min(values):.0f} to {max(values):.0f}"
 
 
 def halves(resident):

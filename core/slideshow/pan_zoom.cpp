@@ -6,7 +6,102 @@
 
 #include "core/slideshow/slide_transition.h"
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#define VELTRANE_PAN_ZOOM_SSE2 1
+#endif
+
 namespace veltrane {
+namespace {
+
+// The two passes of a step, one pixel at a time: `count` pixels of two
+// source rows mixed, `down` weighing the second; and a row of the view, each
+// pixel from two neighbours of the mixed row.
+void MixRows(const uint32_t* row0, const uint32_t* row1, uint32_t* out, int count,
+             uint32_t down) {
+    for (int i = 0; i < count; ++i) out[i] = MixPixel(row0[i], row1[i], down);
+}
+
+void SampleRow(const uint32_t* from, const ViewColumn* columns, int first, int right,
+               uint32_t* to, int count) {
+    for (int x = 0; x < count; ++x) {
+        const int left = columns[x].offset - first;
+        to[x] = MixPixel(from[left], from[left + right], columns[x].weight);
+    }
+}
+
+#ifdef VELTRANE_PAN_ZOOM_SSE2
+// The same with SSE2, where the processor has it (chosen as the program
+// runs: the saver runs on processors without it too), to the same bits:
+// each channel is (a * (256 - w) + b * w) >> 8 in 16-bit lanes, which
+// cannot overflow (at most 255 * 256), and the fourth byte stays 0.
+__attribute__((target("sse2"))) void MixRowsWide(const uint32_t* row0, const uint32_t* row1,
+                                                 uint32_t* out, int count, uint32_t down) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - down));
+    const __m128i weight = _mm_set1_epi16(static_cast<short>(down));
+    const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + i));
+        const __m128i low = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), keep),
+                          _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), weight)),
+            8);
+        const __m128i high = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), keep),
+                          _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), weight)),
+            8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_and_si128(_mm_packus_epi16(low, high), colours));
+    }
+    MixRows(row0 + i, row1 + i, out + i, count - i, down);
+}
+
+// One pixel of the view as four 16-bit lanes: its two neighbours (left in
+// the low half, right in the high half) weighed and added.
+__attribute__((target("sse2"))) inline __m128i SampleWide(const uint32_t* pair, uint32_t weight) {
+    const __m128i both = _mm_unpacklo_epi8(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)), _mm_setzero_si128());
+    const __m128i weights = _mm_unpacklo_epi64(_mm_set1_epi16(static_cast<short>(256 - weight)),
+                                               _mm_set1_epi16(static_cast<short>(weight)));
+    const __m128i product = _mm_mullo_epi16(both, weights);
+    return _mm_add_epi16(product, _mm_srli_si128(product, 8));
+}
+
+__attribute__((target("sse2"))) void SampleRowWide(const uint32_t* from,
+                                                   const ViewColumn* columns, int first,
+                                                   int right, uint32_t* to, int count) {
+    // Two neighbours are read as one 8-byte pair: only where the right one
+    // is the next pixel.
+    if (right != 1) {
+        SampleRow(from, columns, first, right, to, count);
+        return;
+    }
+    const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+    int x = 0;
+    for (; x + 2 <= count; x += 2) {
+        const __m128i one = SampleWide(from + (columns[x].offset - first), columns[x].weight);
+        const __m128i two =
+            SampleWide(from + (columns[x + 1].offset - first), columns[x + 1].weight);
+        const __m128i lanes = _mm_srli_epi16(_mm_unpacklo_epi64(one, two), 8);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to + x),
+                         _mm_and_si128(_mm_packus_epi16(lanes, lanes), colours));
+    }
+    SampleRow(from, columns + x, first, right, to + x, count - x);
+}
+
+bool HasSse2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse2") != 0;
+    }();
+    return has;
+}
+#endif
+
+}  // namespace
 
 PanZoomRect PanZoomView(double progress, uint32_t turn, int sourceWidth, int sourceHeight) {
     if (!(progress > 0))
@@ -31,11 +126,24 @@ PanZoomRect PanZoomView(double progress, uint32_t turn, int sourceWidth, int sou
 }
 
 void DrawView(const uint32_t* source, int sourceWidth, int sourceHeight, const PanZoomRect& view,
-              uint32_t* out, int outWidth, int outHeight, std::vector<ViewColumn>* columns) {
+              uint32_t* out, int outWidth, int outHeight, std::vector<ViewColumn>* columns,
+              std::vector<uint32_t>* row, PixelLoops loops) {
     if (sourceWidth <= 0 || sourceHeight <= 0 || outWidth <= 0 || outHeight <= 0)
         return;
     if (columns->size() < static_cast<size_t>(outWidth))
         columns->resize(static_cast<size_t>(outWidth));
+    if (row->size() < static_cast<size_t>(sourceWidth))
+        row->resize(static_cast<size_t>(sourceWidth));
+    auto mixRows = MixRows;
+    auto sampleRow = SampleRow;
+#ifdef VELTRANE_PAN_ZOOM_SSE2
+    if (loops == PixelLoops::Fastest && HasSse2()) {
+        mixRows = MixRowsWide;
+        sampleRow = SampleRowWide;
+    }
+#else
+    (void)loops;
+#endif
     const double stepX = view.width / outWidth, stepY = view.height / outHeight;
     // Pixel centres: output pixel i samples the source at its own centre.
     for (int x = 0; x < outWidth; ++x) {
@@ -45,22 +153,26 @@ void DrawView(const uint32_t* source, int sourceWidth, int sourceHeight, const P
         (*columns)[static_cast<size_t>(x)] = {
             left, static_cast<uint32_t>((at - left) * 256 + 0.5)};
     }
-    const bool oneColumn = sourceWidth == 1;
+    // The source columns the view takes (the columns' lefts only grow).
+    const int right = sourceWidth == 1 ? 0 : 1;
+    const int first = (*columns)[0].offset;
+    const int span = (*columns)[static_cast<size_t>(outWidth) - 1].offset + right - first + 1;
+    uint32_t* mixed = row->data();
     for (int y = 0; y < outHeight; ++y) {
         double at = view.y + (y + 0.5) * stepY - 0.5;
         at = std::clamp(at, 0.0, static_cast<double>(sourceHeight - 1));
         const int top = std::min(static_cast<int>(at), std::max(sourceHeight - 2, 0));
         const uint32_t down = static_cast<uint32_t>((at - top) * 256 + 0.5);
-        const uint32_t* row0 = source + static_cast<std::ptrdiff_t>(top) * sourceWidth;
-        const uint32_t* row1 = sourceHeight > 1 ? row0 + sourceWidth : row0;
-        uint32_t* to = out + static_cast<std::ptrdiff_t>(y) * outWidth;
-        for (int x = 0; x < outWidth; ++x) {
-            const ViewColumn c = (*columns)[static_cast<size_t>(x)];
-            const int right = oneColumn ? c.offset : c.offset + 1;
-            const uint32_t a = row0[c.offset], b = row0[right], d = row1[c.offset],
-                           e = row1[right];
-            to[x] = MixPixel(MixPixel(a, b, c.weight), MixPixel(d, e, c.weight), down);
+        const uint32_t* row0 = source + static_cast<std::ptrdiff_t>(top) * sourceWidth + first;
+        // The two source rows mixed once, then each output pixel from two
+        // neighbours of that row: two mixes a pixel, not three.
+        const uint32_t* from = row0;
+        if (down != 0 && sourceHeight > 1) {
+            mixRows(row0, row0 + sourceWidth, mixed, span, down);
+            from = mixed;
         }
+        sampleRow(from, columns->data(), first, right,
+                  out + static_cast<std::ptrdiff_t>(y) * outWidth, outWidth);
     }
 }
 

@@ -22,13 +22,17 @@ struct PanZoomRect {
 PanZoomRect PanZoomView(double progress, uint32_t turn, int sourceWidth, int sourceHeight);
 
 // Draws `view` of `source` (32-bit pixels, sourceWidth a row) into `out`
-// (outWidth x outHeight), bilinear. `columns` is scratch kept by the caller
-// so that no step allocates: it grows to outWidth once.
+// (outWidth x outHeight), bilinear. `columns` and `row` are scratch kept by
+// the caller so that no step allocates: they grow to outWidth and to
+// sourceWidth once. `loops` Plain keeps to the plain loops, which give the
+// same pixels as the fastest the processor has (for the tests).
+enum class PixelLoops { Fastest, Plain };
 struct ViewColumn {
     int32_t offset;   // the left source pixel
     uint32_t weight;  // of the right one, 0 ... 256
 };
 void DrawView(const uint32_t* source, int sourceWidth, int sourceHeight, const PanZoomRect& view,
-              uint32_t* out, int outWidth, int outHeight, std::vector<ViewColumn>* columns);
+              uint32_t* out, int outWidth, int outHeight, std::vector<ViewColumn>* columns,
+              std::vector<uint32_t>* row, PixelLoops loops = PixelLoops::Fastest);
 
 }  // namespace veltrane

@@ -4,11 +4,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
+#include "core/slideshow/box_reduce.h"
 #include "core/slideshow/picture_limits.h"
 #include "core/slideshow/picture_orientation.h"
 
@@ -244,19 +246,46 @@ bool DrawPicture(const DecodedPicture& picture, const VisiblePart& part, int ori
                    frame);
         return true;
     }
+    // A picture shown at a fraction of its size is first averaged down by a
+    // whole factor: the filter then works on a quarter of the pixels or
+    // fewer. Not with transparency, whose colours weigh by their alpha.
+    const unsigned char* source = picture.pixels;
+    int sourceWidth = picture.width, sourceHeight = picture.height;
+    unsigned char* reduced = nullptr;
+    const int factorX = channels == 3 ? BoxFactor((s1 - s0) * picture.width, outWidth) : 1;
+    const int factorY = channels == 3 ? BoxFactor((t1 - t0) * picture.height, outHeight) : 1;
+    if (factorX > 1 || factorY > 1) {
+        sourceWidth = picture.width / factorX;
+        sourceHeight = picture.height / factorY;
+        reduced = static_cast<unsigned char*>(
+            BudgetAlloc(static_cast<size_t>(sourceWidth) * static_cast<size_t>(sourceHeight) * 3));
+        if (!reduced)
+            return false;
+        BoxReduce(picture.pixels, picture.width, picture.height, 3, factorX, factorY, reduced);
+        source = reduced;
+        // The same region in the reduced picture, whose last block may
+        // have left a few pixels out.
+        const double keptX = static_cast<double>(sourceWidth) * factorX / picture.width;
+        const double keptY = static_cast<double>(sourceHeight) * factorY / picture.height;
+        s0 = std::min(s0 / keptX, 1.0), s1 = std::min(s1 / keptX, 1.0);
+        t0 = std::min(t0 / keptY, 1.0), t1 = std::min(t1 / keptY, 1.0);
+    }
     unsigned char* scaled = static_cast<unsigned char*>(
         BudgetAlloc(static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight) *
                     static_cast<size_t>(channels)));
-    if (!scaled)
+    if (!scaled) {
+        BudgetFree(reduced);
         return false;
+    }
     bool resized =
-        stbir_resize_region(picture.pixels, picture.width, picture.height, 0, scaled, outWidth,
+        stbir_resize_region(source, sourceWidth, sourceHeight, 0, scaled, outWidth,
                             outHeight, 0, STBIR_TYPE_UINT8, channels,
                             channels == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
                             STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_FILTER_DEFAULT,
                             STBIR_COLORSPACE_SRGB, nullptr, static_cast<float>(s0),
                             static_cast<float>(t0), static_cast<float>(s1),
                             static_cast<float>(t1)) != 0;
+    BudgetFree(reduced);
     if (!resized) {
         BudgetFree(scaled);
         return false;

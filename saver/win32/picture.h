@@ -46,7 +46,9 @@ struct FrameBits {
 
 // Draws the `part` of the picture upright into the frame, at part.shown
 // moved by (originX, originY), resampled with a windowed filter in sRGB
-// (averaging every source pixel a frame pixel covers: no moire); transparent
+// (averaging every source pixel a frame pixel covers: no moire; a picture
+// without transparency shown at less than half its size is first averaged
+// down by a whole factor in linear light, core/slideshow/box_reduce.h); transparent
 // parts show `background` (0xRRGGBB). False when the resampler lacks memory
 // (the frame is then left as it was there).
 bool DrawPicture(const DecodedPicture& picture, const VisiblePart& part, int originX, int originY,

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "saver/win32/show_clock.h"
@@ -19,10 +20,11 @@ struct Event {
 
 const size_t kEventsMax = 1u << 16;
 Event gEvents[kEventsMax];
-size_t gCount = 0;
+volatile LONG gCount = 0;  // events taken, by either thread
 bool gTracing = false;
 char gPath[MAX_PATH];
 double gProcessStart = 0;  // in the clock of ClockMillis
+double gStepsCpuMillis = 0;
 
 double FileTimeMillis(const FILETIME& time) {
     ULARGE_INTEGER value = {{time.dwLowDateTime, time.dwHighDateTime}};
@@ -44,9 +46,19 @@ void StartShowTrace() {
 }
 
 void TraceShow(const char* event, uint32_t value) {
-    if (!gTracing || gCount == kEventsMax)
+    if (!gTracing)
         return;
-    gEvents[gCount++] = {ClockMillis() - gProcessStart, event, value};
+    // The window's thread and the worker both note events: each takes its
+    // own slot.
+    const LONG slot = InterlockedIncrement(&gCount) - 1;
+    if (slot < static_cast<LONG>(kEventsMax))
+        gEvents[slot] = {ClockMillis() - gProcessStart, event, value};
+}
+
+void NoteStepsCpu() {
+    FILETIME created, exited, kernel, user;
+    if (gTracing && GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
+        gStepsCpuMillis = FileTimeMillis(kernel) + FileTimeMillis(user);
 }
 
 void WriteShowTrace() {
@@ -55,15 +67,15 @@ void WriteShowTrace() {
     std::FILE* file = std::fopen(gPath, "w");
     if (!file)
         return;
-    for (size_t i = 0; i < gCount; ++i)
+    const size_t count = std::min(static_cast<size_t>(gCount), kEventsMax);
+    for (size_t i = 0; i < count; ++i)
         std::fprintf(file, "%.3f %s %u\n", gEvents[i].millis, gEvents[i].name,
                      static_cast<unsigned>(gEvents[i].value));
     FILETIME created, exited, kernel, user;
     if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
         std::fprintf(file, "cpu-ms %.0f\n", FileTimeMillis(kernel) + FileTimeMillis(user));
-    // The window's thread alone (this one): what drawing the steps costs.
-    if (GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user))
-        std::fprintf(file, "window-cpu-ms %.0f\n", FileTimeMillis(kernel) + FileTimeMillis(user));
+    // The thread that draws the steps alone: what drawing them costs.
+    std::fprintf(file, "steps-cpu-ms %.0f\n", gStepsCpuMillis);
     // From psapi.dll, looked up only here: the show itself does not need it.
     using MemoryInfo = BOOL(WINAPI*)(HANDLE, PROCESS_MEMORY_COUNTERS*, DWORD);
     HMODULE psapi = LoadLibraryA("psapi.dll");

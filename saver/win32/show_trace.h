@@ -2,9 +2,8 @@
 // the environment names a file in VELTRANE_SLIDESHOW_TRACE, the saver notes
 // each event below in fixed memory while it runs and writes them there when
 // it ends, one a line: "<milliseconds since the process began> <event>
-// <value>", then the CPU time of the process and of the window's thread, and
-// the peak memory. Without the
-// variable nothing is noted.
+// <value>", then the CPU time of the process and of the thread that draws
+// the steps, and the peak memory. Without the variable nothing is noted.
 //
 //   main N      the saver's own code begins (N: 0)
 //   black N     the window shows the background (N: 0)
@@ -12,6 +11,9 @@
 //   step N      a step of a transition or of the motion is on the screen
 //               (N: 1 in a transition, 2 in the motion)
 //   shown N     picture N is wholly on the screen: its time begins
+//   prepare N   the worker begins on the next picture (N: 0)
+//   decoded N   the worker has decoded picture N
+//   drawn N     ... and has drawn it into its frame, ready to show
 //   end N       the show's window goes (N: the message that ended it)
 #pragma once
 
@@ -24,6 +26,10 @@ void StartShowTrace();
 
 // Notes an event, when tracing.
 void TraceShow(const char* event, uint32_t value);
+
+// Notes the CPU time of the calling thread as that of the show's steps;
+// the thread that draws them calls it as it ends.
+void NoteStepsCpu();
 
 // Writes the events and the totals, when tracing.
 void WriteShowTrace();

@@ -1,7 +1,9 @@
 // The slide show's window: its timing and its drawing. Everything slow (the
-// pictures) is prepared by the worker (slide_worker.h); this thread only
-// answers input, copies prepared frames to the screen and blends two of them
-// in a transition, so that it answers at every moment.
+// pictures) is prepared by the worker (slide_worker.h); a second thread, the
+// painter, keeps the show's clock, blends two prepared frames in a
+// transition, draws the motion and copies each step to the screen. The
+// window's own thread only answers messages, so that it answers input at
+// every moment however long a step takes.
 #include "saver/win32/slide_window.h"
 
 #include <cstdlib>
@@ -27,6 +29,10 @@ const UINT kFrameReady = WM_APP + 1;
 const DWORD kStepMillis = 15;
 // Time between two steps of the motion, which is slower: 40 a second.
 const DWORD kMotionStepMillis = 25;
+// In the preview's small picture a few steps a second are enough.
+const DWORD kPreviewStepMillis = 100;
+// How long the painter may take to finish its step when the show ends.
+const DWORD kPainterStopMillis = 2000;
 // How long the worker may take to end with the show before the process
 // ends without it.
 const DWORD kWorkerStopMillis = 100;
@@ -53,14 +59,22 @@ struct Show {
     bool changing = false;    // a transition runs
     SlideTransition transition = SlideTransition::Fade;
     double changeStart = 0;
-    // What the window shows, kept for painting.
+    // What the window shows, kept for painting: written by the painter,
+    // copied to the screen by it and, on WM_PAINT, by the window's thread
+    // (each through its own DC).
     HBITMAP outBitmap = nullptr;
-    HDC outDc = nullptr;
-    HGDIOBJ outOld = nullptr;
+    BITMAPINFO outInfo = {};
     FrameBits out = {};
+    // The painter: woken for a prepared picture or for the end.
+    HANDLE painter = nullptr;
+    HANDLE wake = nullptr;
+    volatile LONG quit = 0;
+    volatile LONG framesReady = 0;  // 0: none new; 1: the next picture is
+                                    // prepared; 2: no picture decodes
     POINT firstMouse = {};
     bool mouseSeen = false;
     std::vector<ViewColumn> viewColumns;  // scratch of the motion's steps
+    std::vector<uint32_t> viewRow;
 };
 
 Show gShow;
@@ -73,10 +87,19 @@ BOOL CALLBACK CollectMonitor(HMONITOR, HDC, LPRECT rect, LPARAM origin) {
     return TRUE;
 }
 
+// Copies what the window shows to `dc` in one call.
+void CopyOut(HDC dc) {
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(gShow.width), static_cast<DWORD>(gShow.height),
+                      0, 0, 0, static_cast<UINT>(gShow.height), gShow.out.bits, &gShow.outInfo,
+                      DIB_RGB_COLORS);
+}
+
 void Present() {
     HDC dc = GetDC(gShow.window);
-    BitBlt(dc, 0, 0, gShow.width, gShow.height, gShow.outDc, 0, 0, SRCCOPY);
-    ReleaseDC(gShow.window, dc);
+    if (dc) {
+        CopyOut(dc);
+        ReleaseDC(gShow.window, dc);
+    }
 }
 
 void ShowStill() {
@@ -96,7 +119,7 @@ void Move(const SlideFrame& frame, double now, const FrameBits& target) {
     const PanZoomRect view = PanZoomView((now - frame.motionStart) / span, frame.turn,
                                          frame.moving.width, frame.moving.height);
     DrawView(frame.moving.bits, frame.moving.width, frame.moving.height, view, target.bits,
-             target.width, target.height, &gShow.viewColumns);
+             target.width, target.height, &gShow.viewColumns, &gShow.viewRow);
 }
 
 void PrepareNext() {
@@ -115,10 +138,17 @@ void FinishChange(double now) {
         PrepareNext();
 }
 
+void FrameReady(bool ready);
+
 // Does what is due now; returns the milliseconds until something is due
-// again, INFINITE when only a message can bring something.
+// again, INFINITE when only the worker can bring something.
 DWORD Tick() {
+    const LONG ready = InterlockedExchange(&gShow.framesReady, 0);
+    if (ready)
+        FrameReady(ready == 1);
     double now = ClockMillis();
+    const DWORD stepMillis = gShow.preview ? kPreviewStepMillis : kStepMillis;
+    const DWORD motionStepMillis = gShow.preview ? kPreviewStepMillis : kMotionStepMillis;
     const bool moving = Moving();
     if (gShow.changing) {
         double duration = TransitionMillis(gShow.transition);
@@ -133,7 +163,7 @@ DWORD Tick() {
                         gShow.frames[1 - gShow.shown], progress, gShow.out);
             Present();
             TraceShow("step", 1);
-            return kStepMillis;
+            return stepMillis;
         }
         FinishChange(now);
     }
@@ -149,8 +179,8 @@ DWORD Tick() {
     double due = gShow.shownSince + gShow.settings.seconds * 1000.0;
     if (!gShow.ready || (gShow.anyShown && now < due)) {
         DWORD untilDue = gShow.ready ? static_cast<DWORD>(due - now) + 1 : INFINITE;
-        return moving && gShow.anyShown && untilDue > kMotionStepMillis ? kMotionStepMillis
-                                                                         : untilDue;
+        return moving && gShow.anyShown && untilDue > motionStepMillis ? motionStepMillis
+                                                                        : untilDue;
     }
     // The first picture fades in from the background whatever the
     // transition; the rest change as set.
@@ -202,7 +232,8 @@ LRESULT CALLBACK ShowWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     switch (message) {
         case kFrameReady:
-            FrameReady(wParam != 0);
+            InterlockedExchange(&gShow.framesReady, wParam ? 1 : 2);
+            SetEvent(gShow.wake);
             return 0;
         case WM_ERASEBKGND:
             return 1;
@@ -210,8 +241,8 @@ LRESULT CALLBACK ShowWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
             // Before the frames are made, the background alone.
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(window, &paint);
-            if (gShow.outDc) {
-                BitBlt(dc, 0, 0, gShow.width, gShow.height, gShow.outDc, 0, 0, SRCCOPY);
+            if (gShow.out.bits) {
+                CopyOut(dc);
             } else {
                 HBRUSH brush = CreateSolidBrush(RGB(gShow.settings.background >> 16 & 0xFF,
                                                     gShow.settings.background >> 8 & 0xFF,
@@ -272,7 +303,7 @@ bool MakeFrames() {
             return false;
         ClearFrame(&frame, gShow.settings.background);
     }
-    BITMAPINFO info = {};
+    BITMAPINFO& info = gShow.outInfo;
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = gShow.width;
     info.bmiHeader.biHeight = -gShow.height;
@@ -281,20 +312,15 @@ bool MakeFrames() {
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     gShow.outBitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    gShow.outDc = CreateCompatibleDC(nullptr);
-    if (!gShow.outBitmap || !gShow.outDc)
+    if (!gShow.outBitmap)
         return false;
-    gShow.outOld = SelectObject(gShow.outDc, gShow.outBitmap);
     gShow.out = {static_cast<uint32_t*>(bits), gShow.width, gShow.height};
     ComposeStill(gShow.frames[0], gShow.out);
     return true;
 }
 
 void FreeFrames() {
-    if (gShow.outDc) {
-        SelectObject(gShow.outDc, gShow.outOld);
-        DeleteDC(gShow.outDc);
-    }
+    gShow.out = {};
     if (gShow.outBitmap)
         DeleteObject(gShow.outBitmap);
     for (SlideFrame& frame : gShow.frames) FreeSlideFrame(&frame);
@@ -309,9 +335,26 @@ bool RegisterShowClass(HINSTANCE instance) {
     return RegisterClassA(&windowClass) != 0;
 }
 
+// The painter's thread: the show's clock and every step, until the show
+// ends. It waits for the worker's pictures and for the time of the next
+// step; waiting for messages (it gets none) lets the system bring what it
+// drew to the screen.
+DWORD WINAPI PainterMain(LPVOID) {
+    while (!gShow.quit) {
+        const DWORD wait = Tick();
+        if (gShow.quit)
+            break;
+        MsgWaitForMultipleObjects(1, &gShow.wake, FALSE, wait, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    }
+    NoteStepsCpu();
+    return 0;
+}
+
 // Starts the worker on the show's pictures (or says at once that there are
-// none) and runs the window's messages and the show's clock until the
-// window goes; returns the exit code.
+// none) and the painter, and runs the window's messages until the window
+// goes; returns the exit code.
 int RunShow(const DataFolder& data) {
     gShow.pictureCount = data.pictures.size();
     // The preview's frames are small: each is made once.
@@ -319,33 +362,35 @@ int RunShow(const DataFolder& data) {
                               gShow.screens, !gShow.preview, gShow.preview};
     uint64_t seed = static_cast<uint64_t>(GetTickCount()) << 32 | GetCurrentProcessId();
     setup.order = ShowOrder(gShow.settings.order, data.pictures.size(), seed);
+    gShow.wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!gShow.wake)
+        return 1;
     if (setup.order.empty() || !StartSlideWorker(setup))
-        FrameReady(false);
+        gShow.framesReady = 2;
     else
         PrepareNext();
-    int code = 0;
-    for (;;) {
-        DWORD wait = Tick();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_ALLINPUT);
-        MSG message;
-        bool quit = false;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                code = static_cast<int>(message.wParam);
-                quit = true;
-                break;
-            }
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        if (quit)
-            break;
+    gShow.painter = CreateThread(nullptr, 0, PainterMain, nullptr, 0, nullptr);
+    if (!gShow.painter) {
+        DestroyWindow(gShow.window);
+        return 1;
     }
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    const int code = message.message == WM_QUIT ? static_cast<int>(message.wParam) : 1;
+    // The window is gone; the painter ends after its step (its drawing on
+    // the window has nowhere to go now).
+    InterlockedExchange(&gShow.quit, 1);
+    SetEvent(gShow.wake);
+    const bool painterEnded = WaitForSingleObject(gShow.painter, kPainterStopMillis) == WAIT_OBJECT_0;
     WriteShowTrace();
     // A picture being decoded cannot be stopped half way; the window is
     // gone, so the process ends without waiting for it.
-    if (!StopSlideWorker(kWorkerStopMillis))
+    if (!painterEnded || !StopSlideWorker(kWorkerStopMillis))
         TerminateProcess(GetCurrentProcess(), static_cast<UINT>(code));
+    CloseHandle(gShow.painter);
     FreeFrames();
     return code;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "saver/win32/picture.h"
+#include "saver/win32/show_trace.h"
 #include "core/slideshow/pan_zoom.h"
 #include "core/slideshow/picture_fit.h"
 
@@ -62,15 +63,18 @@ bool DrawOnScreens(const DecodedPicture& picture, const FrameBits& target, doubl
 // when none of the whole order does.
 bool PrepareFrame(SlideFrame* frame) {
     const std::vector<size_t>& order = gWorker.setup.order;
+    // With motion every step draws from the enlarged frame, the frame's own
+    // pixels included: only the enlarged one is made.
+    const bool moving = frame->moving.bits != nullptr;
+    const FrameBits& target = moving ? frame->moving : frame->pixels;
+    const size_t targetCount = static_cast<size_t>(target.width) * target.height;
     for (size_t tried = 0; tried < order.size() && !gWorker.quit; ++tried) {
         const size_t place = gWorker.nextInOrder;
         const PictureFile& file = gWorker.setup.data->pictures[order[place]];
         gWorker.nextInOrder = (gWorker.nextInOrder + 1) % order.size();
-        const size_t frameBytes =
-            static_cast<size_t>(frame->pixels.width) * frame->pixels.height * sizeof(uint32_t);
         if (!gWorker.kept[place].empty()) {
             ClearFrame(frame, gWorker.setup.settings.background);
-            std::memcpy(frame->pixels.bits, gWorker.kept[place].data(), frameBytes);
+            std::copy(gWorker.kept[place].begin(), gWorker.kept[place].end(), target.bits);
             frame->number = file.number;
             frame->turn = gWorker.turn++;
             return true;
@@ -78,25 +82,25 @@ bool PrepareFrame(SlideFrame* frame) {
         DecodedPicture picture;
         if (!DecodePicture(file.path.c_str(), &picture))
             continue;
+        TraceShow("decoded", file.number);
         ClearFrame(frame, gWorker.setup.settings.background);
-        bool drawn = DrawOnScreens(picture, frame->pixels, 1) &&
-                     (!frame->moving.bits || DrawOnScreens(picture, frame->moving, PanZoomScale));
+        bool drawn = DrawOnScreens(picture, target, moving ? PanZoomScale : 1);
         FreeDecoded(&picture);
         if (!drawn)
             continue;
         frame->number = file.number;
         frame->turn = gWorker.turn++;
-        if (gWorker.setup.keepFrames && !gWorker.setup.captions && !frame->moving.bits &&
-            gWorker.keptBytes + frameBytes <= KeptFramesBytesMax) {
-            gWorker.kept[place].assign(frame->pixels.bits,
-                                       frame->pixels.bits + frameBytes / sizeof(uint32_t));
-            gWorker.keptBytes += frameBytes;
+        if (gWorker.setup.keepFrames && !gWorker.setup.captions &&
+            gWorker.keptBytes + targetCount * sizeof(uint32_t) <= KeptFramesBytesMax) {
+            gWorker.kept[place].assign(target.bits, target.bits + targetCount);
+            gWorker.keptBytes += targetCount * sizeof(uint32_t);
         }
         auto caption = gWorker.setup.settings.captions.find(file.number);
         if (gWorker.setup.captions && caption != gWorker.setup.settings.captions.end() &&
             !caption->second.empty())
             for (size_t i = 0; i < gWorker.setup.screens.size(); ++i)
                 DrawCaption(frame, i, gWorker.setup.screens[i], Wide(caption->second), true);
+        TraceShow("drawn", file.number);
         return true;
     }
     return false;
@@ -111,6 +115,7 @@ DWORD WINAPI WorkerMain(LPVOID) {
         if (!frame)
             continue;
         gWorker.job = nullptr;
+        TraceShow("prepare", 0);
         bool ready = PrepareFrame(frame);
         if (gWorker.quit)
             return 0;

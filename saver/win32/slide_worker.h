@@ -25,7 +25,7 @@ struct SlideWorkerSetup {
     std::vector<RECT> screens;  // in frame coordinates
     bool captions;              // draw the pictures' captions
     bool keepFrames;            // keep each picture's frame once made (the preview's
-                                // small ones, without captions or motion), up to
+                                // small ones, without captions), up to
                                 // KeptFramesBytesMax in all
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "tool/cli/arguments.h"
 #include "tool/cli/commands.h"
@@ -18,8 +19,8 @@
 namespace veltrane {
 
 const char* const ExtractUsage =
-    "Usage: veltrane extract [-d DIR] [-e ENTRY]... [--overwrite | --skip-existing]\n"
-    "                        [--force] [-q] INSTALLER...\n"
+    "Usage: veltrane extract [-d DIR] [-e ENTRY]... [--exclude ENTRY]...\n"
+    "                        [--collisions POLICY] [--force] [-q] INSTALLER...\n"
     "       veltrane extract --stdout -e ENTRY [--force] INSTALLER\n"
     "\n"
     "Writes the saver file into DIR and the data files into a folder named after\n"
@@ -38,14 +39,22 @@ const char* const ExtractUsage =
     "                   range (2-5, 2-), or a pattern over the installed name\n"
     "                   ('*.BMP', 'Sea.World/FILE00*'; letters of either case); a\n"
     "                   selector that matches nothing is an error (status 1)\n"
+    "      --exclude ENTRY  leave out these entries (repeatable; the same forms)\n"
+    "                   from those chosen; one that matches nothing is an error,\n"
+    "                   as for -e\n"
     "  -O, --stdout     write the one selected entry's bytes to standard output\n"
     "                   and nothing else there; refused when more than one entry\n"
     "                   is selected or standard output is a terminal. A damaged\n"
     "                   entry leaves its bytes incomplete, with status 2\n"
-    "      --overwrite  replace existing files (atomically); without it or\n"
-    "                   --skip-existing an existing file stays as it is and is\n"
-    "                   reported, exit status 4 when nothing else went wrong\n"
-    "      --skip-existing  keep existing files as they are, without an error\n"
+    "      --collisions POLICY  what to do where a file (or folder) of an\n"
+    "                   entry's name exists: error (the default) keeps it and\n"
+    "                   reports it, exit status 4 when nothing else went wrong;\n"
+    "                   overwrite replaces a file (atomically); skip keeps it\n"
+    "                   without an error; rename writes the entry as NAME_1.EXT\n"
+    "                   (NAME_2.EXT, ...: the first name that is free and no\n"
+    "                   other entry's), saying so on stderr\n"
+    "      --overwrite  the same as --collisions overwrite\n"
+    "      --skip-existing  the same as --collisions skip\n"
     "      --force      write what expands even from a file whose checksum fails,\n"
     "                   and entries whose data areas overlap\n"
     "  -q, --quiet      print nothing but warnings and errors\n"
@@ -54,11 +63,41 @@ const char* const ExtractUsage =
 
 namespace {
 
+// What extract does where an entry's name is taken.
+enum class Collisions { Error, Overwrite, Skip, Rename };
+
 struct ExtractOptions {
     std::optional<std::string> dir;
-    bool quiet = false, overwrite = false, skipExisting = false, force = false, verbose = false;
+    Collisions collisions = Collisions::Error;
+    std::optional<std::string> collisionsGiven;  // as given, for messages
+    bool quiet = false, force = false, verbose = false;
     bool toStdout = false;
 };
+
+// Sets the policy of --collisions VALUE, or of the option that stands for
+// one (--overwrite, --skip-existing); fails with a usage message.
+Status SetCollisions(ExtractOptions& options, const Argument& a) {
+    static const std::pair<const char*, Collisions> words[] = {
+        {"error", Collisions::Error},
+        {"overwrite", Collisions::Overwrite},
+        {"skip", Collisions::Skip},
+        {"rename", Collisions::Rename},
+    };
+    const std::string word = a.name == "overwrite"       ? "overwrite"
+                             : a.name == "skip-existing" ? "skip"
+                                                         : a.value;
+    const std::string given = a.name == "collisions" ? "--collisions " + a.value : "--" + a.name;
+    for (const auto& [text, policy] : words) {
+        if (word != text)
+            continue;
+        if (options.collisionsGiven && options.collisions != policy)
+            return Fail(*options.collisionsGiven + " and " + given + " exclude each other");
+        options.collisions = policy;
+        options.collisionsGiven = given;
+        return Status::Ok();
+    }
+    return Fail("--collisions must be error, overwrite, skip or rename, not \"" + a.value + "\"");
+}
 
 // The extraction of one installer's chosen entries: where each goes, what
 // is written, kept or refused, and what is said on the way.
@@ -125,7 +164,7 @@ class Extraction {
             selectsAll ? NoEntry : chosen_.last, selectsAll ? nullptr : &chosen_.selected);
     }
 
-    int Kept() const { return kept_; }        // existing files kept (--skip-existing)
+    int Kept() const { return kept_; }        // existing files kept (--collisions skip)
     int Refused() const { return refused_; }  // existing files that stopped an entry
 
   private:
@@ -200,11 +239,23 @@ class Extraction {
             return Fault{FaultKind::Entry,
                          EntryLabel(view_, e) + ": not written: " + folderOf.error};
         const OutputFolder& folder = **folderOf;
-        const std::string target = Utf8Path(folder.Path() / PathFromUtf8(p.name));
+        std::string name = p.name;
+        if (options_.collisions == Collisions::Rename && folder.Has(name)) {
+            std::optional<std::string> free = FreeName(folder, p);
+            if (!free) {
+                if (auto damage = Discard(expand))
+                    return damage;
+                return Fault{FaultKind::Output, Utf8Path(folder.Path() / PathFromUtf8(name)) +
+                                                    ": exists, and so do the names to rename "
+                                                    "it to; not written"};
+            }
+            name = *free;
+        }
+        const std::string target = Utf8Path(folder.Path() / PathFromUtf8(name));
         std::optional<Fault> fault;
         bool existed = false, expanded = false;
         Status written = folder.WriteFile(
-            p.name, options_.overwrite,
+            name, options_.collisions == Collisions::Overwrite,
             [&](File& file) {
                 expanded = true;
                 Status writeStatus;
@@ -219,7 +270,7 @@ class Extraction {
                         fault->message += "; not written";
                         break;
                     case FaultKind::Installer:
-                        fault->message += "; " + p.name + " is not written";
+                        fault->message += "; " + name + " is not written";
                         break;
                     case FaultKind::Output:
                         fault->message = target + ": cannot write: " + writeStatus.error;
@@ -235,7 +286,7 @@ class Extraction {
             // and for damage; a refusal is no fault of the installer.
             if (auto damage = Discard(expand))
                 return damage;
-            if (options_.skipExisting) {
+            if (options_.collisions == Collisions::Skip) {
                 ++kept_;
                 return std::nullopt;
             }
@@ -252,12 +303,30 @@ class Extraction {
                     return damage;
             return Fault{FaultKind::Output, written.error};
         }
+        if (name != p.name) {
+            progress_.Clear();
+            PrintWarning(Utf8Path(folder.Path() / PathFromUtf8(p.name)) + " exists; " +
+                         EntryLabel(view_, e) + " written as " + target +
+                         " (--collisions rename)");
+        }
         if (!options_.quiet && !options_.toStdout) {
             progress_.Clear();
             std::printf("%s\n", Printable(target).c_str());
         }
         return std::nullopt;
     }
+
+    // The name --collisions rename writes `p` as in `folder`: the first
+    // NAME_N.EXT that is neither there nor any other entry's own name.
+    std::optional<std::string> FreeName(const OutputFolder& folder, const PlannedEntry& p) const {
+        for (unsigned n = 1; n <= MaxRenames; ++n) {
+            std::string name = RenamedFileName(p.name, n);
+            if (!folder.Has(name) && !plan_.entries.NameTaken(p.inDataFolder, name, p.index))
+                return name;
+        }
+        return std::nullopt;
+    }
+    static constexpr unsigned MaxRenames = 9999;
 
     const InstallerView& view_;
     const ExtractOptions& options_;
@@ -287,10 +356,14 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
         return ExitUsage;
     }
     if (options.toStdout && chosen.count == 0 && allMatched) {
-        // Only an installer without entries leaves nothing selected here,
-        // which is damage.
-        PrintError(installer + ": " + CatalogueProblem(*view));
-        return ExitDamaged;
+        // Every entry excluded, or an installer without entries, which is
+        // damage.
+        if (view->catalogue.entries.empty()) {
+            PrintError(installer + ": " + CatalogueProblem(*view));
+            return ExitDamaged;
+        }
+        PrintError(installer + ": --stdout writes one entry, and --exclude left out all");
+        return ExitUsage;
     }
 
     int faults = 0;
@@ -318,7 +391,7 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
     if (const int kept = extraction.Kept(); kept != 0 && !options.toStdout)
         PrintWarning(installer + ": " + std::to_string(kept) + " existing file" +
                      (kept == 1 ? "" : "s") + " kept as " + (kept == 1 ? "it was" : "they were") +
-                     " (--skip-existing)");
+                     " (" + options.collisionsGiven.value_or("") + ")");
     if (faults != 0)
         return ExitDamaged;
     if (!allMatched)
@@ -330,12 +403,14 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
 
 int RunExtract(const std::vector<std::string>& args, const ToolContext&) {
     ExtractOptions options;
-    std::vector<std::string> paths, selectors;
+    std::vector<std::string> paths, selectors, excluded;
     std::optional<int> ended = ScanReadingCommand(
         args,
         {{"dir", 'd', true},
          {"entry", 'e', true},
+         {"exclude", 0, true},
          {"stdout", 'O', false},
+         {"collisions", 0, true},
          {"overwrite", 0, false},
          {"skip-existing", 0, false},
          {"force", 0, false},
@@ -345,11 +420,11 @@ int RunExtract(const std::vector<std::string>& args, const ToolContext&) {
         "extract", ExtractUsage, &paths, [&](const Argument& a) -> std::optional<int> {
             if (a.name == "quiet")
                 options.quiet = true;
-            else if (a.name == "overwrite")
-                options.overwrite = true;
-            else if (a.name == "skip-existing")
-                options.skipExisting = true;
-            else if (a.name == "force")
+            else if (a.name == "collisions" || a.name == "overwrite" ||
+                     a.name == "skip-existing") {
+                if (Status set = SetCollisions(options, a); !set)
+                    return PrintUsageError("extract", set.error);
+            } else if (a.name == "force")
                 options.force = true;
             else if (a.name == "verbose")
                 options.verbose = true;
@@ -357,6 +432,8 @@ int RunExtract(const std::vector<std::string>& args, const ToolContext&) {
                 options.toStdout = true;
             else if (a.name == "entry")
                 selectors.push_back(a.value);
+            else if (a.name == "exclude")
+                excluded.push_back(a.value);
             else if (a.name == "dir") {
                 if (options.dir)
                     return PrintUsageError("extract", "option --dir given twice");
@@ -366,20 +443,18 @@ int RunExtract(const std::vector<std::string>& args, const ToolContext&) {
         });
     if (ended)
         return *ended;
-    if (options.overwrite && options.skipExisting)
-        return PrintUsageError("extract", "--overwrite and --skip-existing exclude each other");
-    auto selection = EntrySelection::Parse(selectors);
+    auto selection = EntrySelection::Parse(selectors, excluded);
     if (!selection)
         return PrintUsageError("extract", selection.error);
     if (!CheckInstallerPaths(paths, "extract"))
         return ExitUsage;
     if (options.toStdout) {
-        if (paths.size() != 1 || options.dir || options.overwrite || options.skipExisting)
+        if (paths.size() != 1 || options.dir || options.collisionsGiven)
             return PrintUsageError(
                 "extract", paths.size() != 1
                                ? "--stdout writes one entry of one installer"
-                               : "--stdout writes no files; --dir, --overwrite and "
-                                 "--skip-existing do not go with it");
+                               : "--stdout writes no files; --dir and --collisions (or "
+                                 "--overwrite, --skip-existing) do not go with it");
         if (StdoutIsTerminal())
             return PrintUsageError("extract",
                                    "standard output is a terminal; --stdout writes an entry's raw "

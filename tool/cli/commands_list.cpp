@@ -4,7 +4,6 @@
 #include "tool/cli/arguments.h"
 #include "tool/cli/commands.h"
 #include "tool/cli/console.h"
-#include "tool/cli/entry_selection.h"
 #include "tool/cli/installer_json.h"
 #include "tool/cli/installer_view.h"
 #include "tool/cli/slideshow_view.h"
@@ -75,24 +74,6 @@ void PrintText(const InstallerView& view) {
     }
 }
 
-// The JSON of one installer: every entry expanded for its SHA-256.
-// A file that is no installer is said to be none, with the reason.
-int ListJson(const std::string& path) {
-    int exitCode = ExitOk;
-    FileKind kind = FileKind::Installer;
-    std::string problem;
-    auto view = OpenGivenInstaller(path, true, &exitCode, &kind, &problem);
-    if (!view) {
-        PrintUnopenedJson(path, JsonKind(kind), problem);
-        return exitCode;
-    }
-    EntrySelection all;
-    bool allMatched = true;
-    SelectedEntries chosen = SelectEntries(*view, all, &allMatched);
-    Progress progress(false);
-    return WalkAsJson(*view, chosen, progress, "reading") == 0 ? ExitOk : ExitDamaged;
-}
-
 // Lists one installer, after a blank line when *listed (one was listed
 // before); sets *listed when it prints the listing.
 int ListOne(const std::string& path, bool quiet, bool verbose, bool* listed) {
@@ -141,7 +122,8 @@ int RunList(const std::vector<std::string>& args, const ToolContext&) {
     int exit = ExitOk;
     bool listed = false;
     for (const std::string& path : paths)
-        exit = GraverExit(exit, json ? ListJson(path) : ListOne(path, quiet, verbose, &listed));
+        exit = GraverExit(exit, json ? PrintInstallerJson(path)
+                                     : ListOne(path, quiet, verbose, &listed));
     if (json)
         EndJsonDocument();
     return exit;

@@ -6,6 +6,7 @@
 #include "tool/cli/arguments.h"
 #include "tool/cli/commands.h"
 #include "tool/cli/console.h"
+#include "tool/cli/installer_json.h"
 #include "tool/cli/pack_options.h"
 #include "tool/hostos/file_names.h"
 #include "tool/package/installer_writer.h"
@@ -46,9 +47,15 @@ const char* const PackUsage =
     "                          either in the project or on the command line\n"
     "  -n, --dry-run           check and show what would be installed where, writing\n"
     "                          nothing (with -q: check only, the exit status says)\n"
+    "      --json              print the installer written as 'list --json' does,\n"
+    "                          with its size (docs/json-schema.md); with --dry-run\n"
+    "                          the plan: each file, its size and where it installs\n"
     "      --force             pack even what surely fails on Windows (a saver that\n"
     "                          is no Windows program, installed names Windows cannot\n"
     "                          create or paths past 259 characters)\n"
+    "  -W, --warnings-as-errors  fail on any warning, as on an error, before\n"
+    "                          anything is written (exit status 2); the warnings\n"
+    "                          are printed all the same\n"
     "  -q, --quiet             print nothing but warnings and errors\n"
     "  -v, --verbose           also show where each file installs\n"
     "  -h, --help              show this help\n"
@@ -96,7 +103,9 @@ const std::vector<PackOptionSpec> PackOptionTable = {
     {{"compressed", 0, false}, PackMode::Any},
     {{"jobs", 'j', true}, PackMode::Any},
     {{"dry-run", 'n', false}, PackMode::Any},
+    {{"json", 0, false}, PackMode::Any},
     {{"force", 0, false}, PackMode::Any},
+    {{"warnings-as-errors", 'W', false}, PackMode::Any},
     {{"quiet", 'q', false}, PackMode::Any},
     {{"verbose", 'v', false}, PackMode::Any},
     {{"help", 'h', false}, PackMode::Any},
@@ -241,6 +250,10 @@ Result<PackOptions> ReadPackOptions(const std::vector<std::string>& args) {
             o.force = true;
         else if (a.name == "dry-run")
             o.dryRun = true;
+        else if (a.name == "warnings-as-errors")
+            o.warningsAsErrors = true;
+        else if (a.name == "json")
+            o.json = true;
         else if (a.name == "ext") {
             if (pendingExt)
                 return Fail("--ext given twice for one file");
@@ -461,18 +474,56 @@ void PrintInstallPlan(const PackRequest& request, const char* installs) {
     }
 }
 
+// The plan of a dry run as JSON: the installer that would be written and
+// each file, its size and where it installs.
+void PrintPlanJson(const PackRequest& request, const PackPlan& packPlan) {
+    const InstallPlan plan = PlanInstallation(AuthoringRequestOf(request));
+    const std::string output = Utf8Path(request.output);
+    std::printf("{\n  \"schemaVersion\": %d,\n  \"command\": \"pack\",\n  \"plan\": {\n",
+                JsonSchemaVersion);
+    std::printf("    \"path\": %s,\n    \"fileName\": %s,\n    \"displayName\": %s,\n",
+                JsonString(output).c_str(),
+                JsonString(Utf8Path(request.output.filename())).c_str(),
+                JsonString(plan.shownName).c_str());
+    std::printf("    \"firstFileNumber\": %u,\n    \"installedSize\": %llu,\n    \"entries\": [",
+                static_cast<unsigned>(request.firstFileNumber),
+                static_cast<unsigned long long>(packPlan.totalInput));
+    for (uint32_t i = 0; i < request.inputs.size(); ++i) {
+        const std::string& target = plan.targets[i].path;
+        std::printf("%s\n      {\"index\": %u, \"role\": \"%s\", \"source\": %s, "
+                    "\"installedSize\": %u, \"installsAs\": %s}",
+                    i == 0 ? "" : ",", i, RoleWord(i),
+                    JsonString(InputName(request.inputs[i])).c_str(),
+                    packPlan.inputs[i].Size(),
+                    target.empty() ? "null" : JsonString(target).c_str());
+    }
+    std::printf("%s]\n  }\n}\n", request.inputs.empty() ? "" : "\n    ");
+    FlushStandardOutput();
+}
+
 // Writes the installer with a progress bar, then a summary unless quiet,
-// and with verbose where each file installs.
-int WriteInstallerFile(PackRequest& request, bool quiet, bool verbose) {
+// and with verbose where each file installs; with json, the installer read
+// back as 'list --json' shows it instead.
+int WriteInstallerFile(PackRequest& request, bool quiet, bool verbose, bool json) {
     Progress progress(quiet);
     request.progress = [&](std::string_view what, uint64_t done, uint64_t total) {
         progress.Update(what, done, total);
+    };
+    request.removedLeftover = [&](const std::string& path) {
+        progress.Clear();
+        PrintWarning("removed leftover temporary file " + path + " of an interrupted pack");
     };
     auto packed = PackInstaller(request);
     progress.Clear();
     if (!packed) {
         PrintError(packed.error);
         return ExitDamaged;
+    }
+    if (json) {
+        BeginJsonDocument("pack");
+        const int exitCode = PrintInstallerJson(Utf8Path(request.output), true);
+        EndJsonDocument();
+        return exitCode;
     }
     if (!quiet) {
         uint64_t installed = 0;
@@ -530,18 +581,28 @@ int RunPack(const std::vector<std::string>& args, const ToolContext& context) {
         return Usage(request.error);
     if (!AcceptedForWindows(*request, options->force))
         return ExitDamaged;
+    // Every warning is said by now: those of the pictures, the captions and
+    // the checks above.
+    if (const int warnings = WarningsPrinted(); options->warningsAsErrors && warnings != 0) {
+        PrintError(std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") +
+                   ", which --warnings-as-errors makes errors; nothing was written");
+        return ExitDamaged;
+    }
     if (options->dryRun) {
         // What packing checks before it writes: the stub, every input, the
         // sizes; a dry run fails where packing would.
-        if (auto plan = PlanPack(*request); !plan) {
+        auto plan = PlanPack(*request);
+        if (!plan) {
             PrintError(plan.error);
             return ExitDamaged;
         }
-        if (!options->quiet)
+        if (options->json)
+            PrintPlanJson(*request, *plan);
+        else if (!options->quiet)
             PrintInstallPlan(*request, "would install");
         return ExitOk;
     }
-    return WriteInstallerFile(*request, options->quiet, options->verbose);
+    return WriteInstallerFile(*request, options->quiet, options->verbose, options->json);
 }
 
 }  // namespace veltrane

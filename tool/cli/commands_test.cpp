@@ -13,7 +13,8 @@
 namespace veltrane {
 
 const char* const TestUsage =
-    "Usage: veltrane test [-q] [--json] [-e ENTRY]... INSTALLER...\n"
+    "Usage: veltrane test [-q] [--json] [-e ENTRY]... [--exclude ENTRY]...\n"
+    "                     INSTALLER...\n"
     "\n"
     "Checks the structure of each installer and expands every entry (or the\n"
     "selected ones) as the installer would, writing nothing. A nonzero PE checksum\n"
@@ -24,6 +25,9 @@ const char* const TestUsage =
     "  -e, --entry ENTRY  test only these entries (repeatable): an index (3), a\n"
     "                 range (2-5, 2-), or a pattern over the installed name\n"
     "                 ('*.BMP', 'Sea.World/FILE00*'; letters of either case)\n"
+    "      --exclude ENTRY  leave out these entries (repeatable; the same forms)\n"
+    "                 from those chosen; one that matches nothing is an error,\n"
+    "                 as for -e (status 1)\n"
     "      --json     print the result as JSON (docs/json-schema.md), with each\n"
     "                 tested entry's SHA-256\n"
     "  -q, --quiet    print nothing but warnings and errors\n"
@@ -73,7 +77,8 @@ int TestOne(const std::string& path, bool quiet, bool verbose, bool json,
             selection.SelectsAll() ? nullptr : &chosen.selected);
     if (faults != 0)
         return ExitDamaged;
-    if (!quiet && chosen.count != 0) {
+    // Nothing chosen and every selector matched: --exclude left out all.
+    if (!quiet && (chosen.count != 0 || allMatched)) {
         if (selection.SelectsAll())
             std::printf("%s: OK, %s entries, %s bytes installed\n", Printable(view->path).c_str(),
                         Thousands(view->catalogue.entries.size()).c_str(),
@@ -91,10 +96,11 @@ int TestOne(const std::string& path, bool quiet, bool verbose, bool json,
 
 int RunTest(const std::vector<std::string>& args, const ToolContext&) {
     bool quiet = false, verbose = false, json = false;
-    std::vector<std::string> paths, selectors;
+    std::vector<std::string> paths, selectors, excluded;
     std::optional<int> ended = ScanReadingCommand(
         args,
         {{"entry", 'e', true},
+         {"exclude", 0, true},
          {"json", 0, false},
          {"quiet", 'q', false},
          {"verbose", 'v', false},
@@ -108,11 +114,13 @@ int RunTest(const std::vector<std::string>& args, const ToolContext&) {
                 json = true;
             else if (a.name == "entry")
                 selectors.push_back(a.value);
+            else if (a.name == "exclude")
+                excluded.push_back(a.value);
             return std::nullopt;
         });
     if (ended)
         return *ended;
-    auto selection = EntrySelection::Parse(selectors);
+    auto selection = EntrySelection::Parse(selectors, excluded);
     if (!selection)
         return PrintUsageError("test", selection.error);
     if (!CheckInstallerPaths(paths, "test"))

@@ -2,6 +2,7 @@
 #include "tool/cli/console.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,9 +23,20 @@ int PrintUsageError(std::string_view command, std::string_view message) {
     return ExitUsage;
 }
 
+namespace {
+
+std::atomic<int> warningsPrinted{0};
+
+}  // namespace
+
 void PrintWarning(std::string_view message) {
+    ++warningsPrinted;
     std::string text = Printable(message);
     std::fprintf(stderr, "veltrane: warning: %s\n", text.c_str());
+}
+
+int WarningsPrinted() {
+    return warningsPrinted;
 }
 
 int GraverExit(int a, int b) {

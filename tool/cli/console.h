@@ -42,6 +42,8 @@ void PrintError(std::string_view message);
 int PrintUsageError(std::string_view command, std::string_view message);
 // Prints "veltrane: warning: MESSAGE" to stderr, through Printable.
 void PrintWarning(std::string_view message);
+// How many warnings PrintWarning has printed in this run.
+int WarningsPrinted();
 
 // Decimal with ',' between groups of three digits: 1,234,567.
 std::string Thousands(uint64_t value);

@@ -1,7 +1,9 @@
 // Selecting entries by index, range and pattern.
 #include "tool/cli/entry_selection.h"
 
+#include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "tool/cli/console.h"
 
@@ -100,6 +102,10 @@ Result<EntrySelector> ParseSelector(std::string_view text) {
         return Result<EntrySelector>::Ok(selector);
     }
     selector.kind = EntrySelector::Kind::Pattern;
+    // Installed names hold no '\' (Windows cannot create one), so there it
+    // can only be meant as the folder separator.
+    selector.pattern = selector.text;
+    std::replace(selector.pattern.begin(), selector.pattern.end(), '\\', '/');
     return Result<EntrySelector>::Ok(selector);
 }
 
@@ -153,47 +159,67 @@ bool GlobMatches(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-Result<EntrySelection> EntrySelection::Parse(const std::vector<std::string>& texts) {
+Result<EntrySelection> EntrySelection::Parse(const std::vector<std::string>& texts,
+                                             const std::vector<std::string>& excluded) {
     EntrySelection selection;
-    for (const std::string& text : texts) {
-        auto selector = ParseSelector(text);
-        if (!selector)
-            return Fail(selector.error);
-        selection.selectors_.push_back(*selector);
-    }
-    selection.matched_.assign(selection.selectors_.size(), false);
+    for (const auto& [from, into] : {std::pair{&texts, &selection.selectors_},
+                                     std::pair{&excluded, &selection.exclusions_}})
+        for (const std::string& text : *from) {
+            auto selector = ParseSelector(text);
+            if (!selector)
+                return Fail(selector.error);
+            into->push_back(*selector);
+        }
+    selection.Reset();
     return Result<EntrySelection>::Ok(std::move(selection));
 }
 
-bool EntrySelection::Selects(uint32_t index, std::string_view relativePath) {
-    if (selectors_.empty())
-        return true;
+namespace {
+
+// Marks in `matched` every selector of `selectors` that takes the entry;
+// true when one does.
+bool AnyHits(const std::vector<EntrySelector>& selectors, std::vector<bool>& matched,
+             uint32_t index, std::string_view relativePath) {
     std::string_view fileName = relativePath.substr(relativePath.rfind('/') + 1);
-    bool selected = false;
-    for (size_t i = 0; i < selectors_.size(); ++i) {
-        const EntrySelector& s = selectors_[i];
+    bool any = false;
+    for (size_t i = 0; i < selectors.size(); ++i) {
+        const EntrySelector& s = selectors[i];
         bool hit = s.kind == EntrySelector::Kind::Pattern
-                       ? GlobMatches(s.text, s.text.find('/') != std::string::npos ? relativePath
-                                                                                   : fileName)
+                       ? GlobMatches(s.pattern, s.pattern.find('/') != std::string::npos
+                                                    ? relativePath
+                                                    : fileName)
                        : index >= s.first && index <= s.last;
         if (hit) {
-            matched_[i] = true;
-            selected = true;
+            matched[i] = true;
+            any = true;
         }
     }
-    return selected;
+    return any;
 }
 
-std::vector<std::string> EntrySelection::Unmatched() const {
-    std::vector<std::string> texts;
+}  // namespace
+
+bool EntrySelection::Selects(uint32_t index, std::string_view relativePath) {
+    const bool chosen =
+        selectors_.empty() || AnyHits(selectors_, matched_, index, relativePath);
+    const bool excluded = AnyHits(exclusions_, excludedMatched_, index, relativePath);
+    return chosen && !excluded;
+}
+
+std::vector<EntrySelection::Unmatch> EntrySelection::Unmatched() const {
+    std::vector<Unmatch> unmatched;
     for (size_t i = 0; i < selectors_.size(); ++i)
         if (!matched_[i])
-            texts.push_back(selectors_[i].text);
-    return texts;
+            unmatched.push_back({selectors_[i].text, false});
+    for (size_t i = 0; i < exclusions_.size(); ++i)
+        if (!excludedMatched_[i])
+            unmatched.push_back({exclusions_[i].text, true});
+    return unmatched;
 }
 
 void EntrySelection::Reset() {
     matched_.assign(selectors_.size(), false);
+    excludedMatched_.assign(exclusions_.size(), false);
 }
 
 SelectedEntries SelectEntries(const InstallerView& view, EntrySelection& selection,
@@ -211,9 +237,10 @@ SelectedEntries SelectEntries(const InstallerView& view, EntrySelection& selecti
             chosen.installedSize += InstalledSize(&e.record);
     }
     *allMatched = true;
-    for (const std::string& text : selection.Unmatched()) {
+    for (const EntrySelection::Unmatch& unmatched : selection.Unmatched()) {
         size_t count = view.catalogue.entries.size();
-        PrintError(view.path + ": no entry matches \"" + text + "\" (" +
+        PrintError(view.path + ": no entry matches " + (unmatched.exclusion ? "--exclude " : "") +
+                   "\"" + unmatched.text + "\" (" +
                    (count == 0 ? std::string("the installer has no entries")
                                : "its entries are 0 to " + std::to_string(count - 1) +
                                      "; 'veltrane list' shows their names") +

@@ -5,10 +5,13 @@
 //   PATTERN a glob over the name the installer gives the entry: '*' any run of
 //           characters, '?' one character, [abc], [a-z] and [!a-z] one of a set;
 //           letters match either case, as Windows compares names. A pattern
-//           with a '/' matches the path below the extraction folder
-//           (Sea.World/FILE0009.BMP), one without it the file name alone.
+//           with a '/' (or a '\', as Windows writes paths) matches the path
+//           below the extraction folder (Sea.World/FILE0009.BMP), one without
+//           it the file name alone.
 // No selector selects every entry. Installed names never consist of digits
-// alone, so a selector that does is always an index.
+// alone, so a selector that does is always an index. Exclusions (--exclude)
+// take the same forms and leave out what they match from what the selectors
+// chose.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +28,7 @@ struct EntrySelector {
     enum class Kind { Index, Range, Pattern };
     Kind kind = Kind::Pattern;
     std::string text;           // as given, for messages
+    std::string pattern;        // Pattern: the text with '/' for every '\'
     uint32_t first = 0, last = 0;  // Index and Range; last is UINT32_MAX for "A-"
 };
 
@@ -39,23 +43,31 @@ bool GlobMatches(std::string_view pattern, std::string_view name);
 // The selectors of one command line, applied to one installer after another.
 class EntrySelection {
   public:
-    // Fails with the message of the first selector that cannot be read.
-    static Result<EntrySelection> Parse(const std::vector<std::string>& texts);
+    // Fails with the message of the first selector or exclusion that
+    // cannot be read.
+    static Result<EntrySelection> Parse(const std::vector<std::string>& texts,
+                                        const std::vector<std::string>& excluded = {});
 
-    bool SelectsAll() const { return selectors_.empty(); }
-    const std::vector<EntrySelector>& Selectors() const { return selectors_; }
+    bool SelectsAll() const { return selectors_.empty() && exclusions_.empty(); }
 
     // True when the entry at `index`, installed at `relativePath`, is
-    // selected; remembers which selectors matched (see Unmatched).
+    // selected and not excluded; remembers which selectors and exclusions
+    // matched (see Unmatched), an exclusion whether or not a selector chose
+    // the entry.
     bool Selects(uint32_t index, std::string_view relativePath);
-    // The selectors that matched no entry since the last Reset.
-    std::vector<std::string> Unmatched() const;
+
+    struct Unmatch {
+        std::string text;
+        bool exclusion = false;
+    };
+    // The selectors and exclusions that matched no entry since the last Reset.
+    std::vector<Unmatch> Unmatched() const;
     // Starts over for the next installer.
     void Reset();
 
   private:
-    std::vector<EntrySelector> selectors_;
-    std::vector<bool> matched_;
+    std::vector<EntrySelector> selectors_, exclusions_;
+    std::vector<bool> matched_, excludedMatched_;
 };
 
 // The entries of one installer that a selection takes.
@@ -68,8 +80,8 @@ struct SelectedEntries {
     bool Has(uint32_t index) const { return index < selected.size() && selected[index]; }
 };
 
-// Applies `selection` to the entries of `view`. Each selector that matched
-// no entry is reported as an error naming the installer, and *allMatched
+// Applies `selection` to the entries of `view`. Each selector or exclusion
+// that matched no entry is reported as an error naming the installer, and *allMatched
 // is then false.
 SelectedEntries SelectEntries(const InstallerView& view, EntrySelection& selection,
                               bool* allMatched);

@@ -1,4 +1,4 @@
-// The JSON of list --json and test --json.
+// The JSON of list --json, test --json and pack --json.
 #include "tool/cli/installer_json.h"
 
 #include <algorithm>
@@ -76,13 +76,16 @@ void PrintUnopenedJson(const std::string& path, const char* kind, const std::str
     FlushStandardOutput();
 }
 
-InstallerJson::InstallerJson(const InstallerView& view) : view_(view) {}
+InstallerJson::InstallerJson(const InstallerView& view, bool withSize)
+    : view_(view), withSize_(withSize) {}
 
 void InstallerJson::Begin() {
     const InstallerCatalogue& c = view_.catalogue;
     Separate();
     std::printf("{\n      \"path\": %s,\n      \"fileName\": %s,\n      \"kind\": \"installer\",\n",
                 JsonString(view_.path).c_str(), JsonString(view_.fileName).c_str());
+    if (withSize_)
+        std::printf("      \"size\": %u,\n", view_.file.Size());
     std::printf("      \"displayName\": %s,\n", JsonString(Windows1252ToUtf8(c.DisplayName())).c_str());
     std::printf("      \"firstFileNumber\": %u,\n", static_cast<unsigned>(c.header.firstFileNumber));
     std::printf("      \"payloadOffset\": %u,\n", c.payloadOffset);
@@ -134,7 +137,7 @@ void InstallerJson::End(const std::vector<std::string>& problems) {
 }
 
 int WalkAsJson(const InstallerView& view, const SelectedEntries& chosen, Progress& progress,
-               const char* verb) {
+               const char* verb, bool withSize) {
     const InstallerCatalogue& c = view.catalogue;
     std::vector<std::string> problems;
     for (const std::string& problem : {ChecksumProblem(view), CatalogueProblem(view)})
@@ -142,7 +145,7 @@ int WalkAsJson(const InstallerView& view, const SelectedEntries& chosen, Progres
             PrintError(view.path + ": " + problem);
             problems.push_back(problem);
         }
-    InstallerJson json(view);
+    InstallerJson json(view, withSize);
     json.Begin();
     // Entries the walk passes by (unsound records, or all after the file
     // was found cut short) are printed when the walk is past them.
@@ -192,6 +195,22 @@ int WalkAsJson(const InstallerView& view, const SelectedEntries& chosen, Progres
     printPassed(c.entries.size());
     json.End(problems);
     return faults + static_cast<int>(problems.size());
+}
+
+int PrintInstallerJson(const std::string& path, bool withSize) {
+    int exitCode = ExitOk;
+    FileKind kind = FileKind::Installer;
+    std::string problem;
+    auto view = OpenGivenInstaller(path, true, &exitCode, &kind, &problem);
+    if (!view) {
+        PrintUnopenedJson(path, JsonKind(kind), problem);
+        return exitCode;
+    }
+    EntrySelection all;
+    bool allMatched = true;
+    SelectedEntries chosen = SelectEntries(*view, all, &allMatched);
+    Progress progress(false);
+    return WalkAsJson(*view, chosen, progress, "reading", withSize) == 0 ? ExitOk : ExitDamaged;
 }
 
 }  // namespace veltrane

@@ -1,4 +1,4 @@
-// The JSON that `list --json` and `test --json` print: one document per
+// The JSON that `list --json`, `test --json` and `pack --json` print: one document per
 // call, whose shape docs/json-schema.md describes and JsonSchemaVersion
 // numbers. Every field is always present (null where it is unknown), so a
 // script reads a damaged installer or another file as it reads a sound one.
@@ -41,7 +41,9 @@ void PrintUnopenedJson(const std::string& path, const char* kind, const std::str
 // not be), End the verdict. Entries must come in catalogue order.
 class InstallerJson {
   public:
-    explicit InstallerJson(const InstallerView& view);
+    // With `withSize`, the object also gives the file's size in bytes
+    // ("size", which pack adds).
+    explicit InstallerJson(const InstallerView& view, bool withSize = false);
     void Begin();
     // `sha256` is the digest of the installed bytes, when they all expanded;
     // `problem` what is wrong with the entry, when anything is.
@@ -53,6 +55,7 @@ class InstallerJson {
 
   private:
     const InstallerView& view_;
+    const bool withSize_;
     bool firstEntry_ = true;
 };
 
@@ -61,6 +64,11 @@ class InstallerJson {
 // entry's SHA-256 or its fault, and says every fault on stderr as `test`
 // does. Returns the number of faults.
 int WalkAsJson(const InstallerView& view, const SelectedEntries& chosen, Progress& progress,
-               const char* verb);
+               const char* verb, bool withSize = false);
+
+// Prints the object of the file at `path` as `list --json` does: the whole
+// installer with every entry's SHA-256, or what the file is instead; says
+// every fault on stderr. Returns the exit code, as list's.
+int PrintInstallerJson(const std::string& path, bool withSize = false);
 
 }  // namespace veltrane

@@ -44,7 +44,8 @@ struct PackOptions {
     std::optional<std::string> name, output, stub, project;
     std::optional<uint32_t> firstNumber, level, jobs;
     bool stored = false, compressed = false, quiet = false, verbose = false, force = false;
-    bool dryRun = false, help = false, slideShow = false;
+    bool dryRun = false, help = false, slideShow = false, warningsAsErrors = false;
+    bool json = false;
     std::vector<FileArg> files;
     // --slideshow: the saver to use instead of the one that ships with the
     // tool, the settings that become the data file, and how the pictures

@@ -7,12 +7,19 @@
 namespace veltrane {
 namespace {
 
+constexpr char SuffixAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t SuffixLength = 6;
+
 // Six letters and digits, as mkstemp puts behind a name.
 std::string UniqueSuffix(std::mt19937& random) {
-    static const char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::string suffix(6, ' ');
-    for (char& c : suffix) c = Alphabet[random() % (sizeof Alphabet - 1)];
+    std::string suffix(SuffixLength, ' ');
+    for (char& c : suffix) c = SuffixAlphabet[random() % (sizeof SuffixAlphabet - 1)];
     return suffix;
+}
+
+bool IsUniqueSuffix(std::string_view text) {
+    return text.size() == SuffixLength &&
+           text.find_first_not_of(std::string_view(SuffixAlphabet)) == std::string_view::npos;
 }
 
 }  // namespace
@@ -83,11 +90,33 @@ Result<intptr_t> Folder::CreateUniquelyNamed(std::string_view stem, bool scratch
 Result<TemporaryFile> Folder::CreateTemporary(std::string_view stem) const {
     // Held until the new file's removal is armed.
     InterruptsHeld held;
-    std::string name;
-    Result<intptr_t> created = CreateUniquelyNamed(stem, false, &name);
-    if (!created)
-        return Fail(created.error);
-    return Result<TemporaryFile>::Ok(TemporaryFile(*this, name, File::Adopt(*created)));
+    for (int attempt = 0;; ++attempt) {
+        std::string name;
+        Result<intptr_t> created = CreateUniquelyNamed(stem, false, &name);
+        if (!created)
+            return Fail(created.error);
+        File file = File::Adopt(*created);
+        File hold = File::Adopt(Duplicate(*created));
+        // Between the creation and the lock, another process's
+        // RemoveAbandoned may have taken the file for a leftover and removed
+        // it; a new name then.
+        if (hold.IsOpen() && !MarkInUse(hold.Native(), name)) {
+            if (attempt > 100)
+                return Fail("every new file was removed by another process at once");
+            continue;
+        }
+        return Result<TemporaryFile>::Ok(
+            TemporaryFile(*this, name, std::move(file), std::move(hold)));
+    }
+}
+
+std::vector<std::string> Folder::RemoveAbandoned(std::string_view stem) const {
+    const std::string prefix = std::string(stem) + "-";
+    std::vector<std::string> removed;
+    for (const std::string& name : NamesStartingWith(prefix))
+        if (IsUniqueSuffix(std::string_view(name).substr(prefix.size())) && RemoveIfUnheld(name))
+            removed.push_back(name);
+    return removed;
 }
 
 Result<File> Folder::CreateScratch() const {
@@ -102,8 +131,8 @@ Result<File> Folder::CreateScratch() const {
     return Result<File>::Ok(File::Adopt(*created));
 }
 
-TemporaryFile::TemporaryFile(const Folder& folder, std::string name, File file)
-    : folder_(&folder), name_(std::move(name)), file_(std::move(file)) {
+TemporaryFile::TemporaryFile(const Folder& folder, std::string name, File file, File hold)
+    : folder_(&folder), name_(std::move(name)), file_(std::move(file)), hold_(std::move(hold)) {
     // Called under the creator's InterruptsHeld.
     removal_.Arm(folder, name_);
 }
@@ -112,6 +141,7 @@ TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
     : folder_(other.folder_),
       name_(std::move(other.name_)),
       file_(std::move(other.file_)),
+      hold_(std::move(other.hold_)),
       done_(other.done_),
       removal_(std::move(other.removal_)) {
     other.done_ = true;
@@ -123,6 +153,7 @@ TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
         folder_ = other.folder_;
         name_ = std::move(other.name_);
         file_ = std::move(other.file_);
+        hold_ = std::move(other.hold_);
         done_ = other.done_;
         removal_.Take(other.removal_);
         other.done_ = true;
@@ -139,6 +170,7 @@ void TemporaryFile::Remove() {
         return;
     (void)file_.Close();
     RemoveName();
+    (void)hold_.Close();
     removal_.Disarm();
     done_ = true;
 }
@@ -159,6 +191,7 @@ Status TemporaryFile::Commit(const std::string& name, bool replace, bool* existe
         Remove();
         return failed;
     }
+    (void)hold_.Close();
     removal_.Disarm();
     done_ = true;
     return Status::Ok();

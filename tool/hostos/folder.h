@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tool/hostos/file.h"
 #include "tool/hostos/file_names.h"
@@ -61,8 +62,18 @@ class Folder {
     // Creates a new file of a name made from `stem` that no entry has, for
     // writing; removed when the returned object goes without Commit, and
     // when SIGINT, SIGTERM or SIGHUP (Ctrl-C, Ctrl-Break or the console
-    // closing on Windows) ends the process while it lives.
+    // closing on Windows) ends the process while it lives. The file is
+    // locked as in use from its creation until it is renamed into place or
+    // removed (flock on POSIX, a byte-range lock far beyond its data on
+    // Windows), so that only the temporary files of a process that was
+    // killed can be locked by another.
     Result<TemporaryFile> CreateTemporary(std::string_view stem) const;
+
+    // Removes what a process killed while it wrote a temporary file of
+    // `stem` left behind: the files named as CreateTemporary names them
+    // whose in-use lock can be taken. One a running process holds is left
+    // alone. Returns the names removed.
+    std::vector<std::string> RemoveAbandoned(std::string_view stem) const;
 
     // Creates a file without a name, for scratch data: it is gone when
     // closed, however the process ends.
@@ -89,6 +100,21 @@ class Folder {
     intptr_t CreateNameless() const;
     // A seed for the names of temporary files, different in every process.
     static uint32_t NameSeed();
+    // A second handle on the open file `handle`, which keeps it and its
+    // locks open when the first is closed; File::Closed on failure.
+    static intptr_t Duplicate(intptr_t handle);
+    // Takes the in-use lock of the new temporary file `name` through `hold`,
+    // waiting while another process's RemoveAbandoned holds it. False when
+    // that process removed the file meanwhile; true when it is locked, or
+    // when the system has no such locks (then nothing removes it either).
+    bool MarkInUse(intptr_t hold, const std::string& name) const;
+    // The names of this folder's entries that begin with `prefix` (on
+    // Windows compared as Windows compares names).
+    std::vector<std::string> NamesStartingWith(const std::string& prefix) const;
+    // Removes the regular file `name` when its in-use lock can be taken,
+    // holding the lock while it removes it; false when it is held, is no
+    // regular file or cannot be removed.
+    bool RemoveIfUnheld(const std::string& name) const;
 
     // Creates `path` and its missing parents; on failure the deepest
     // missing folder's own error.
@@ -129,7 +155,7 @@ class TemporaryFile {
 
   private:
     friend class Folder;
-    TemporaryFile(const Folder& folder, std::string name, File file);
+    TemporaryFile(const Folder& folder, std::string name, File file, File hold);
     void Remove();
     // The system's side: removes the file by its name; renames it to `name`
     // (false on failure, with *taken when an entry of that name exists and
@@ -140,6 +166,7 @@ class TemporaryFile {
     const Folder* folder_;
     std::string name_;
     File file_;
+    File hold_;  // holds the in-use lock until the name is renamed or removed
     bool done_ = false;
     RemoveOnInterrupt removal_;
 };

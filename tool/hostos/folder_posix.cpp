@@ -2,8 +2,10 @@
 // descriptor, without following symbolic links.
 #include "tool/hostos/folder.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +30,10 @@ int RenameNoReplace(int dir, const char* from, const char* to) {
     return 0;
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 bool IsPlainName(std::string_view name) {
@@ -47,6 +53,58 @@ bool Folder::MakeFolder(const std::filesystem::path& path) {
 
 uint32_t Folder::NameSeed() {
     return std::random_device{}();
+}
+
+intptr_t Folder::Duplicate(intptr_t handle) {
+    return ::fcntl(static_cast<int>(handle), F_DUPFD_CLOEXEC, 0);
+}
+
+bool Folder::MarkInUse(intptr_t hold, const std::string& name) const {
+    // flock belongs to the open file description, which the duplicate
+    // shares with the descriptor written through: closing that one keeps it.
+    const int fd = static_cast<int>(hold);
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return true;
+    // Removed for certain only when the name is gone or names another file.
+    struct stat mine {}, named {};
+    if (::fstat(fd, &mine) != 0)
+        return true;
+    if (::fstatat(static_cast<int>(handle_), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno != ENOENT;
+    return mine.st_nlink > 0 && SameFile(mine, named);
+}
+
+std::vector<std::string> Folder::NamesStartingWith(const std::string& prefix) const {
+    std::vector<std::string> names;
+    // A descriptor of its own: readdir moves the offset it shares with dups.
+    const int fd = ::openat(static_cast<int>(handle_), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return names;
+    DIR* listing = ::fdopendir(fd);
+    if (listing == nullptr) {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(listing))
+        if (std::string_view(entry->d_name).starts_with(prefix))
+            names.emplace_back(entry->d_name);
+    ::closedir(listing);
+    return names;
+}
+
+bool Folder::RemoveIfUnheld(const std::string& name) const {
+    const int dir = static_cast<int>(handle_);
+    const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened {}, named {};
+    const bool removed = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                         ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         SameFile(opened, named) && ::unlinkat(dir, name.c_str(), 0) == 0;
+    ::close(fd);
+    return removed;
 }
 
 Result<Folder> Folder::Open(const std::filesystem::path& path, bool create) {

@@ -29,6 +29,32 @@ DWORD AttributesOf(HANDLE handle) {
                                                        : INVALID_FILE_ATTRIBUTES;
 }
 
+// Takes a temporary file's in-use lock: one byte far beyond any data the
+// file will hold, so that the lock, which Windows enforces on reads and
+// writes, stops none. It belongs to the file object, whichever of its
+// handles stays open, and survives the file's renaming.
+bool LockInUse(HANDLE handle, bool wait) {
+    OVERLAPPED at{};
+    at.OffsetHigh = 0x7FFFFFFF;
+    return ::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY),
+                        0, 1, 0, &at);
+}
+
+bool AsciiStartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char a = text[i], b = prefix[i];
+        if (a >= 'A' && a <= 'Z')
+            a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = static_cast<char>(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool IsPlainName(std::string_view name) {
@@ -57,6 +83,61 @@ bool Folder::MakeFolder(const std::filesystem::path& path) {
 
 uint32_t Folder::NameSeed() {
     return std::random_device{}() ^ ::GetCurrentProcessId();
+}
+
+intptr_t Folder::Duplicate(intptr_t handle) {
+    HANDLE copy = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), reinterpret_cast<HANDLE>(handle),
+                           ::GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return Closed;
+    return reinterpret_cast<intptr_t>(copy);
+}
+
+bool Folder::MarkInUse(intptr_t hold, const std::string&) const {
+    const HANDLE handle = reinterpret_cast<HANDLE>(hold);
+    if (!LockInUse(handle, true))
+        return true;
+    // RemoveIfUnheld deletes through the handle it locked with: the file is
+    // then pending deletion, gone once its last handle closes.
+    FILE_STANDARD_INFO info{};
+    return !::GetFileInformationByHandleEx(handle, FileStandardInfo, &info, sizeof info) ||
+           !info.DeletePending;
+}
+
+std::vector<std::string> Folder::NamesStartingWith(const std::string& prefix) const {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found{};
+    const std::wstring pattern = Win32Path(path_ / PathFromUtf8(prefix + "*"));
+    HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        // The pattern matches short (8.3) names too.
+        std::string name = Utf8Path(std::filesystem::path(found.cFileName));
+        if (AsciiStartsWithNoCase(name, prefix))
+            names.push_back(std::move(name));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return names;
+}
+
+bool Folder::RemoveIfUnheld(const std::string& name) const {
+    HANDLE handle = ::CreateFileW(Win32Path(path_ / PathFromUtf8(name)).c_str(),
+                                  GENERIC_READ | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const DWORD attributes = AttributesOf(handle);
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    const bool removed =
+        attributes != INVALID_FILE_ATTRIBUTES &&
+        !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+        LockInUse(handle, false) &&
+        ::SetFileInformationByHandle(handle, FileDispositionInfo, &dispose, sizeof dispose);
+    ::CloseHandle(handle);
+    return removed;
 }
 
 Result<Folder> Folder::Open(const std::filesystem::path& path, bool create) {

@@ -33,11 +33,16 @@ PlannedEntry PlannedEntries::operator[](size_t index) const {
 }
 
 std::optional<uint32_t> PlannedEntries::ReplacedBy(const PlannedEntry& entry) const {
-    // The saver is alone in its folder, and the data file comes before every
-    // numbered file; a numbered file is FILE, its number (at least 4 digits,
-    // more only without a leading 0) and its extension.
-    const std::string key = CaseKey(entry.name);
-    if (!entry.inDataFolder || !key.starts_with("file"))
+    if (!entry.inDataFolder)
+        return std::nullopt;  // the saver is alone in its folder
+    return NumberedNamed(CaseKey(entry.name), entry.index);
+}
+
+std::optional<uint32_t> PlannedEntries::NumberedNamed(const std::string& key,
+                                                      uint32_t after) const {
+    // A numbered file is FILE, its number (at least 4 digits, more only
+    // without a leading 0) and its extension.
+    if (!key.starts_with("file"))
         return std::nullopt;
     size_t digitsEnd = 4;
     while (digitsEnd < key.size() && key[digitsEnd] >= '0' && key[digitsEnd] <= '9') ++digitsEnd;
@@ -50,7 +55,7 @@ std::optional<uint32_t> PlannedEntries::ReplacedBy(const PlannedEntry& entry) co
             continue;
         // Number n belongs to entry n - first + 2.
         const int64_t index = static_cast<int64_t>(number) + 2 - first;
-        if (index <= static_cast<int64_t>(entry.index) ||
+        if (index <= static_cast<int64_t>(after) ||
             index >= static_cast<int64_t>(catalogue_.entries.size()))
             continue;
         const CatalogueEntry other = catalogue_.entries[static_cast<size_t>(index)];
@@ -59,6 +64,30 @@ std::optional<uint32_t> PlannedEntries::ReplacedBy(const PlannedEntry& entry) co
             return other.index;  // the shortest reading is the nearest entry
     }
     return std::nullopt;
+}
+
+bool PlannedEntries::NameTaken(bool inDataFolder, std::string_view name, uint32_t index) const {
+    const std::string key = CaseKey(name);
+    // The saver's folder holds entry 0 alone; the data folder the data file
+    // (entry 1) and the numbered files after it.
+    const uint32_t single = inDataFolder ? 1 : 0;
+    if (single != index && single < size()) {
+        const PlannedEntry p = (*this)[single];
+        if (p.intact && CaseKey(p.name) == key)
+            return true;
+    }
+    if (!inDataFolder)
+        return false;
+    std::optional<uint32_t> found = NumberedNamed(key, 1);
+    return found && (*found != index || NumberedNamed(key, *found).has_value());
+}
+
+std::string RenamedFileName(std::string_view name, unsigned n) {
+    size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        dot = name.size();
+    return std::string(name.substr(0, dot)) + "_" + std::to_string(n) +
+           std::string(name.substr(dot));
 }
 
 std::optional<WindowsNameFault> CheckWindowsName(std::string_view name) {

@@ -53,11 +53,19 @@ class PlannedEntries {
     Iterator begin() const { return {this, 0}; }
     Iterator end() const { return {this, static_cast<uint32_t>(size())}; }
 
+    // True when an intact entry other than `index` is written as `name` (or
+    // a name Windows takes for the same file) into the saver's folder (the
+    // output folder) or, with `inDataFolder`, into the data folder.
+    bool NameTaken(bool inDataFolder, std::string_view name, uint32_t index) const;
+
   private:
     friend ExtractionPlan PlanExtraction(std::string_view modulePath,
                                          const InstallerCatalogue& catalogue);
     // The nearest later intact entry with the same name on Windows.
     std::optional<uint32_t> ReplacedBy(const PlannedEntry& entry) const;
+    // The first intact numbered entry after `after` whose name has `key`
+    // (CaseKey).
+    std::optional<uint32_t> NumberedNamed(const std::string& key, uint32_t after) const;
     std::string modulePath_;
     std::string folderBase_;
     InstallerCatalogue catalogue_;  // a view of the file's catalogue; cheap to copy
@@ -91,6 +99,11 @@ struct WindowsNameFault {
 };
 std::optional<WindowsNameFault> CheckWindowsName(std::string_view name);
 std::string WindowsNameFaultText(const WindowsNameFault& fault);
+
+// The name `extract --collisions rename` writes when `name` is taken: the
+// `n`th of NAME_1.EXT, NAME_2.EXT, ... (the extension after the last dot, as
+// a file manager's automatic renaming does).
+std::string RenamedFileName(std::string_view name, unsigned n);
 
 // The name as Windows compares it for equality of files (ASCII letters
 // folded to lower case); two names with the same key are the same file there.

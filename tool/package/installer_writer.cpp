@@ -499,7 +499,7 @@ Result<PackReport> PackInstaller(const PackRequest& request) {
     if (!plan)
         return Fail(plan.error);
     TemporaryOutput file;
-    if (Status created = file.Create(request.output); !created)
+    if (Status created = file.Create(request.output, request.removedLeftover); !created)
         return Fail(created.error);
     auto report = WriteInstaller(request, *plan, file);
     if (!report)

@@ -63,6 +63,9 @@ struct PackRequest {
     // Called now and then with a short description of the work and the input
     // bytes done so far out of all; may be empty.
     std::function<void(std::string_view what, uint64_t done, uint64_t total)> progress;
+    // Told the path of each temporary file of the output that an earlier,
+    // killed run left and that this one removed; may be empty.
+    std::function<void(const std::string& path)> removedLeftover;
 };
 
 struct PackedEntry {

@@ -35,6 +35,10 @@ Result<OutputFolder> OutputFolder::Subfolder(const std::string& name) const {
     return Result<OutputFolder>::Ok(std::move(output));
 }
 
+bool OutputFolder::Has(const std::string& name) const {
+    return folder_.Kind(name) != EntryKind::Missing;
+}
+
 Status OutputFolder::WriteFile(const std::string& name, bool overwrite,
                                const std::function<Status(File& file)>& fill,
                                bool* existed) const {

@@ -40,6 +40,9 @@ class OutputFolder {
                      const std::function<Status(File& file)>& fill,
                      bool* existed = nullptr) const;
 
+    // True when the folder has an entry of this name, of any kind.
+    bool Has(const std::string& name) const;
+
     // The folder's path for messages.
     const std::filesystem::path& Path() const { return folder_.Path(); }
 

@@ -9,14 +9,19 @@
 
 namespace veltrane {
 
-Status TemporaryOutput::Create(const std::filesystem::path& output) {
+Status TemporaryOutput::Create(const std::filesystem::path& output,
+                               const std::function<void(const std::string& path)>& removed) {
     const std::filesystem::path dir = output.parent_path();
     auto folder = Folder::Open(dir.empty() ? std::filesystem::path(".") : dir, false);
     if (!folder)
         return Fail(Utf8Path(output) + ": cannot create a file in the folder " +
                     (dir.empty() ? std::string(".") : Utf8Path(dir)) + ": " + folder.error);
     folder_ = std::move(*folder);
-    auto temp = folder_.CreateTemporary("." + Utf8Path(output.filename()) + ".tmp");
+    const std::string stem = "." + Utf8Path(output.filename()) + ".tmp";
+    for (const std::string& name : folder_.RemoveAbandoned(stem))
+        if (removed)
+            removed(Utf8Path(dir / PathFromUtf8(name)));
+    auto temp = folder_.CreateTemporary(stem);
     if (!temp)
         return Fail(Utf8Path(output) + ": cannot create a file in " +
                     (dir.empty() ? std::string("the current folder") : Utf8Path(dir)) + ": " +

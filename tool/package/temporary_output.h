@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,8 +19,11 @@ namespace veltrane {
 
 class TemporaryOutput {
   public:
-    // Creates the temporary file in the folder of `output`.
-    Status Create(const std::filesystem::path& output);
+    // Creates the temporary file in the folder of `output`, first removing
+    // the temporary files of `output` that a killed run left there (none
+    // that a running one holds), and telling `removed` of each by its path.
+    Status Create(const std::filesystem::path& output,
+                  const std::function<void(const std::string& path)>& removed = {});
 
     Status WriteAt(uint64_t offset, const uint8_t* data, size_t size);
 

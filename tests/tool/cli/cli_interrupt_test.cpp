@@ -105,6 +105,64 @@ TEST_P(Interrupted, LeavesNoTemporaryFileAndTheOldOutput) {
 #endif
 }
 
+#ifdef VELTRANE_BLOCK_PRELOAD
+// The temporary files of Sea.World.exe in `dir`.
+std::vector<std::string> TemporaryOutputs(const std::filesystem::path& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name.starts_with(".Sea.World.exe.tmp-"))
+            found.push_back(name);
+    }
+    return found;
+}
+#endif
+
+// SIGKILL gives the tool no chance to remove its temporary file. The next
+// pack to the same output removes it and says so, but leaves the one a pack
+// still running holds.
+TEST_F(ToolTest, PackRemovesTheTemporaryFileOfAKilledPackButNotOfARunningOne) {
+#ifndef VELTRANE_BLOCK_PRELOAD
+    GTEST_SKIP() << "no preloading in this build";
+#else
+    PackSea();
+    std::vector<std::string> args = {"pack", "-q", "-o", "Sea.World.exe", "--stub",
+                                     "stub.exe", "--name", "Neu", "sea.scr", "sea.dat"};
+    // Killed, then run again.
+    pid_t pid = 0;
+    int status = 0;
+    ASSERT_TRUE(StartHeld(dir.Path(), args, &pid, &status)) << status;
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    std::vector<std::string> left = TemporaryOutputs(dir.Path());
+    ASSERT_EQ(left.size(), 1u);
+    ToolRun again = Tool(args);
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.err, "veltrane: warning: removed leftover temporary file " + left[0] +
+                             " of an interrupted pack\n");
+    EXPECT_EQ(TemporaryOutputs(dir.Path()), std::vector<std::string>{});
+
+    // Running (held at its first write) while another pack to the same
+    // output, named another way, runs.
+    ASSERT_TRUE(StartHeld(dir.Path(), args, &pid, &status)) << status;
+    left = TemporaryOutputs(dir.Path());
+    ASSERT_EQ(left.size(), 1u);
+    args[3] = "./Sea.World.exe";
+    again = Tool(args);
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(TemporaryOutputs(dir.Path()), left);
+
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    again = Tool(args);
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.err, "veltrane: warning: removed leftover temporary file ./" + left[0] +
+                             " of an interrupted pack\n");
+    EXPECT_EQ(TemporaryOutputs(dir.Path()), std::vector<std::string>{});
+#endif
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Signals, Interrupted,
     testing::Values(Interruption{"pack", SIGINT, "pack_SIGINT"},

@@ -353,5 +353,104 @@ TEST_F(ToolTest, DryRunShowsWhatGoesWhere) {
     EXPECT_EQ(run.out + run.err, "");
 }
 
+TEST_F(ToolTest, WarningsAsErrorsFailBeforeWriting) {
+    testfiles::WriteText(dir / "prog.scr", "MZ a program");
+    testfiles::WriteText(dir / "text.scr", "plain text, not a program");
+    testfiles::WriteText(dir / "warned.vproj", "name = P\nstub = stub.exe\nsaver = sea.scr\n"
+                                               "data = prog.scr\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int exitCode;
+        const char* warning;  // nullptr: none
+    };
+    const std::vector<std::string> named = {"--stub", "stub.exe", "--name", "N"};
+    auto with = [&](std::vector<std::string> args, bool withName = true) {
+        std::vector<std::string> all = {"pack", "-q", "-o", "Sea.exe"};
+        if (withName)
+            all.insert(all.end(), named.begin(), named.end());
+        all.insert(all.end(), args.begin(), args.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"no warning", with({"-W", "sea.scr", "sea.dat"}), 0, nullptr},
+        {"a warning", with({"-W", "sea.scr", "prog.scr"}), 2,
+         "warning: prog.scr: a Windows program given as the data file"},
+        {"a warning, long option", with({"--warnings-as-errors", "sea.scr", "prog.scr"}), 2,
+         "warning: prog.scr"},
+        {"a refusal --force made a warning", with({"-W", "--force", "text.scr", "sea.dat"}), 2,
+         "warning: text.scr: not a Windows program"},
+        {"a dry run", with({"-nW", "sea.scr", "prog.scr"}), 2, "warning: prog.scr"},
+        {"a project", with({"-W", "-p", "warned.vproj"}, false), 2, "warning: prog.scr"},
+        {"without -W", with({"sea.scr", "prog.scr"}), 0, "warning: prog.scr"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfiles::WriteText(dir / "Sea.exe", "the last build");
+        ToolRun run = Tool(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        // The warnings are printed all the same, then the refusal.
+        if (c.warning) {
+            EXPECT_NE(run.err.find(c.warning), std::string::npos) << run.err;
+        }
+        const bool refused = c.exitCode != 0;
+        EXPECT_EQ(run.err.find("1 warning, which --warnings-as-errors makes errors; nothing was "
+                               "written") != std::string::npos,
+                  refused)
+            << run.err;
+        const bool written = !refused && std::string(c.what) != "a dry run";
+        const std::vector<uint8_t> bytes = ReadBytes(dir / "Sea.exe");
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()) == "the last build", !written);
+    }
+}
+
+// pack --json prints the installer it wrote as list --json shows it, read
+// back from the file, with the file's size besides.
+TEST_F(ToolTest, PackJsonIsTheListingOfWhatItWrote) {
+    for (const std::vector<std::string>& files :
+         std::vector<std::vector<std::string>>{{"sea.scr"}, {"sea.scr", "sea.dat", "pic.bmp"}}) {
+        SCOPED_TRACE(testing::PrintToString(files));
+        std::vector<std::string> args = {"pack", "--json", "-v", "-o", "Sea.World.exe", "--stub",
+                                         "stub.exe", "--name", "Sea World", "--first-number", "9"};
+        args.insert(args.end(), files.begin(), files.end());
+        ToolRun pack = Tool(args);
+        ASSERT_EQ(pack.exitCode, 0) << pack.err;
+        nlohmann::json packed = ParseJson(pack.out);  // nothing but the document on stdout
+        ToolRun list = Tool({"list", "--json", "Sea.World.exe"});
+        ASSERT_EQ(list.exitCode, 0) << list.err;
+        nlohmann::json listed = ParseJson(list.out);
+
+        EXPECT_EQ(packed["command"], "pack");
+        ASSERT_EQ(packed["installers"].size(), 1u) << pack.out;
+        nlohmann::json& installer = packed["installers"][0];
+        EXPECT_EQ(installer["size"], std::filesystem::file_size(dir / "Sea.World.exe"));
+        EXPECT_EQ(installer["checksum"]["state"], "valid");
+        EXPECT_EQ(installer["entries"].size(), files.size());
+        installer.erase("size");
+        packed.erase("command");
+        listed.erase("command");
+        EXPECT_EQ(packed, listed);
+    }
+
+    // A dry run: the plan, and no installer.
+    ToolRun dry = Tool({"pack", "-n", "--json", "-o", "Sea.World.exe", "--stub", "stub.exe",
+                        "--name", "Sea World", "--first-number", "9", "sea.scr", "sea.dat",
+                        "pic.bmp"});
+    ASSERT_EQ(dry.exitCode, 0) << dry.err;
+    std::filesystem::remove(dir / "Sea.World.exe");
+    nlohmann::json plan = ParseJson(dry.out);
+    EXPECT_FALSE(plan.contains("installers")) << dry.out;
+    EXPECT_EQ(plan["plan"]["path"], "Sea.World.exe");
+    EXPECT_EQ(plan["plan"]["displayName"], "Sea World");
+    EXPECT_EQ(plan["plan"]["installedSize"], saver.size() + data.size() + picture.size());
+    ASSERT_EQ(plan["plan"]["entries"].size(), 3u) << dry.out;
+    const nlohmann::json& numbered = plan["plan"]["entries"][2];
+    EXPECT_EQ(numbered["role"], "numbered");
+    EXPECT_EQ(numbered["source"], "pic.bmp");
+    EXPECT_EQ(numbered["installedSize"], picture.size());
+    EXPECT_EQ(numbered["installsAs"], "C:\\WINDOWS\\PELLIVAR\\VELTRANE\\Sea.World\\FILE0009.bmp");
+    EXPECT_FALSE(std::filesystem::exists(dir / "Sea.World.exe"));
+}
+
 }  // namespace
 }  // namespace testtool

@@ -259,6 +259,15 @@ TEST_F(ToolTest, ExistingFilesFollowTheChosenPolicy) {
         {{"--skip-existing"}, 0, false},
         {{"--overwrite"}, 0, true},
         {{"--overwrite", "--skip-existing"}, 1, false},
+        // One policy, the old options its synonyms.
+        {{"--collisions", "error"}, 4, false},
+        {{"--collisions", "skip"}, 0, false},
+        {{"--collisions=overwrite"}, 0, true},
+        {{"--overwrite", "--collisions", "overwrite"}, 0, true},
+        {{"--collisions", "rename"}, 0, false},
+        {{"--overwrite", "--collisions", "skip"}, 1, false},
+        {{"--collisions", "rename", "--skip-existing"}, 1, false},
+        {{"--collisions", "replace"}, 1, false},
     };
     PackSea();
     for (const Case& c : cases) {
@@ -283,6 +292,51 @@ TEST_F(ToolTest, ExistingFilesFollowTheChosenPolicy) {
     // so with its own status.
     EXPECT_EQ(Tool({"extract", "-q", "-d", "out", "Sea.World.exe"}).exitCode, 4);
     EXPECT_EQ(Tool({"extract", "-q", "--skip-existing", "-d", "out", "Sea.World.exe"}).exitCode, 0);
+}
+
+TEST_F(ToolTest, CollisionsRenameWritesBesideWhatExists) {
+    PackSea();
+    std::filesystem::create_directories(dir / "out/Sea.World/FILE0009.bmp");  // a folder
+    testfiles::WriteText(dir / "out/SEA.SCR", "mine");
+    testfiles::WriteText(dir / "out/SEA_1.SCR", "mine too");
+    ToolRun run = Tool({"extract", "--collisions", "rename", "-d", "out", "Sea.World.exe"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(dir / "out/SEA.SCR"), Bytes("mine"));
+    EXPECT_EQ(ReadBytes(dir / "out/SEA_1.SCR"), Bytes("mine too"));
+    EXPECT_EQ(ReadBytes(dir / "out/SEA_2.SCR"), saver);
+    EXPECT_EQ(ReadBytes(dir / "out/Sea.World/Sea.World.DAT"), data);
+    EXPECT_EQ(ReadBytes(dir / "out/Sea.World/FILE0009_1.bmp"), picture);
+    // Each rename said on stderr; the names written on stdout.
+    EXPECT_NE(run.err.find("warning: out/SEA.SCR exists; entry 0 (SEA.SCR) written as "
+                           "out/SEA_2.SCR"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("out/Sea.World/FILE0009.bmp exists; entry 2 (Sea.World/FILE0009.bmp) "
+                           "written as out/Sea.World/FILE0009_1.bmp"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("out/SEA_2.SCR\n"), std::string::npos) << run.out;
+
+    // Again: every file is there, so every entry is renamed, even with -q.
+    run = Tool({"extract", "-q", "--collisions", "rename", "-d", "out", "Sea.World.exe"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("written as out/Sea.World/Sea.World_1.DAT"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(testfiles::ListTree(dir / "out"),
+              (std::vector<std::string>{"SEA.SCR", "SEA_1.SCR", "SEA_2.SCR", "SEA_3.SCR",
+                                        "Sea.World/", "Sea.World/FILE0009.bmp/",
+                                        "Sea.World/FILE0009_1.bmp", "Sea.World/FILE0009_2.bmp",
+                                        "Sea.World/Sea.World.DAT", "Sea.World/Sea.World_1.DAT"}));
+    EXPECT_EQ(ReadBytes(dir / "out/SEA_3.SCR"), saver);
+
+    // The installer itself in the way is renamed around, never replaced.
+    std::filesystem::copy_file(dir / "Sea.World.exe", dir / "SEA.SCR");
+    const std::vector<uint8_t> installer = ReadBytes(dir / "SEA.SCR");
+    run = Tool({"extract", "-q", "--collisions", "rename", "-d", ".", "SEA.SCR"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(dir / "SEA.SCR"), installer);
+    EXPECT_EQ(ReadBytes(dir / "SEA_1.SCR"), saver);
 }
 
 TEST_F(ToolTest, ExtractStaysInsideItsFolder) {

@@ -74,6 +74,7 @@ TEST_F(SelectTest, ExtractWritesTheSelectedEntries) {
         {{"3", "0"}, 0, {"SEA.SCR", folder, more}},
         {{"*.BMP"}, 0, {folder, pic, more}},
         {{"sea.world/*.dat"}, 0, {folder, dat}},  // with a '/', the path below the folder
+        {{"Sea.World\\FILE*"}, 0, {folder, pic, more}},  // '\\' as Windows writes paths
         {{"Sea.World"}, 1, {}, "no entry matches \"Sea.World\""},  // a folder is no entry
         {{"?EA.SCR", "FILE001[0-9].*"}, 0, {"SEA.SCR", folder, more}},
         {{"7"}, 1, {}, "no entry matches \"7\" (its entries are 0 to 3"},
@@ -109,6 +110,73 @@ TEST_F(SelectTest, ExtractWritesTheSelectedEntries) {
         args.push_back("Sea.World.exe");
         EXPECT_EQ(Tool(args).exitCode, c.exitCode);
     }
+}
+
+TEST_F(SelectTest, ExcludeLeavesOutWhatItMatches) {
+    struct Case {
+        std::vector<std::string> selectors, excluded;
+        int exitCode;
+        std::vector<std::string> files;
+        const char* message = "";
+    };
+    const std::string folder = "Sea.World/", dat = "Sea.World/Sea.World.DAT",
+                      pic = "Sea.World/FILE0009.bmp", more = "Sea.World/FILE0010.bmp";
+    const Case cases[] = {
+        {{}, {"*.BMP"}, 0, {"SEA.SCR", folder, dat}},
+        {{"*.bmp"}, {"FILE0010.*"}, 0, {folder, pic}},
+        {{}, {"0", "1"}, 0, {folder, pic, more}},  // indices, as -e takes them
+        {{"1-"}, {"sea.world/*.DAT"}, 0, {folder, pic, more}},
+        {{"0"}, {"1-2"}, 0, {"SEA.SCR"}},  // matched, though -e chose none of them
+        {{"0"}, {"0"}, 0, {}},
+        {{}, {"*"}, 0, {}},
+        {{}, {"*.txt", "0"}, 1, {folder, dat, pic, more}, "no entry matches --exclude \"*.txt\""},
+        {{}, {"9"}, 1, {"SEA.SCR", folder, dat, pic, more},
+         "no entry matches --exclude \"9\" (its entries are 0 to 3"},
+        {{}, {"5-2"}, 1, {}, "entry range 5-2 ends before it starts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.selectors) + " --exclude " +
+                     testing::PrintToString(c.excluded));
+        std::vector<std::string> choice;
+        for (const std::string& s : c.selectors) choice.insert(choice.end(), {"-e", s});
+        for (const std::string& s : c.excluded) choice.insert(choice.end(), {"--exclude", s});
+        std::filesystem::remove_all(dir / "out");
+        std::vector<std::string> args = {"extract", "-q", "-d", "out"};
+        args.insert(args.end(), choice.begin(), choice.end());
+        args.push_back("Sea.World.exe");
+        ToolRun run = Tool(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        std::vector<std::string> files = c.files;
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(std::filesystem::exists(dir / "out") ? testfiles::ListTree(dir / "out")
+                                                       : std::vector<std::string>{},
+                  files);
+
+        // test agrees, and counts what it tested.
+        args = {"test"};
+        args.insert(args.end(), choice.begin(), choice.end());
+        args.push_back("Sea.World.exe");
+        run = Tool(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        const auto entries = std::count_if(c.files.begin(), c.files.end(),
+                                           [](const std::string& f) { return f.back() != '/'; });
+        if (c.exitCode == 0) {
+            EXPECT_NE(run.out.find("OK, " + std::to_string(entries) + " of 4 entries"),
+                      std::string::npos)
+                << run.out;
+        }
+    }
+
+    // --stdout takes the one entry an exclusion leaves, and refuses none.
+    ToolRun run =
+        Tool({"extract", "-O", "-e", "*.bmp", "--exclude", "FILE0010.bmp", "Sea.World.exe"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(std::vector<uint8_t>(run.out.begin(), run.out.end()), picture);
+    run = Tool({"extract", "-O", "-e", "0", "--exclude", "*.SCR", "Sea.World.exe"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("--exclude left out all"), std::string::npos) << run.err;
 }
 
 TEST_F(SelectTest, StdoutWritesOneEntryAndNothingElse) {

@@ -179,6 +179,16 @@ TEST_F(SlideShowTest, SaysWhenACaptionIsChanged) {
         else
             EXPECT_EQ(run.err, "");
     }
+    // -W: a changed caption fails the slide show before it is written.
+    ToolRun run = Tool(Pack({"-W", "--caption", "Am\nStrand", "beach.png"}));
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_NE(run.err.find("warning: beach.png: the caption is shown changed"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("1 warning, which --warnings-as-errors makes errors"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "Urlaub.exe"));
+    EXPECT_EQ(Tool(Pack({"-W", "--caption", "Am Strand", "beach.png"})).exitCode, 0);
 }
 
 // --jobs, --dry-run and --force mean for a slide show what they mean for

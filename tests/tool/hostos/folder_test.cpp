@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,57 @@ TEST(Folder, CommitReplacesOnlyWhenAsked) {
         // No temporary file is left either way.
         EXPECT_EQ(Names(scratch.Path()), std::vector<std::string>{"SEA.SCR"});
     }
+}
+
+// What a killed process's temporary files leave is removed by the next
+// RemoveAbandoned of the same stem; the files of a running one, held by
+// their lock from creation to renaming, and everything else stay.
+TEST(Folder, RemoveAbandonedTakesOnlyUnheldLeftoversOfItsStem) {
+    ScratchFolder scratch;
+    auto folder = Folder::Open(scratch.Path(), false);
+    ASSERT_TRUE(folder);
+    const std::string stem = ".x.exe.tmp";
+    struct Entry {
+        std::string name;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {".x.exe.tmp-Ab12Cd", true},   // a killed run's, never locked by anyone
+        {".x.exe.tmp-zzzzzz", true},
+        {".x.exe.tmp-Ab12C", false},   // not a name CreateTemporary makes
+        {".x.exe.tmp-Ab12Cd7", false},
+        {".x.exe.tmp-Ab_2Cd", false},
+        {".x.exe.tmp-Ab12Cd.keep", false},
+        {".y.exe.tmp-Ab12Cd", false},  // another output's
+        {"x.exe.tmp-Ab12Cd", false},
+        {"x.exe", false},
+    };
+    for (const Entry& e : entries) WriteText(scratch.Path() / e.name, "left");
+    fs::create_directory(scratch.Path() / ".x.exe.tmp-Folder");
+
+    auto writing = folder->CreateTemporary(stem);
+    ASSERT_TRUE(writing) << writing.error;
+    ASSERT_TRUE(Put(writing->Content(), "writing"));
+    // Finished and closed, about to be renamed: still held.
+    auto finished = folder->CreateTemporary(stem);
+    ASSERT_TRUE(finished) << finished.error;
+    ASSERT_TRUE(Put(finished->Content(), "finished"));
+    ASSERT_TRUE(finished->Content().Finish());
+
+    std::vector<std::string> removed = folder->RemoveAbandoned(stem);
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{".x.exe.tmp-Ab12Cd", ".x.exe.tmp-zzzzzz"}));
+    for (const Entry& e : entries)
+        EXPECT_EQ(fs::exists(scratch.Path() / e.name), !e.removed) << e.name;
+    EXPECT_TRUE(fs::is_directory(scratch.Path() / ".x.exe.tmp-Folder"));
+    EXPECT_TRUE(fs::exists(writing->Path()));
+
+    ASSERT_TRUE(finished->Commit("x.exe", true));
+    EXPECT_EQ(Contents(scratch.Path() / "x.exe"), "finished");
+    ASSERT_TRUE(writing->Commit("x2.exe", true));
+    // Renamed into place, neither is a leftover any more.
+    EXPECT_TRUE(folder->RemoveAbandoned(stem).empty());
+    EXPECT_EQ(Contents(scratch.Path() / "x2.exe"), "writing");
 }
 
 TEST(Folder, ScratchFilesLeaveNothingBehind) {

@@ -154,5 +154,46 @@ TEST(ExtractionPlan, ANumberReadsOnIntoAnExtension) {
     EXPECT_FALSE(plan.entries[3].replacedBy);
 }
 
+TEST(ExtractionPlan, RenamedNamesKeepTheExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"SEA.SCR", "SEA_2.SCR"},
+        {"Sea.World.DAT", "Sea.World_2.DAT"},  // before the last dot
+        {"FILE0009", "FILE0009_2"},
+        {".hidden", ".hidden_2"},  // a leading dot starts no extension
+    };
+    for (const auto& [name, renamed] : cases) EXPECT_EQ(RenamedFileName(name, 2), renamed) << name;
+}
+
+TEST(ExtractionPlan, NamesTakenByOtherEntries) {
+    // FILE1000 with the extension "0" is FILE10000, renamed FILE10000_1:
+    // the name of the entry numbered 10000 with the extension "_1", 9,000
+    // entries later.
+    std::vector<std::string> extensions(9003);
+    extensions[2] = "0";
+    extensions[9002] = "_1";
+    ExtractionPlan plan = PlanExtraction("\\t\\x.exe", Catalogue(1000, extensions));
+    struct Case {
+        bool inDataFolder;
+        const char* name;
+        uint32_t index;  // the entry that would take the name
+        bool taken;
+    };
+    const Case cases[] = {
+        {true, "FILE10000_1", 2, true},  // a later entry's
+        {true, "file10000_1", 2, true},  // as Windows compares names
+        {true, "FILE10000_1", 9002, false},  // its own
+        {true, "FILE1001", 2, true},
+        {true, "FILE1001_1", 3, false},
+        {true, "x.DAT", 5, true},  // the data file's
+        {true, "x.DAT", 1, false},
+        {false, "x.DAT", 0, false},  // the saver's folder holds the saver alone
+        {false, "X.SCR", 0, false},
+        {true, "X.SCR", 2, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plan.entries.NameTaken(c.inDataFolder, c.name, c.index), c.taken)
+            << c.name << " for entry " << c.index;
+}
+
 }  // namespace
 }  // namespace veltrane

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # veltrane.exe keeps Windows' conventions under Wine: it expands wildcards in
 # its operands itself, as cmd.exe leaves them (and not in option values such
-# as -e's patterns); a project file written on Windows (CR LF, '\' between
-# folders) packs the same installer there and with the Linux tool; a
-# missing output folder is answered with cmd.exe's mkdir.
+# as the patterns of -e and --exclude, which take '\' between folders); a
+# project file written on Windows (CR LF, '\' between folders) packs the
+# same installer there and with the Linux tool; extract renames around
+# existing files on request; a missing output folder is answered with
+# cmd.exe's mkdir.
 #   conventions.sh WINE_SH VELTRANE_EXE VELTRANE STUB SAVER WORK_DIR
 set -euo pipefail
 wine_sh=$1 exe=$2 tool=$3 stub=$4 saver=$5 work=$6
@@ -31,6 +33,13 @@ diff -u list.linux list.win || fail "list *.exe did not take every installer, so
 win list --json 'sub\*.DAT' >/dev/null 2>&1 && fail "sub\\*.DAT is no installer, but list said so"
 win extract -q -e '*.DAT' -d out 'S*.exe' || fail "extract -e '*.DAT' S*.exe failed"
 [ -f out/Sea/Sea.DAT ] || fail "-e '*.DAT' did not choose the data file: $(find out)"
+# --exclude takes -e's patterns, '\' between folders as Windows writes them.
+win extract -q --exclude 'Sea\*.DAT' -d excl Sea.exe || fail "extract --exclude 'Sea\\*.DAT' failed"
+[ "$(cd excl && find . | sort | tr '\n' ' ')" = ". ./SEA.SCR " ] ||
+  fail "--exclude 'Sea\\*.DAT' left out other than the data file: $(find excl)"
+win extract -q --collisions rename -d excl Sea.exe || fail "extract --collisions rename failed"
+cmp excl/SEA.SCR excl/SEA_1.SCR || fail "--collisions rename did not write SEA_1.SCR: $(find excl)"
+[ -f excl/Sea/Sea.DAT ] || fail "--collisions rename left out the data file: $(find excl)"
 set +e
 win test '*.zip' 2>nomatch.txt
 status=$?
