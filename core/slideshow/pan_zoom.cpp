@@ -6,22 +6,14 @@
 
 #include "core/slideshow/slide_transition.h"
 
-#if defined(__i386__) || defined(__x86_64__)
+#ifdef VELTRANE_SSE2_LOOPS
 #include <emmintrin.h>
-#define VELTRANE_PAN_ZOOM_SSE2 1
 #endif
 
 namespace veltrane {
 namespace {
 
-// The two passes of a step, one pixel at a time: `count` pixels of two
-// source rows mixed, `down` weighing the second; and a row of the view, each
-// pixel from two neighbours of the mixed row.
-void MixRows(const uint32_t* row0, const uint32_t* row1, uint32_t* out, int count,
-             uint32_t down) {
-    for (int i = 0; i < count; ++i) out[i] = MixPixel(row0[i], row1[i], down);
-}
-
+// A row of the view, each pixel from two neighbours of the mixed source row.
 void SampleRow(const uint32_t* from, const ViewColumn* columns, int first, int right,
                uint32_t* to, int count) {
     for (int x = 0; x < count; ++x) {
@@ -30,37 +22,10 @@ void SampleRow(const uint32_t* from, const ViewColumn* columns, int first, int r
     }
 }
 
-#ifdef VELTRANE_PAN_ZOOM_SSE2
-// The same with SSE2, where the processor has it (chosen as the program
-// runs: the saver runs on processors without it too), to the same bits:
-// each channel is (a * (256 - w) + b * w) >> 8 in 16-bit lanes, which
-// cannot overflow (at most 255 * 256), and the fourth byte stays 0.
-__attribute__((target("sse2"))) void MixRowsWide(const uint32_t* row0, const uint32_t* row1,
-                                                 uint32_t* out, int count, uint32_t down) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - down));
-    const __m128i weight = _mm_set1_epi16(static_cast<short>(down));
-    const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row0 + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row1 + i));
-        const __m128i low = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), keep),
-                          _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), weight)),
-            8);
-        const __m128i high = _mm_srli_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), keep),
-                          _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), weight)),
-            8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         _mm_and_si128(_mm_packus_epi16(low, high), colours));
-    }
-    MixRows(row0 + i, row1 + i, out + i, count - i, down);
-}
-
-// One pixel of the view as four 16-bit lanes: its two neighbours (left in
-// the low half, right in the high half) weighed and added.
+#ifdef VELTRANE_SSE2_LOOPS
+// The same with SSE2, to the same bits (as MixPixels' own). One pixel of the
+// view as four 16-bit lanes: its two neighbours (left in the low half, right
+// in the high half) weighed and added.
 __attribute__((target("sse2"))) inline __m128i SampleWide(const uint32_t* pair, uint32_t weight) {
     const __m128i both = _mm_unpacklo_epi8(
         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pair)), _mm_setzero_si128());
@@ -90,14 +55,6 @@ __attribute__((target("sse2"))) void SampleRowWide(const uint32_t* from,
                          _mm_and_si128(_mm_packus_epi16(lanes, lanes), colours));
     }
     SampleRow(from, columns + x, first, right, to + x, count - x);
-}
-
-bool HasSse2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("sse2") != 0;
-    }();
-    return has;
 }
 #endif
 
@@ -134,15 +91,10 @@ void DrawView(const uint32_t* source, int sourceWidth, int sourceHeight, const P
         columns->resize(static_cast<size_t>(outWidth));
     if (row->size() < static_cast<size_t>(sourceWidth))
         row->resize(static_cast<size_t>(sourceWidth));
-    auto mixRows = MixRows;
     auto sampleRow = SampleRow;
-#ifdef VELTRANE_PAN_ZOOM_SSE2
-    if (loops == PixelLoops::Fastest && HasSse2()) {
-        mixRows = MixRowsWide;
+#ifdef VELTRANE_SSE2_LOOPS
+    if (WideLoops(loops))
         sampleRow = SampleRowWide;
-    }
-#else
-    (void)loops;
 #endif
     const double stepX = view.width / outWidth, stepY = view.height / outHeight;
     // Pixel centres: output pixel i samples the source at its own centre.
@@ -168,7 +120,7 @@ void DrawView(const uint32_t* source, int sourceWidth, int sourceHeight, const P
         // neighbours of that row: two mixes a pixel, not three.
         const uint32_t* from = row0;
         if (down != 0 && sourceHeight > 1) {
-            mixRows(row0, row0 + sourceWidth, mixed, span, down);
+            MixPixels(row0, row0 + sourceWidth, mixed, span, static_cast<int>(down), loops);
             from = mixed;
         }
         sampleRow(from, columns->data(), first, right,

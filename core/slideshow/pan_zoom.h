@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/slideshow/slide_transition.h"
+
 namespace veltrane {
 
 // How much larger than the screen the moving picture is prepared: the view
@@ -24,9 +26,7 @@ PanZoomRect PanZoomView(double progress, uint32_t turn, int sourceWidth, int sou
 // Draws `view` of `source` (32-bit pixels, sourceWidth a row) into `out`
 // (outWidth x outHeight), bilinear. `columns` and `row` are scratch kept by
 // the caller so that no step allocates: they grow to outWidth and to
-// sourceWidth once. `loops` Plain keeps to the plain loops, which give the
-// same pixels as the fastest the processor has (for the tests).
-enum class PixelLoops { Fastest, Plain };
+// sourceWidth once. `loops` as for MixPixels (slide_transition.h).
 struct ViewColumn {
     int32_t offset;   // the left source pixel
     uint32_t weight;  // of the right one, 0 ... 256
