@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/slideshow/slide_transition.h"
+
 namespace veltrane {
 
 // How much larger than the screen the moving picture is prepared: the view
@@ -24,13 +26,13 @@ PanZoomRect PanZoomView(double progress, uint32_t turn, int sourceWidth, int sou
 // Draws `view` of `source` (32-bit pixels, sourceWidth a row) into `out`
 // (outWidth x outHeight), bilinear. `columns` and `row` are scratch kept by
 // the caller so that no step allocates: they grow to outWidth and to
-// sourceWidth once.
+// sourceWidth once. `loops` as for MixPixels (slide_transition.h).
 struct ViewColumn {
     int32_t offset;   // the left source pixel
     uint32_t weight;  // of the right one, 0 ... 256
 };
 void DrawView(const uint32_t* source, int sourceWidth, int sourceHeight, const PanZoomRect& view,
               uint32_t* out, int outWidth, int outHeight, std::vector<ViewColumn>* columns,
-              std::vector<uint32_t>* row);
+              std::vector<uint32_t>* row, PixelLoops loops = PixelLoops::Fastest);
 
 }  // namespace veltrane

@@ -3,8 +3,42 @@
 
 #include <cstring>
 
+#ifdef VELTRANE_SSE2_LOOPS
+#include <emmintrin.h>
+#endif
+
 namespace veltrane {
 namespace {
+
+#ifdef VELTRANE_SSE2_LOOPS
+// MixPixel on four pixels at a time, to the same bits: each channel is
+// (a * (256 - w) + b * w) >> 8 in a 16-bit lane, which cannot overflow (at
+// most 255 * 256), and the fourth byte stays 0. Returns how many pixels it
+// mixed: all but the last few.
+__attribute__((target("sse2"))) int MixPixelsWide(const uint32_t* from, const uint32_t* to,
+                                                  uint32_t* out, int count, uint32_t weight) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keepFrom = _mm_set1_epi16(static_cast<short>(256 - weight));
+    const __m128i takeTo = _mm_set1_epi16(static_cast<short>(weight));
+    const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + i));
+        const __m128i low = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), keepFrom),
+                          _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), takeTo)),
+            8);
+        const __m128i high = _mm_srli_epi16(
+            _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), keepFrom),
+                          _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), takeTo)),
+            8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_and_si128(_mm_packus_epi16(low, high), colours));
+    }
+    return i;
+}
+#endif
 
 // Slow at both ends, as a hand would move it.
 double Ease(double p) {
@@ -23,9 +57,29 @@ int TransitionMillis(SlideTransition transition) {
     return 0;
 }
 
-void MixPixels(const uint32_t* from, const uint32_t* to, uint32_t* out, int count, int alpha) {
+#ifdef VELTRANE_SSE2_LOOPS
+bool WideLoops(PixelLoops loops) {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("sse2") != 0;
+    }();
+    return loops == PixelLoops::Fastest && has;
+}
+#else
+bool WideLoops(PixelLoops) {
+    return false;
+}
+#endif
+
+void MixPixels(const uint32_t* from, const uint32_t* to, uint32_t* out, int count, int alpha,
+               PixelLoops loops) {
     const uint32_t weight = static_cast<uint32_t>(alpha);
-    for (int i = 0; i < count; ++i) out[i] = MixPixel(from[i], to[i], weight);
+    int i = 0;
+#ifdef VELTRANE_SSE2_LOOPS
+    if (WideLoops(loops))
+        i = MixPixelsWide(from, to, out, count, weight);
+#endif
+    for (; i < count; ++i) out[i] = MixPixel(from[i], to[i], weight);
 }
 
 void DrawTransition(SlideTransition transition, const uint32_t* from, const uint32_t* to,

@@ -33,7 +33,20 @@ inline uint32_t MixPixel(uint32_t from, uint32_t to, uint32_t weight) {
            (((from & 0x00FF00u) * keep + (to & 0x00FF00u) * weight) >> 8 & 0x00FF00u);
 }
 
+// Which loops the pixel functions run: the fastest the processor has (SSE2,
+// chosen as the program runs: the saver runs on processors without it too)
+// or the plain ones, which give the same pixels (for the tests).
+enum class PixelLoops { Fastest, Plain };
+
+#if defined(__i386__) || defined(__x86_64__)
+#define VELTRANE_SSE2_LOOPS 1
+#endif
+
+// True when `loops` may use SSE2 on this processor.
+bool WideLoops(PixelLoops loops);
+
 // `out` = `from` mixed with `to`, `to` weighing alpha / 256 (0 ... 256).
-void MixPixels(const uint32_t* from, const uint32_t* to, uint32_t* out, int count, int alpha);
+void MixPixels(const uint32_t* from, const uint32_t* to, uint32_t* out, int count, int alpha,
+               PixelLoops loops = PixelLoops::Fastest);
 
 }  // namespace veltrane

@@ -59,5 +59,39 @@ TEST(PanZoom, DrawsTheViewBilinear) {
     EXPECT_EQ(columns.size(), 40u);
 }
 
+TEST(PanZoom, FastestLoopsDrawThePlainLoopsPixels) {
+    // Pixels of every value, the unused fourth byte included, at sizes that
+    // leave odd pixels at the end of a row, and views of every kind.
+    struct Case {
+        int sourceWidth, sourceHeight, outWidth, outHeight;
+        PanZoomRect view;
+    };
+    const Case cases[] = {
+        {37, 23, 31, 19, PanZoomView(0.37, 3, 37, 23)},
+        {37, 23, 31, 19, PanZoomView(0.9, 4, 37, 23)},
+        {64, 36, 64, 36, {0, 0, 64, 36}},        // one to one
+        {20, 10, 45, 27, {1.3, 0.7, 17.2, 8.1}},  // enlarged
+        {1, 9, 7, 5, {0, 0.5, 1, 8}},             // one column
+        {9, 1, 7, 3, {0.5, 0, 8, 1}},             // one row
+    };
+    uint32_t seed = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sourceWidth << "x" << c.sourceHeight << " to "
+                                        << c.outWidth << "x" << c.outHeight);
+        std::vector<uint32_t> source(static_cast<size_t>(c.sourceWidth) * c.sourceHeight);
+        for (uint32_t& p : source) p = seed = seed * 1664525u + 1013904223u;
+        std::vector<uint32_t> fastest(static_cast<size_t>(c.outWidth) * c.outHeight, 1);
+        std::vector<uint32_t> plain(fastest.size(), 2);
+        std::vector<ViewColumn> columns;
+        std::vector<uint32_t> row;
+        DrawView(source.data(), c.sourceWidth, c.sourceHeight, c.view, fastest.data(), c.outWidth,
+                 c.outHeight, &columns, &row, PixelLoops::Fastest);
+        DrawView(source.data(), c.sourceWidth, c.sourceHeight, c.view, plain.data(), c.outWidth,
+                 c.outHeight, &columns, &row, PixelLoops::Plain);
+        EXPECT_EQ(fastest, plain);
+        for (uint32_t p : plain) ASSERT_EQ(p >> 24, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace veltrane

@@ -63,5 +63,25 @@ TEST(SlideTransition, FadeMixesEachChannel) {
     }
 }
 
+TEST(SlideTransition, FastestMixGivesThePlainMixsPixels) {
+    // Rows long enough for the wide loops and with a few pixels after them,
+    // of every value (the unused fourth byte too), at every kind of weight.
+    uint32_t seed = 11;
+    for (int count : {1, 4, 7, 64, 1923}) {
+        std::vector<uint32_t> from(static_cast<size_t>(count)), to(from.size());
+        for (uint32_t& p : from) p = seed = seed * 1664525u + 1013904223u;
+        for (uint32_t& p : to) p = seed = seed * 1664525u + 1013904223u;
+        for (int alpha : {0, 1, 77, 128, 255, 256}) {
+            SCOPED_TRACE(testing::Message() << count << " pixels, alpha " << alpha);
+            std::vector<uint32_t> fastest(from.size(), 1), plain(from.size(), 2);
+            MixPixels(from.data(), to.data(), fastest.data(), count, alpha, PixelLoops::Fastest);
+            MixPixels(from.data(), to.data(), plain.data(), count, alpha, PixelLoops::Plain);
+            EXPECT_EQ(fastest, plain);
+            for (size_t i = 0; i < plain.size(); ++i)
+                ASSERT_EQ(plain[i], MixPixel(from[i], to[i], static_cast<uint32_t>(alpha)));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace veltrane

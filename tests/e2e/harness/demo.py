@@ -130,7 +130,10 @@ def run_slideshow_demo(ctx):
                 "--name", "Urlaub", "--slideshow", "--seconds", "3", "--fit", "fit",
                 "--background", "#203040", "--transition", "cut"]
         for builtin, name, caption in SLIDES:
-            subprocess.run(["convert", builtin, str(pictures / name)], check=True)
+            # True colour: ImageMagick writes a palette BMP run-length
+            # encoded, which the saver does not read.
+            subprocess.run(["convert", builtin, "-type", "TrueColor", str(pictures / name)],
+                           check=True)
             # Each --caption belongs to the picture after it.
             args += ["--caption", caption, str(pictures / name)]
         subprocess.run(args, check=True)
