@@ -164,6 +164,8 @@ val Pack(val request, val progress) {
     // This build has no threads: what the page did not compress in other
     // workers beforehand is compressed on this worker's one thread.
     r.jobs = 1;
+    // A file here is read into memory to be mapped: one at a time.
+    r.oneInputAtATime = true;
     r.compression = CompressionNamed(request["compression"].as<std::string>());
     val inputs = request["inputs"];
     const unsigned count = inputs["length"].as<unsigned>();

@@ -867,7 +867,7 @@ async function build(event) {
     });
     keepWorkers = result.ok;
     if (result.ok) {
-      const blob = new Blob([result.bytes], { type: 'application/vnd.microsoft.portable-executable' });
+      const blob = new Blob([result.blob], { type: 'application/vnd.microsoft.portable-executable' });
       state.built = { url: URL.createObjectURL(blob), name, size: result.installerSize, input };
       state.buildMessage = warningsNote();
       state.dirty = false;
@@ -878,7 +878,8 @@ async function build(event) {
     state.buildMessage = e.message === 'cancelled' ? { key: 'cancelled' } : { key: 'workerFailed', kind: 'error' };
   } finally {
     if (state.building === building) {
-      if (!keepWorkers) builders.end();
+      if (keepWorkers) builders.settle();
+      else builders.end();
       state.building = null;
     }
     progress.hidden = true;
