@@ -74,7 +74,7 @@ const THUMBNAIL = { width: 96, height: 72 };
 // the saver turns it; null where the browser cannot decode it. The browser
 // scales the picture while it decodes it, to twice the thumbnail's larger
 // side in its stored height (whichever side that shows as), so that no
-// full-size bitmap of a 12-megapixel photo is kept, even for a moment.
+// full-size bitmap of a 12-megapixel photo is kept.
 const lookAtPicture = oneAtATime(async (picture) => {
   const { orientation } = picture;
   const bitmap = await decodeStored(picture, {
