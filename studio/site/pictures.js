@@ -71,9 +71,10 @@ function oneAtATime(work) {
 const THUMBNAIL = { width: 96, height: 72 };
 
 // What the page shows of a picture: {thumbnail}, a canvas of it turned as
-// the saver turns it; null where the browser cannot decode it. The picture is scaled while it is decoded, to
-// twice the thumbnail's larger side in its stored height (whichever side it
-// shows as), so that a 12-megapixel photo never lies decoded in full.
+// the saver turns it; null where the browser cannot decode it. The browser
+// scales the picture while it decodes it, to twice the thumbnail's larger
+// side in its stored height (whichever side that shows as), so that no
+// full-size bitmap of a 12-megapixel photo is kept.
 const lookAtPicture = oneAtATime(async (picture) => {
   const { orientation } = picture;
   const bitmap = await decodeStored(picture, {
