@@ -188,9 +188,14 @@ class ShowPlayer {
   // Shows `frame` after the one on the canvas, each step of the change
   // where the clock says it is.
   async change(frame, transition, alive) {
-    await this.ask('showNext', frame.next);
-    const context = this.canvas.getContext('2d');
     const { width, height } = this.canvas;
+    // A worker started afresh (the page replaces one whose memory grew
+    // large) has no screen yet: it gets one, and the change starts there.
+    if (!(await this.ask('showNext', frame.next)).ok) {
+      await this.ask('showSteps', { width, height });
+      await this.ask('showNext', frame.next);
+    }
+    const context = this.canvas.getContext('2d');
     const start = performance.now();
     for (;;) {
       const progress = frame.millis > 0 && transition !== 'cut' ? Math.min(1, (performance.now() - start) / frame.millis) : 1;
