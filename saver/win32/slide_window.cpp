@@ -114,10 +114,10 @@ bool Moving() {
 // Draws the part of a moving frame that shows now into `target`. A picture
 // moves from the start of its change in to the end of its change out.
 void Move(const SlideFrame& frame, double now, const FrameBits& target) {
-    const double span = gShow.settings.seconds * 1000.0 +
-                        2.0 * TransitionMillis(gShow.settings.transition);
-    const PanZoomRect view = PanZoomView((now - frame.motionStart) / span, frame.turn,
-                                         frame.moving.width, frame.moving.height);
+    const double progress = PanZoomProgress(now - frame.motionStart, gShow.settings.seconds,
+                                            gShow.settings.transition);
+    const PanZoomRect view =
+        PanZoomView(progress, frame.turn, frame.moving.width, frame.moving.height);
     DrawView(frame.moving.bits, frame.moving.width, frame.moving.height, view, target.bits,
              target.width, target.height, &gShow.viewColumns, &gShow.viewRow);
 }

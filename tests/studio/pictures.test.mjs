@@ -195,6 +195,71 @@ describe('the show in the page', () => {
     assert.ok(await page.locator('#show-frame').isHidden());
     await page.close();
   });
+  test('with pan and zoom moves each picture as the saver does, under a caption that stays', async () => {
+    const page = await picturesPage();
+    await page.setInputFiles('#numbered-input', [file('moving.jpg', await photo(page, 1600, 800))]);
+    await settled(page);
+    await page.fill('#numbered-list .caption >> nth=0', 'Am Strand von Rimini');
+    await page.fill('#slide-seconds', '5');
+    await page.selectOption('#slide-transition', 'fade');
+    await page.selectOption('#slide-motion', 'pan-zoom');
+    await settled(page);
+    await page.click('#show-play');
+    await page.waitForFunction(() => document.getElementById('show-canvas').dataset.picture === '0');
+    const shown = await page.evaluate(() => ({ ...document.getElementById('show-canvas').dataset }));
+    // The picture lies in the frame enlarged by 1.15 that the view moves over.
+    assert.deepEqual(JSON.parse(shown.rect), { x: 0, y: 69, width: 2208, height: 1104 });
+    const band = JSON.parse(shown.caption).band;
+    // The show stopped at `elapsed` milliseconds after the picture's change
+    // in began: the view the page drew then, the one the saver's geometry
+    // gives for that moment (the first picture takes turn 0), and the
+    // colours of the canvas at a point of the picture and in the caption's
+    // band.
+    const at = (elapsed) => page.evaluate(async ([millis, captionPoint]) => {
+      const canvas = document.getElementById('show-canvas');
+      const moment = Number(canvas.dataset.motionStart) + millis;
+      player.current.frozenAt = moment;
+      // A step drawn before the clock stopped (the first one drew at the
+      // start) does not count.
+      delete canvas.dataset.viewAt;
+      while (canvas.dataset.viewAt !== String(moment)) await new Promise((resolve) => requestAnimationFrame(resolve));
+      const context = canvas.getContext('2d');
+      const rgb = ([x, y]) => context.getImageData(x, y, 1, 1).data;
+      const colour = (point) => {
+        const [r, g, b] = rgb(point);
+        return r > 150 && b < 100 ? 'red' : b > 150 && r < 100 ? 'blue' : 'other';
+      };
+      const seen = {
+        drawn: JSON.parse(canvas.dataset.view),
+        picture: colour([920, 500]),
+        // The band darkens the red picture it lies on; just above it, red.
+        caption: [rgb(captionPoint)[0], rgb([captionPoint[0], captionPoint[1] - 6])[0]],
+      };
+      const expected = await serviceCore().call('panZoomView', {
+        elapsedMillis: millis, seconds: 5, transition: 'fade', turn: 0, screenWidth: 1920, screenHeight: 1080,
+      });
+      return { ...seen, expected: expected.view };
+    }, [elapsed, [band.left + 3, band.top + 3]]);
+    const moments = [0, 2000, 4500, 10 * 60 * 1000];
+    const seen = [];
+    for (const elapsed of moments) seen.push({ elapsed, ...(await at(elapsed)) });
+    for (const { elapsed, drawn, expected } of seen) assert.deepEqual(drawn, expected, `at ${elapsed} ms`);
+    // Turn 0 zooms in from the whole frame towards the bottom right: each
+    // later view is smaller and further right.
+    for (let i = 1; i < seen.length; ++i) {
+      assert.ok(seen[i].drawn.width < seen[i - 1].drawn.width, `zooms in by ${seen[i].elapsed} ms`);
+      assert.ok(seen[i].drawn.x > seen[i - 1].drawn.x, `pans by ${seen[i].elapsed} ms`);
+    }
+    assert.deepEqual(seen[0].drawn, { x: 0, y: 0, width: 2208, height: 1242 });
+    // The red half ends at 960 on the screen while all the frame shows, at
+    // 888 once the view has moved in by 216: the point between turns blue.
+    // The caption's band stays where it was, over the moving picture.
+    assert.equal(seen[0].picture, 'red');
+    assert.equal(seen.at(-1).picture, 'blue');
+    for (const { elapsed, caption: [inBand, above] } of seen) assert.ok(inBand < above / 2, `caption at ${elapsed} ms: ${inBand} under ${above}`);
+    await page.click('#show-stop');
+    await page.close();
+  });
 });
 
 test('the saver\'s transitions and motion go into the show\'s settings', async () => {
