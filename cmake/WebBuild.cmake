@@ -10,15 +10,9 @@ add_link_options(-msimd128)
 # size_t is 32 bits here; the code narrows only values it has limited to
 # the format's 32-bit range.
 add_compile_options(-Wno-shorten-64-to-32)
-veltrane_layer(core tool)
-# The tool that finishes the stub is a host program; extracting into
-# folders is the command line's business (the Studio hands out files and
-# zips).
-foreach(target stubfinish)
-  if(TARGET ${target})
-    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
-  endif()
-endforeach()
+veltrane_tool_layers()
+# Extracting into folders is the command line's business (the Studio hands
+# out files and zips).
 get_target_property(package_sources veltrane_package SOURCES)
 list(FILTER package_sources EXCLUDE REGEX "output_folder\\.cpp$")
 set_property(TARGET veltrane_package PROPERTY SOURCES ${package_sources})

@@ -13,13 +13,7 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # 4 GiB of address space on 64-bit Windows only when it says it can use
 # addresses above 2 GiB.
 add_link_options(-Wl,--large-address-aware)
-veltrane_layer(core tool)
-# The stub finisher is a host program.
-foreach(target stubfinish)
-  if(TARGET ${target})
-    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
-  endif()
-endforeach()
+veltrane_tool_layers()
 
 if(VELTRANE_TESTS)
   set(VELTRANE_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources")

@@ -65,14 +65,9 @@ void* BudgetRealloc(void* bytes, size_t size) {
 }  // namespace
 }  // namespace veltrane
 
-// The one place that compiles the decoder and the resampler; only the
-// formats the saver shows.
+// The one place in the saver that compiles the decoder and the resampler,
+// within the saver's memory budget.
 #define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_BMP
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_PNG
-#define STBI_ONLY_GIF
-#define STBI_NO_STDIO
 #define STBI_FAILURE_USERMSG
 #define STBI_MAX_DIMENSIONS 16384
 #define STBI_MALLOC(size) veltrane::BudgetAlloc(size)
@@ -82,31 +77,7 @@ void* BudgetRealloc(void* bytes, size_t size) {
 #define STBIR_MALLOC(size, context) ((void)(context), veltrane::BudgetAlloc(size))
 #define STBIR_FREE(bytes, context) ((void)(context), veltrane::BudgetFree(bytes))
 #define STBIR_ASSERT(condition) ((void)0)
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wmisleading-indentation"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wdouble-promotion"
-#pragma GCC diagnostic ignored "-Wtype-limits"
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-#pragma GCC diagnostic ignored "-Wuseless-cast"
-#pragma GCC diagnostic ignored "-Wcast-qual"
-#pragma GCC diagnostic ignored "-Wfloat-conversion"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb/stb_image.h>
-#include <stb/stb_image_resize.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "core/slideshow/stb_codecs.h"
 
 static_assert(STBI_MAX_DIMENSIONS == veltrane::PictureSideMax, "the decoder's side limit");
 

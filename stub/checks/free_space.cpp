@@ -66,7 +66,7 @@ uint32_t QueryFreeKilobytes(const char* directory) {
 }
 
 int CheckFreeSpace() {
-    if (!SumRequiredBytes())
+    if (!OpenCatalogue())
         return 1;
     char windowsDirectory[512];
     if (!GetWindowsFolder(windowsDirectory, sizeof windowsDirectory))

@@ -6,11 +6,11 @@
 // Free space that could not be determined; above every required amount.
 const uint32_t UnknownFreeKilobytes = 0xFFFFFFFFu;
 
-// Sums the catalogue into requiredBytes, measures the free space of the
-// Windows directory's drive and, unless it is larger than what is needed,
+// Measures the free space of the Windows directory's drive and, unless it is
+// larger than requiredBytes (summed by ValidatePayload, which runs first),
 // shows the disk-full warning with both amounts in kilobytes. Returns 1 to
-// go on (enough space, OK, a warning that could not be shown, or nothing
-// that could be measured) and 0 when the user cancels.
+// go on (enough space, OK, a warning that could not be shown, no payload,
+// or nothing that could be measured) and 0 when the user cancels.
 int CheckFreeSpace();
 
 // Free kilobytes available to the caller on the drive holding `directory`,

@@ -88,20 +88,12 @@ void ReadSaverName(char* name) {
             name[i] = static_cast<char>(header.saverName[i]);
 }
 
-int SumRequiredBytes() {
-    if (!OpenCatalogue())
-        return 0;
-    PayloadEntry entry;
-    for (uint32_t index = 0; ReadCatalogueEntry(index, &entry); ++index) {
-        requiredBytes += InstalledSize(&entry);
-        if (IsTerminator(&entry))
-            break;
-    }
-    return 1;
-}
-
 int ValidatePayload() {
+    // Nothing is added where the catalogue is not walked.
     CatalogueSummary summary;
-    return OpenCatalogue() && VerifyImageChecksum(&catalogueReader, 0) <= ChecksumAbsent &&
-           ValidateCatalogue(&catalogueReader, payloadOffset, &summary) == CatalogueOk;
+    summary.totalInstalledSize = 0;
+    int intact = OpenCatalogue() && VerifyImageChecksum(&catalogueReader, 0) <= ChecksumAbsent &&
+                 ValidateCatalogue(&catalogueReader, payloadOffset, &summary) == CatalogueOk;
+    requiredBytes += summary.totalInstalledSize;
+    return intact;
 }

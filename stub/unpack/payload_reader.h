@@ -10,8 +10,8 @@
 #include "core/payload/payload_format.h"
 #include "stub/platform/win32.h"
 
-// Sum of the installed sizes of all catalogue records, filled by
-// SumRequiredBytes; 0 at program start.
+// Sum of the installed sizes of the catalogue records, the terminator's
+// included, added by ValidatePayload; 0 at program start.
 extern uint32_t requiredBytes;
 
 // The handle of the stub's own file, once OpenOwnFile has opened it.
@@ -47,17 +47,13 @@ HFILE OpenPayload();
 // no payload.
 void ReadSaverName(char* name);
 
-// Adds the installed size of every catalogue record, the terminator's
-// included, to requiredBytes. Returns 1 when the payload could be opened,
-// 0 when not (requiredBytes is then unchanged). A catalogue that runs into
-// the end of the file ends the walk there.
-int SumRequiredBytes();
-
 // Checks the whole installer before anything is asked: its PE CheckSum,
 // when one is set, matches the file; the payload is found, its catalogue
 // ended inside the file, every entry's data inside the file, sizes and total
-// below 2^31, extensions usable in file names. Returns 1 when the installer
-// is intact, 0 when it is damaged or incomplete.
+// below 2^31, extensions usable in file names. Adds the installed sizes of
+// the records it checked to requiredBytes (all of them when the installer is
+// intact; none when the payload or the checksum fails). Returns 1 when the
+// installer is intact, 0 when it is damaged or incomplete.
 int ValidatePayload();
 
 // A FileReader over an open handle of the executable. `file` is the

@@ -166,6 +166,10 @@ async function timeStudio(page) {
   });
   if (await page.locator('#build-status.error').count())
     throw new Error(`the page did not build the installer: ${await page.textContent('#build-status')}`);
+  // The page replaces a worker that grew large after the build; the next
+  // run, of either side, starts when the new ones are ready, as it would
+  // for a person, who takes a while before building again.
+  await page.evaluate(() => Promise.all(builders.cores.map((core) => core.call('limits'))));
   return { ...run, peak: rendererPeak() };
 }
 

@@ -67,7 +67,8 @@ val DiagnosticValue(const Diagnostic& d) {
 
 // request: {installerName, displayName, firstFileNumber, files: [{size,
 // extension, head (the first bytes, a Uint8Array; optional), caption
-// (optional)}]}: the authoring core's plan, with its diagnostics.
+// (optional), contentDigest (optional)}]}: the authoring core's plan, with
+// its diagnostics.
 val Plan(val request) {
     AuthoringRequest r;
     r.installerName = request["installerName"].as<std::string>();
@@ -84,6 +85,8 @@ val Plan(val request) {
             input.head = emscripten::convertJSArrayToNumberVector<uint8_t>(head);
         if (val caption = f["caption"]; caption.isString())
             input.caption = caption.as<std::string>();
+        if (val digest = f["contentDigest"]; digest.isString())
+            input.contentDigest = digest.as<std::string>();
         r.inputs.push_back(std::move(input));
     }
     const InstallPlan plan = PlanInstallation(r);
@@ -161,6 +164,8 @@ val Pack(val request, val progress) {
     // This build has no threads: what the page did not compress in other
     // workers beforehand is compressed on this worker's one thread.
     r.jobs = 1;
+    // A file here is read into memory to be mapped: one at a time.
+    r.oneInputAtATime = true;
     r.compression = CompressionNamed(request["compression"].as<std::string>());
     val inputs = request["inputs"];
     const unsigned count = inputs["length"].as<unsigned>();

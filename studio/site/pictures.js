@@ -44,24 +44,43 @@ function drawOriented(context, bitmap, orientation, rect) {
 // it. The browser turns a JPEG by its EXIF data on its own; it is given the
 // file with that data's segment renamed, so that the saver's reading of the
 // orientation is the only one applied.
-async function decodeStored(picture) {
+// options: createImageBitmap's, such as a size to scale to while decoding.
+async function decodeStored(picture, options = {}) {
   const { file, exifOffset } = picture;
   const blob = exifOffset >= 0 ? new Blob([file.slice(0, exifOffset), 'Veln', file.slice(exifOffset + 4)]) : file;
   try {
-    return await createImageBitmap(blob);
+    return await createImageBitmap(blob, options);
   } catch (e) {
     return null;
   }
 }
 
+// Runs the calls of `work` one after the other: a folder of photos added at
+// once is decoded (or read) one picture at a time, never all of them in
+// memory together.
+function oneAtATime(work) {
+  let last = Promise.resolve();
+  return (...args) => {
+    const turn = last.then(() => work(...args));
+    last = turn.catch(() => {});
+    return turn;
+  };
+}
+
 // The box a thumbnail fits in, in CSS pixels (studio.css).
 const THUMBNAIL = { width: 96, height: 72 };
 
-// What the page shows of a picture: {width, height} as the saver shows it
-// and a thumbnail canvas; null where the browser cannot decode it.
-async function lookAtPicture(picture) {
+// What the page shows of a picture: {thumbnail}, a canvas of it turned as
+// the saver turns it; null where the browser cannot decode it. The browser
+// scales the picture while it decodes it, to twice the thumbnail's larger
+// side in its stored height (whichever side that shows as), so that no
+// full-size bitmap of a 12-megapixel photo is kept.
+const lookAtPicture = oneAtATime(async (picture) => {
   const { orientation } = picture;
-  const bitmap = await decodeStored(picture);
+  const bitmap = await decodeStored(picture, {
+    resizeHeight: 2 * Math.max(THUMBNAIL.width, THUMBNAIL.height),
+    resizeQuality: 'high',
+  });
   if (!bitmap) return null;
   const shown = shownSize(orientation, bitmap.width, bitmap.height);
   const scale = Math.min(THUMBNAIL.width / shown.width, THUMBNAIL.height / shown.height);
@@ -70,15 +89,15 @@ async function lookAtPicture(picture) {
   canvas.height = Math.max(1, Math.round(shown.height * scale));
   drawOriented(canvas.getContext('2d'), bitmap, orientation, { x: 0, y: 0, width: canvas.width, height: canvas.height });
   bitmap.close();
-  return { width: shown.width, height: shown.height, thumbnail: canvas };
-}
+  return { thumbnail: canvas };
+});
 
 // A fingerprint of a file's bytes: the same picture added twice has the
 // same one, whatever its name.
-async function fingerprint(file) {
+const fingerprint = oneAtATime(async (file) => {
   const digest = await crypto.subtle.digest('SHA-256', await file.arrayBuffer());
   return Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, '0')).join('');
-}
+});
 
 // ---------------------------------------------------------------- the show
 

@@ -89,7 +89,7 @@ function files() {
   if (state.saver) list.push({ file: state.saver.file, extension: '', head: state.saver.head });
   if (state.data) list.push({ file: state.data.file, extension: '', head: state.data.head });
   for (const n of state.numbered)
-    list.push(state.mode === 'pictures' ? { ...pictureEntry(n), caption: n.caption || '' } : { file: n.file, extension: n.extension });
+    list.push({ ...(state.mode === 'pictures' ? { ...pictureEntry(n), caption: n.caption || '' } : { file: n.file, extension: n.extension }), contentDigest: n.fingerprint });
   return list;
 }
 
@@ -399,6 +399,11 @@ function diagnosticText(d, plan) {
   if (params.other !== undefined) params.other = entryLabel(Number(params.other));
   if (params.bytes !== undefined) params.n = number(Number(params.bytes));
   if (params.fault) params.fault = t(`nameFault:${params.fault}`, params);
+  if (d.code === 'sameContent') {
+    // Numbered as the list numbers its rows; said of pictures as pictures.
+    params.n = Number(d.params.other) - (state.data ? 2 : 1) + 1;
+    if (state.mode === 'pictures') return t('diag:samePicture', params);
+  }
   return t(`diag:${d.code}`, params);
 }
 
@@ -426,16 +431,8 @@ function renderPlan() {
 
   if (state.saver && state.saver.readError) notes.push([$('saver-message'), 'error', t('readFailed', { d: state.saver.readError })]);
   if (!state.data && state.numbered.length > 0) notes.push([$('numbered-message'), 'error', t('dataMissing')]);
-  const firstWith = new Map(); // fingerprint -> the first row with it
   for (const row of state.numbered) {
     const element = document.getElementById(`row-message-${row.key}`);
-    const same = row.fingerprint && firstWith.get(row.fingerprint);
-    if (row.fingerprint && !same) firstWith.set(row.fingerprint, row);
-    if (same) {
-      const text = t(state.mode === 'pictures' ? 'samePicture' : 'sameFile', { other: same.file.name, n: state.numbered.indexOf(same) + 1 });
-      notes.push([element, 'warning', text]);
-      warnings.push({ code: 'duplicate', text: `${row.file.name}: ${text}` });
-    }
     if (row.picture && row.picture.error) notes.push([element, 'error', t('readFailed', { d: row.picture.error })]);
     else if (row.picture && row.picture.done && !row.extension) notes.push([element, 'error', t('notPicture')]);
   }
@@ -459,7 +456,8 @@ function renderPlan() {
       if (d.subject === 'displayName' && !(state.touched.has('display-name') || state.attempted)) continue;
       const text = diagnosticText(d, plan);
       notes.push([diagnosticPlace(d), d.severity === 'warning' ? 'warning' : 'error', text]);
-      if (d.severity === 'warning') warnings.push({ code: d.code, text });
+      // The list of warnings names the file a warning is about.
+      if (d.severity === 'warning') warnings.push({ code: d.code, text: d.subject === 'input' ? `${entryLabel(d.index)}: ${text}` : text });
     }
     const all = files();
     plan.targets.forEach((target, i) => {
@@ -585,7 +583,7 @@ async function refreshPlan() {
     installerName: state.installerNameByHand ? $('installer-name').value : '',
     displayName: $('display-name').value,
     firstFileNumber: firstNumber() ?? 0,
-    files: files().map((f, i) => ({ size: f.file.size, extension: f.extension, head: f.head, caption: f.caption })),
+    files: files().map((f, i) => ({ size: f.file.size, extension: f.extension, head: f.head, caption: f.caption, contentDigest: f.contentDigest })),
   };
   try {
     const plan = await serviceCore().call('plan', request);
@@ -700,13 +698,13 @@ async function setData(file) {
 
 // A row of the list for `file`: a numbered file with the extension its
 // name gives (or `kept`'s), or a picture, whose kind and look the checks
-// find; both get the fingerprint that finds a file added twice.
+// find; both get the fingerprint by which the plan finds a file added twice.
 function makeRow(file, picture, kept = {}) {
   const row = { key: nextKey++, file, extension: picture ? '' : kept.extension ?? defaultExtension(file.name), caption: kept.caption || '' };
   if (picture) checkPicture(row);
   fingerprint(file).then((print) => {
     row.fingerprint = print;
-    renderPlan();
+    refreshPlan();
   }, () => {
     // unreadable: the checks say so
   });
@@ -869,7 +867,7 @@ async function build(event) {
     });
     keepWorkers = result.ok;
     if (result.ok) {
-      const blob = new Blob([result.bytes], { type: 'application/vnd.microsoft.portable-executable' });
+      const blob = new Blob([result.blob], { type: 'application/vnd.microsoft.portable-executable' });
       state.built = { url: URL.createObjectURL(blob), name, size: result.installerSize, input };
       state.buildMessage = warningsNote();
       state.dirty = false;
@@ -880,7 +878,8 @@ async function build(event) {
     state.buildMessage = e.message === 'cancelled' ? { key: 'cancelled' } : { key: 'workerFailed', kind: 'error' };
   } finally {
     if (state.building === building) {
-      if (!keepWorkers) builders.end();
+      if (keepWorkers) builders.settle();
+      else builders.end();
       state.building = null;
     }
     progress.hidden = true;

@@ -8,7 +8,6 @@ const corePromise = createVeltraneCore();
 const STUB = '/veltrane/veltrane-stub.exe';
 const SAMPLE = '/veltrane/veltrane-sample.scr';
 const SLIDESHOW = '/veltrane/veltrane-slideshow.scr';
-const OPENED = '/opened/installer.exe';
 
 function removeQuietly(FS, path) {
   try {
@@ -26,12 +25,86 @@ function ensureFolder(FS, path) {
   }
 }
 
+// The user's files are read by the module straight from the browser's
+// storage (a WORKERFS mount), piece by piece into its own memory, where it
+// needs them: this worker keeps no copy of its own. A file that can no
+// longer be read (moved, changed or deleted after it was chosen) fails the
+// read as an I/O error, and is remembered, so that the answer can say which.
+const unreadable = new Set();
+let readsGuarded = false;
+function guardReads(FS) {
+  if (readsGuarded) return;
+  readsGuarded = true;
+  const ops = FS.filesystems.WORKERFS.stream_ops;
+  const read = ops.read;
+  ops.read = (stream, ...rest) => {
+    try {
+      return read(stream, ...rest);
+    } catch (e) {
+      if (e instanceof FS.ErrnoError) throw e;
+      unreadable.add(stream.node.contents);
+      throw new FS.ErrnoError(29 /* EIO */);
+    }
+  };
+}
+
+let mounts = 0;
+// Mounts `files` (File objects) as folder/input0, folder/input1, ...:
+// returns the folder.
+function mountFiles(FS, files) {
+  guardReads(FS);
+  const folder = `/files${++mounts}`;
+  FS.mkdir(folder);
+  FS.mount(FS.filesystems.WORKERFS, { blobs: files.map((data, i) => ({ name: `input${i}`, data })) }, folder);
+  return folder;
+}
+
+function unmountFiles(FS, folder) {
+  FS.unmount(folder);
+  FS.rmdir(folder);
+}
+
+// While it lasts, a file written in memory that outgrows its room gets
+// `bytes` of room at once: the in-memory file system otherwise grows a file
+// by an eighth at a time, copying it each time, and a large installer would
+// leave many times its size in discarded copies behind.
+function reserveFiles(FS, bytes) {
+  const memfs = FS.filesystems.MEMFS;
+  const expand = memfs.expandFileStorage;
+  memfs.expandFileStorage = (node, capacity) => expand.call(memfs, node, Math.max(capacity, bytes));
+  return {
+    end() {
+      memfs.expandFileStorage = expand;
+    },
+  };
+}
+
+// Runs work(paths) over `files` mounted; an answer that failed because a
+// file could not be read says so in the user's words, naming it.
+async function withFiles(FS, files, work) {
+  unreadable.clear();
+  const folder = mountFiles(FS, files);
+  try {
+    const paths = files.map((_, i) => `${folder}/input${i}`);
+    const result = await work(paths);
+    const lost = files.find((file) => unreadable.has(file));
+    if (result && !result.ok && lost) return { ok: false, error: cannotRead(lost) };
+    return named(result, paths.map((path, i) => [path, files[i].name]));
+  } finally {
+    unmountFiles(FS, folder);
+  }
+}
+
+function cannotRead(file) {
+  return `${file.name}: cannot be read; was it moved, changed or deleted after it was chosen?`;
+}
+
 async function writeInput(FS, path, file) {
   let bytes;
   try {
     bytes = await file.arrayBuffer();
   } catch (e) {
-    throw new Error(`${file.name}: cannot be read; was it moved, changed or deleted after it was chosen?`);
+    throw new Error(cannotRead(file));
   }
   // The file system keeps the bytes read as they are, without a copy.
   FS.writeFile(path, new Uint8Array(bytes), { canOwn: true });
@@ -83,32 +156,25 @@ const operations = {
   // the file is no picture the slide show shows (its first bytes tell), and
   // the orientation the saver shows it in.
   async sniffPicture(core, { file }) {
-    const path = '/picture';
-    await writeInput(core.FS, path, file);
-    try {
-      return named(core.pictureExtension(path), [[path, file.name]]);
-    } finally {
-      removeQuietly(core.FS, path);
-    }
+    return withFiles(core.FS, [file], ([path]) => core.pictureExtension(path));
   },
 
   // What packing does to a picture, as `veltrane pack --slideshow` does:
   // its verdict, and the scaled picture's bytes where it was scaled.
   // options: {screenWidth, screenHeight, fit, quality}.
   async preparePicture(core, { file, options }) {
-    const path = '/picture-input';
     const out = '/picture-scaled';
-    await writeInput(core.FS, path, file);
     try {
-      const result = named(core.preparePicture(path, out, options), [[path, file.name]]);
-      if (result.ok && result.scaled) {
-        const bytes = core.FS.readFile(out);
-        result.bytes = bytes.buffer;
-        result.transfer = [bytes.buffer];
-      }
-      return result;
+      return await withFiles(core.FS, [file], ([path]) => {
+        const result = core.preparePicture(path, out, options);
+        if (result.ok && result.scaled) {
+          const bytes = core.FS.readFile(out);
+          result.bytes = bytes.buffer;
+          result.transfer = [bytes.buffer];
+        }
+        return result;
+      });
     } finally {
-      removeQuietly(core.FS, path);
       removeQuietly(core.FS, out);
     }
   },
@@ -173,17 +239,13 @@ const operations = {
   // compresses its entries in several workers: {ok, stream} with the
   // stream's bytes, or null where the entry is stored.
   async compress(core, { file, level, compression }, id) {
-    const path = '/compress-input';
-    await writeInput(core.FS, path, file);
     const report = progressReporter(id);
-    try {
+    return withFiles(core.FS, [file], ([path]) => {
       const result = core.compressOne(path, level, compression, (done, total) => report('packing', done, total));
-      if (!result.ok || !result.stream) return named(result, [[path, file.name]]);
+      if (!result.ok || !result.stream) return result;
       const { buffer } = result.stream;
       return { ok: true, stream: buffer, transfer: [buffer] };
-    } finally {
-      removeQuietly(core.FS, path);
-    }
+    });
   },
 
   // The installer from the files (each {file, extension}, and a stream
@@ -192,51 +254,60 @@ const operations = {
   async pack(core, args, id) {
     const { FS } = core;
     ensureFolder(FS, '/pack');
-    const inputs = [];
     const made = [];
-    for (let i = 0; i < args.files.length; ++i) {
-      const { file, extension, stream } = args.files[i];
-      const path = `/pack/input${i}`;
-      await writeInput(FS, path, file);
-      const input = { path, extension };
-      if (stream === null) {
-        input.stream = '';
-      } else if (stream !== undefined) {
-        input.stream = `/pack/stream${i}`;
-        FS.writeFile(input.stream, new Uint8Array(stream), { canOwn: true });
-        made.push(input.stream);
-      }
-      inputs.push(input);
-    }
     const output = '/pack/installer.exe';
-    const result = core.pack(
-      {
-        output,
-        stub: STUB,
-        displayName: args.displayName,
-        firstFileNumber: args.firstFileNumber,
-        level: args.level,
-        compression: args.compression,
-        inputs,
-      },
-      progressReporter(id),
-    );
-    for (const input of inputs) removeQuietly(FS, input.path);
-    for (const path of made) removeQuietly(FS, path);
-    if (!result.ok) return named(result, inputs.map((input, i) => [input.path, args.files[i].file.name]));
-    const bytes = FS.readFile(output);
-    removeQuietly(FS, output);
-    result.bytes = bytes.buffer;
-    result.transfer = [bytes.buffer];
-    return result;
+    try {
+      return await withFiles(FS, args.files.map((f) => f.file), (paths) => {
+        const inputs = args.files.map(({ extension, stream }, i) => {
+          const input = { path: paths[i], extension };
+          if (stream === null) {
+            input.stream = '';
+          } else if (stream !== undefined) {
+            input.stream = `/pack/stream${i}`;
+            FS.writeFile(input.stream, new Uint8Array(stream), { canOwn: true });
+            made.push(input.stream);
+          }
+          return input;
+        });
+        // What the installer can come to: the stub, the catalogue, and each
+        // entry's stream or, where it has none yet or is stored, its file.
+        const entries = args.files.reduce((sum, { file, stream }) => sum + (stream ? stream.byteLength : file.size), 0);
+        const reserved = reserveFiles(FS, FS.stat(STUB).size + 64 * (args.files.length + 2) + entries);
+        let result;
+        try {
+          result = core.pack(
+            {
+              output,
+              stub: STUB,
+              displayName: args.displayName,
+              firstFileNumber: args.firstFileNumber,
+              level: args.level,
+              compression: args.compression,
+              inputs,
+            },
+            progressReporter(id),
+          );
+        } finally {
+          reserved.end();
+        }
+        if (!result.ok) return result;
+        // The installer goes to the page as a Blob, which the browser keeps
+        // outside this worker's and the page's memory.
+        const node = FS.lookupPath(output).node;
+        result.blob = new Blob([node.contents.subarray(0, node.usedBytes)]);
+        return result;
+      });
+    } finally {
+      for (const path of made) removeQuietly(FS, path);
+      removeQuietly(FS, output);
+    }
   },
 
-  // Opens a file and gives the reader's verdict on it.
+  // Opens a file and gives the reader's verdict on it; the module keeps
+  // the file's bytes in its own memory.
   async open(core, { file }) {
     ensureFolder(core.FS, '/opened');
-    removeQuietly(core.FS, OPENED);
-    await writeInput(core.FS, OPENED, file);
-    return core.openInstaller(OPENED, file.name);
+    return withFiles(core.FS, [file], ([path]) => core.openInstaller(path, file.name));
   },
 
   // A page of the opened installer's entries.
@@ -301,6 +372,9 @@ self.onmessage = (event) => {
     }
     const transfer = (result && result.transfer) || [];
     if (result) delete result.transfer;
-    postMessage({ id, result }, transfer);
+    // The module's memory never shrinks: the page ends a worker that grew
+    // large once it is done with it.
+    const core = await corePromise.catch(() => null);
+    postMessage({ id, result, heap: core ? core.HEAPU8.length : 0 }, transfer);
   });
 };

@@ -12,7 +12,8 @@ class Core {
     this.next = 1;
     this.pending = new Map();
     this.worker.onmessage = (event) => {
-      const { id, progress, result } = event.data;
+      const { id, progress, result, heap } = event.data;
+      if (heap) this.heap = heap;
       const call = this.pending.get(id);
       if (!call) return;
       if (progress) {
@@ -60,8 +61,8 @@ function serviceCore() {
 // at most one per entry: each compresses whole entries (every entry is a
 // stream of its own), then the first writes the installer from their
 // streams with the same writer as `veltrane pack`, which gives the same
-// bytes. They are kept from one build to the next, warm; Cancel and
-// failures end them.
+// bytes. They are kept from one build to the next, warm, but for one whose
+// memory grew large (settle); Cancel and failures end them.
 const builders = {
   cores: [],
 
@@ -80,10 +81,21 @@ const builders = {
   warm() {
     this.take(Math.max(1, navigator.hardwareConcurrency || 1));
   },
+
+  // After a build: a worker's memory never shrinks, so one that grew past
+  // LARGE_HEAP (holding a large installer or a large file) is ended, and a
+  // fresh one started in its place, small and ready for the next build.
+  settle() {
+    const large = this.cores.filter((core) => !core.dead && core.heap > LARGE_HEAP);
+    if (!large.length) return;
+    for (const core of large) core.terminate();
+    this.warm();
+  },
 };
+const LARGE_HEAP = 64 * 1024 * 1024;
 
 // Builds the installer of `request` in the builders: the worker's answer
-// ({ok, bytes, installerSize, ...} or {ok: false, error}). onProgress gets
+// ({ok, blob, installerSize, ...} or {ok: false, error}). onProgress gets
 // {phase: 'packing' | 'checking', done, total} over all the workers.
 async function packInWorkers(request, onProgress) {
   const { files: list, level, compression } = request;
@@ -101,8 +113,10 @@ async function packInWorkers(request, onProgress) {
   let next = 0;
   let failure = null;
   const report = () => onProgress({ phase: 'packing', done: done.reduce((a, b) => a + b, 0), total });
+  // Each worker is asked for its next entry before it is done with the one
+  // at hand, so that it never waits for the page between entries.
   await Promise.all(
-    cores.map(async (core) => {
+    [...cores, ...cores].map(async (core) => {
       while (next < order.length && !failure) {
         const i = order[next++];
         const { file } = list[i];

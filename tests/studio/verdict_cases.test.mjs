@@ -4,6 +4,7 @@
 // codes and targets the table holds, as the CLI does
 // (tests/tool/cli/verdict_cases_test.cpp).
 import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -55,12 +56,15 @@ describe('authoring cases', () => {
           extension: input.extension || '',
           head: i < 2 ? new Uint8Array(bytes.subarray(0, 4096)) : undefined,
           caption: input.caption,
+          // The page gives every numbered file's fingerprint.
+          contentDigest: i >= 2 ? createHash('sha256').update(bytes).digest('hex') : undefined,
         };
       });
       const plan = core.plan({ installerName: c.installerName, displayName: c.displayName, firstFileNumber: c.firstFileNumber, files });
       assert.deepEqual(sortedCodes(plan.diagnostics), c.codes);
       if (c.targets) assert.deepEqual(plan.targets.map((t) => t.path), c.targets);
       if (c.change) assert.equal(plan.diagnostics[0].params.change, c.change);
+      if (c.other !== undefined) assert.equal(plan.diagnostics[0].params.other, String(c.other));
     });
   }
 });
@@ -88,6 +92,12 @@ function changed(change) {
     const [listing] = JSON.parse(veltrane('list', '--json', installer)).installers;
     bytes[listing.payloadOffset + 34 + 2 * 16 + 13] ^= 0x20;
   } else if (change === 'cut') bytes = bytes.subarray(0, bytes.length - 300);
+  else if (change === 'overlap') {
+    const [listing] = JSON.parse(veltrane('list', '--json', installer)).installers;
+    const record = listing.payloadOffset + 34;
+    bytes.copy(bytes, record + 2 * 16, record + 3 * 16, record + 3 * 16 + 4);
+    bytes.fill(0, bytes.readUInt32LE(60) + 24 + 64, bytes.readUInt32LE(60) + 24 + 68);
+  }
   else if (change === 'stub') bytes = readFileSync(join(binDir, 'veltrane-stub.exe'));
   else if (change === 'empty') bytes = Buffer.alloc(0);
   else if (change === 'zeros') bytes = Buffer.alloc(1 << 20);

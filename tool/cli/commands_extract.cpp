@@ -366,20 +366,12 @@ int ExtractOne(const std::string& path, const ExtractOptions& options, EntrySele
         return ExitUsage;
     }
 
-    int faults = 0;
     // A failed checksum names no entry: any of them may be the changed one.
-    bool writeFiles = true;
-    if (std::string checksum = ChecksumProblem(*view); !checksum.empty()) {
-        writeFiles = options.force;
-        PrintError(installer + ": " + checksum +
-                   (options.force ? "; writing all the same (--force)"
-                                  : "; nothing is written (--force writes it all the same)"));
-        ++faults;
-    }
-    if (std::string problem = CatalogueProblem(*view); !problem.empty()) {
-        PrintError(installer + ": " + problem);
-        ++faults;
-    }
+    const bool writeFiles = view->checksum.state != ChecksumState::Mismatch || options.force;
+    int faults =
+        PrintReadingProblems(*view, options.force ? "; writing all the same (--force)"
+                                                  : "; nothing is written (--force writes it all "
+                                                    "the same)");
 
     Extraction extraction(*view, options, chosen, writeFiles);
     extraction.WarnAboutNames();

@@ -89,11 +89,7 @@ int ListOne(const std::string& path, bool quiet, bool verbose, bool* listed) {
         *listed = true;
     }
     // The listing read the records; a cut while it did counts too.
-    std::vector<Diagnostic> found = view->diagnostics;
-    if (view->file.WasCut() && (found.empty() || found[0].code != "cut"))
-        found.insert(found.begin(), Diagnostic{"cut", Severity::Error, Subject::Request, -1, {}});
-    for (const Diagnostic& d : found) PrintError(view->path + ": " + ReadingProblem(*view, d));
-    return found.empty() ? ExitOk : ExitDamaged;
+    return PrintReadingProblems(*view) == 0 ? ExitOk : ExitDamaged;
 }
 
 }  // namespace

@@ -425,8 +425,8 @@ Result<PackRequest> MakePackRequest(const PackOptions& o, const ProjectFile& set
     for (size_t i = 0; i < files.size(); ++i) {
         PackInput input;
         input.path = PathFromUtf8(files[i].path);
-        if (auto label = show ? show->LabelOf(files[i].path) : std::nullopt)
-            input.label = *label;
+        if (show)
+            show->Describe(files[i].path, input);
         if (i >= 2) {
             bool given = files[i].extension.has_value();
             std::string text = given ? *files[i].extension : ExtensionOfFileName(input.path);

@@ -56,16 +56,7 @@ int TestOne(const std::string& path, bool quiet, bool verbose, bool json,
         return WalkAsJson(*view, chosen, progress, "testing") != 0 ? ExitDamaged : exit;
     }
 
-    int faults = 0;
-    if (std::string checksum = ChecksumProblem(*view); !checksum.empty()) {
-        PrintError(view->path + ": " + checksum);
-        ++faults;
-    }
-    std::string problem = CatalogueProblem(*view);
-    if (!problem.empty()) {
-        PrintError(view->path + ": " + problem);
-        ++faults;
-    }
+    int faults = PrintReadingProblems(*view);
     Progress progress(quiet);
     if (chosen.count != 0)
         faults += WalkEntries(

@@ -21,7 +21,7 @@ int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
 
     EntryExpander expander;
     int faults = 0;
-    bool cutReported = false;
+    bool cutReported = view.cutReported;
     uint64_t done = 0;
     for (const CatalogueEntry& e : catalogue.entries) {
         if (e.index > lastEntry)
@@ -71,7 +71,8 @@ int WalkEntries(const InstallerView& view, Progress& progress, const char* verb,
             fault->message +=
                 " (not selected, but expanded on the way to the selected entries after it: "
                 "the installer's decoder goes on from each entry into the next)";
-        report(*fault);
+        if (fault->kind != FaultKind::Installer || !cutReported)
+            report(*fault);
         ++faults;
         if (fault->kind == FaultKind::Installer) {
             cutReported = true;

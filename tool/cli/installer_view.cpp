@@ -180,15 +180,26 @@ std::string OverlapProblem(const InstallerView& view, const CatalogueEntry& entr
            "; a writer never lays out entries so";
 }
 
-std::string ReadingProblem(const InstallerView& view, const Diagnostic& d) {
-    if (d.code == "cut")
-        return CutShortProblem;
-    if (d.code == "checksumMismatch")
-        return ChecksumProblem(view);
-    if (d.code == "overlapping")
-        return "the data areas of " + d.Param("count") +
-               " entries overlap; a writer never lays out entries so";
-    return CatalogueProblem(view);
+int PrintReadingProblems(InstallerView& view, const std::string& checksumAftermath) {
+    std::vector<Diagnostic> found = view.diagnostics;
+    if (view.file.WasCut() && (found.empty() || found[0].code != "cut"))
+        found.insert(found.begin(), Diagnostic{"cut", Severity::Error, Subject::Request, -1, {}});
+    for (const Diagnostic& d : found) {
+        std::string problem;
+        if (d.code == "cut") {
+            problem = CutShortProblem;
+            view.cutReported = true;
+        } else if (d.code == "checksumMismatch") {
+            problem = ChecksumProblem(view) + checksumAftermath;
+        } else if (d.code == "overlapping") {
+            problem = "the data areas of " + d.Param("count") +
+                      " entries overlap; a writer never lays out entries so";
+        } else {
+            problem = CatalogueProblem(view);
+        }
+        PrintError(view.path + ": " + problem);
+    }
+    return static_cast<int>(found.size());
 }
 
 std::string CatalogueProblem(const InstallerView& view) {

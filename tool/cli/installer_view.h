@@ -27,6 +27,9 @@ struct InstallerView {
     // The reader's findings on the file as a whole (installer_verdict.h);
     // none for an intact installer.
     std::vector<Diagnostic> diagnostics;
+    // Set once the user was told that the file was cut short while it was
+    // read, which is then not said again.
+    bool cutReported = false;
 };
 
 // Opens and reads an installer; the message of a failure starts with the
@@ -74,8 +77,11 @@ std::optional<InstallerView> OpenGivenInstaller(const std::string& path, bool ve
 // Sea/Sea.DAT, Sea/FILE0009.TMP).
 std::string EntryPath(const InstallerView& view, const CatalogueEntry& entry);
 
-// One of the reader's findings in the tool's words.
-std::string ReadingProblem(const InstallerView& view, const Diagnostic& d);
+// Prints the reader's findings on `view` (its diagnostics, and a cut found
+// since it was judged) after its path, as `list`, `test` and `extract` all
+// say them; `checksumAftermath` follows the words of a failed checksum (what
+// the command does about it). Returns how many it printed.
+int PrintReadingProblems(InstallerView& view, const std::string& checksumAftermath = {});
 
 // What is wrong with the catalogue as a whole, naming the entry where it
 // applies; empty when it is intact.

@@ -13,6 +13,7 @@
 #include "tool/cli/commands.h"
 #include "tool/cli/slideshow_pictures.h"
 #include "tool/hostos/folder.h"
+#include "tool/package/installer_writer.h"
 #include "tool/picture/picture_preparation.h"
 #include "tool/support/result.h"
 #include "tool/package/slideshow_choices.h"
@@ -68,16 +69,16 @@ class SlideShowFiles {
     Status Prepare(PackOptions& options, const ToolContext& context);
 
     const std::vector<FileArg>& Files() const { return files_; }
-    // How messages call a file of Files() that the user did not give (the
-    // settings, a scaled picture); nullopt for the others.
-    std::optional<std::string> LabelOf(const std::string& path) const {
-        auto label = labels_.find(path);
-        return label != labels_.end() ? std::optional<std::string>(label->second) : std::nullopt;
-    }
+    // Adds what the show knows of `input`, made of the file at `path` of
+    // Files(): how messages call a file that the user did not give (the
+    // settings, a scaled picture), and a picture's content digest, which
+    // finds one given twice.
+    void Describe(const std::string& path, PackInput& input) const;
 
   private:
     std::vector<FileArg> files_;
     std::map<std::string, std::string> labels_;
+    std::map<std::string, std::string> digests_;  // of the pictures as given
     SlideShowPictures pictures_;
     Folder folder_;
     std::optional<TemporaryFile> settings_;  // after the folder it lies in

@@ -10,7 +10,9 @@
 #include "tool/cli/pack_options.h"
 #include "tool/hostos/file_names.h"
 #include "core/payload/payload_format.h"
+#include "tool/package/mapped_file.h"
 #include "tool/package/pack_checks.h"
+#include "tool/package/sha256.h"
 #include "core/slideshow/slideshow_settings.h"
 
 namespace veltrane {
@@ -33,7 +35,25 @@ void WarnOfChangedCaption(const FileArg& picture) {
         PrintWarning(DiagnosticText(*changed, {picture.path}, {}));
 }
 
+// SHA-256 of a file's content; nullopt when it cannot be read (packing
+// says so).
+std::optional<std::string> ContentDigest(const fs::path& path) {
+    auto file = MappedFile::Open(path);
+    if (!file)
+        return std::nullopt;
+    Sha256 hash;
+    hash.Update(file->Bytes().data(), file->Bytes().size());
+    return hash.FinishHex();
+}
+
 }  // namespace
+
+void SlideShowFiles::Describe(const std::string& path, PackInput& input) const {
+    if (auto label = labels_.find(path); label != labels_.end())
+        input.label = label->second;
+    if (auto digest = digests_.find(path); digest != digests_.end())
+        input.contentDigest = digest->second;
+}
 
 Status SlideShowFiles::Prepare(PackOptions& options, const ToolContext& context) {
     SlideShowSettings settings;
@@ -60,6 +80,8 @@ Status SlideShowFiles::Prepare(PackOptions& options, const ToolContext& context)
         // out numbered files that an earlier install left in the folder.
         settings.pictures[firstNumber + static_cast<uint32_t>(i)] = picture.extension;
         pictures.push_back({Utf8Path(picture.path), picture.extension, std::nullopt});
+        if (auto digest = ContentDigest(PathFromUtf8(paths[i])))
+            digests_[pictures.back().path] = *digest;
         if (picture.made)
             labels_[pictures.back().path] = paths[i] + " (scaled down)";
     }

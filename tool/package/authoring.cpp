@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <span>
 
 #include "core/names/target_names.h"
@@ -117,6 +118,21 @@ void CheckInputs(const AuthoringRequest& request, Findings& findings) {
                              {{"machine", Hex16(*machine)}});
         if (i == 1 && mz)
             findings.Add("dataIsProgram", Severity::Warning, Subject::Input, 1);
+    }
+}
+
+// A numbered file whose content was added before: a picture the show would
+// show twice, a file installed twice under two names.
+void CheckSameContent(const AuthoringRequest& request, Findings& findings) {
+    std::map<std::string, size_t> first;
+    for (size_t i = 2; i < request.inputs.size(); ++i) {
+        const std::optional<std::string>& digest = request.inputs[i].contentDigest;
+        if (!digest)
+            continue;
+        auto [at, added] = first.emplace(*digest, i);
+        if (!added)
+            findings.Add("sameContent", Severity::Warning, Subject::Input, static_cast<int>(i),
+                         {{"other", std::to_string(at->second)}});
     }
 }
 
@@ -238,6 +254,7 @@ InstallPlan PlanInstallation(const AuthoringRequest& given) {
                                        : request.modulePath;
     for (const AuthoringInput& input : request.inputs) plan.requiredBytes += input.size.value_or(0);
     CheckInputs(request, findings);
+    CheckSameContent(request, findings);
     CheckNames(request, modulePath, plan, findings);
     if (plan.requiredBytes >= PayloadSizeLimit)
         findings.Add("tooLarge", Severity::Fatal, Subject::Request, -1,

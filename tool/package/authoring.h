@@ -35,6 +35,9 @@
 //     installerNameNotExe                      (installerName; name)
 //     sameTarget                               (input; path, other: the
 //                                              later input's index)
+//     sameContent                              (input; other: the index of
+//                                              the first numbered input with
+//                                              the same content digest)
 //     captionChanged                           (input; change: "lineBreaks",
 //                                              "cut", "lineBreaksAndCut" or
 //                                              "trimmed"; bytes, max)
@@ -60,6 +63,11 @@ struct AuthoringInput {
     std::optional<std::vector<uint8_t>> head = std::nullopt;
     // A slide show's caption for this picture, UTF-8.
     std::optional<std::string> caption = std::nullopt;
+    // A digest of the file's whole content (the same function for every
+    // input, e.g. SHA-256 in hex), for numbered files only: two with the
+    // same one are the same file added twice, whatever their names. Unset:
+    // not compared.
+    std::optional<std::string> contentDigest = std::nullopt;
 };
 
 struct AuthoringRequest {

@@ -190,18 +190,25 @@ Result<PackPlan> PlanPack(const PackRequest& request) {
     plan.stub = std::move(*stub);
 
     for (const PackInput& input : request.inputs) {
-        auto file = MappedFile::Open(input.path);
-        if (!file)
-            return Fail(file.error);
-        if (file->Size() == 0)
+        Result<uint32_t> size = MappedFile::SizeOf(input.path);
+        if (size && !request.oneInputAtATime) {
+            auto file = MappedFile::Open(input.path);
+            if (!file)
+                return Fail(file.error);
+            size = Result<uint32_t>::Ok(file->Size());
+            plan.inputs.push_back(std::move(*file));
+        }
+        if (!size)
+            return Fail(size.error);
+        if (*size == 0)
             return Fail(InputName(input) +
                         ": empty file; an installer cannot hold an empty entry");
         if (SameFile(request.output, input.path))
             return Fail(out + ": is also an input; choose another output");
         if (input.extension.size() > ExtensionSize)
             return Fail(InputName(input) + ": extension longer than 4 characters");
-        plan.totalInput += file->Size();
-        plan.inputs.push_back(std::move(*file));
+        plan.totalInput += *size;
+        plan.inputSizes.push_back(*size);
     }
     // The installer adds up the installed sizes, the terminator's 0 included.
     if (plan.totalInput >= PayloadSizeLimit)
@@ -211,6 +218,23 @@ Result<PackPlan> PlanPack(const PackRequest& request) {
 }
 
 namespace {
+
+// Input `i` of the plan: its mapping, or, where the request opens its inputs
+// one at a time, the file opened into `opened` now; fails when it cannot be
+// read or its size is no longer the one planned.
+Result<const MappedFile*> InputFile(const PackRequest& request, const PackPlan& plan, size_t i,
+                                    MappedFile& opened) {
+    if (!request.oneInputAtATime)
+        return Result<const MappedFile*>::Ok(&plan.inputs[i]);
+    auto file = MappedFile::Open(request.inputs[i].path);
+    if (!file)
+        return Fail(file.error);
+    if (file->Size() != plan.inputSizes[i])
+        return Fail(InputName(request.inputs[i]) +
+                    ": changed while it was being packed; nothing was written");
+    opened = std::move(*file);
+    return Result<const MappedFile*>::Ok(&opened);
+}
 
 // Fails when an entry's data would start where the catalogue's 32-bit
 // offsets, which the installer reads as signed, cannot point.
@@ -283,7 +307,7 @@ unsigned JobsFor(const PackRequest& request) {
     const size_t entries = static_cast<size_t>(
         std::count_if(request.inputs.begin(), request.inputs.end(),
                       [](const PackInput& input) { return !input.stream; }));
-    if (request.compression == Compression::Stored || entries < 2)
+    if (request.compression == Compression::Stored || entries < 2 || request.oneInputAtATime)
         return 1;
     unsigned jobs = request.jobs != 0 ? request.jobs : std::max(1u, std::thread::hardware_concurrency());
     return static_cast<unsigned>(std::min<size_t>(jobs, entries));
@@ -325,7 +349,7 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
     if (Status s = file.CopyAt(0, plan.stub.Bytes().first(plan.payloadOffset)); !s)
         return Fail(s.error);
 
-    const uint32_t count = static_cast<uint32_t>(plan.inputs.size());
+    const uint32_t count = static_cast<uint32_t>(plan.inputSizes.size());
     const uint32_t catalogueSize = PayloadHeaderSize + PayloadEntrySize * (count + 1);
     uint64_t dataOffset = uint64_t{plan.payloadOffset} + catalogueSize;
     std::vector<uint8_t> catalogue(catalogueSize, 0);
@@ -339,7 +363,11 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
     std::unique_ptr<ParallelCompressor> parallel = StartCompressing(request, plan, file);
     for (uint32_t i = 0; i < count; ++i) {
         const std::string what = "packing " + InputName(request.inputs[i]);
-        std::span<const uint8_t> bytes = plan.inputs[i].Bytes();
+        MappedFile opened;
+        auto input = InputFile(request, plan, i, opened);
+        if (!input)
+            return Fail(input.error);
+        std::span<const uint8_t> bytes = (*input)->Bytes();
         Result<PayloadEntry> entry = Fail("");
         if (request.inputs[i].stream) {
             entry = PlaceMadeEntry(file, dataOffset, bytes, request.inputs[i]);
@@ -364,6 +392,8 @@ Result<PackReport> WriteInstaller(const PackRequest& request, const PackPlan& pl
         }
         if (!entry)
             return Fail(entry.error);
+        if (opened.WasCut())
+            return Fail(InputName(request.inputs[i]) + ": " + CutShortMessage);
         EncodePayloadEntry(&*entry, catalogue.data() + PayloadHeaderSize + PayloadEntrySize * i);
         dataOffset += entry->storedLength;
         done += bytes.size();
@@ -414,13 +444,17 @@ Status VerifyInstaller(const PackRequest& request, const PackPlan& plan,
     auto read = ReadInstallerCatalogue(*written);
     if (!read)
         return Fail(out + ": check failed: " + read.error);
-    const size_t count = plan.inputs.size();
+    const size_t count = plan.inputSizes.size();
     if (read->status != CatalogueOk || read->entries.size() != count)
         return Fail(out + ": check failed: " + CatalogueStatusText(read->status));
     EntryExpander expander;
     uint64_t done = 0;
     for (size_t i = 0; i < count; ++i) {
-        std::span<const uint8_t> expected = plan.inputs[i].Bytes();
+        MappedFile opened;
+        auto input = InputFile(request, plan, i, opened);
+        if (!input)
+            return Fail(input.error);
+        std::span<const uint8_t> expected = (*input)->Bytes();
         uint64_t compared = 0;
         auto compare = [&](const uint8_t* buffer, int32_t n) {
             if (compared + static_cast<uint64_t>(n) > expected.size() ||
@@ -431,7 +465,7 @@ Status VerifyInstaller(const PackRequest& request, const PackPlan& plan,
         };
         Status result = expander.Expand(*written, read->entries[i].record, MakeSink(compare));
         const bool same = result && compared == expected.size();
-        if (!same && plan.inputs[i].WasCut())
+        if (!same && (*input)->WasCut())
             return Fail(InputName(request.inputs[i]) + ": " + CutShortMessage);
         if (!same)
             return Fail(out + ": check failed: entry " + std::to_string(i) + " (" +
@@ -439,6 +473,9 @@ Status VerifyInstaller(const PackRequest& request, const PackPlan& plan,
                         (result.KindAs<ExpandOutcome>() == ExpandOutcome::Damaged
                              ? ": " + result.error
                              : ""));
+        // An input opened for this entry alone: no later check sees it.
+        if (opened.WasCut())
+            return Fail(InputName(request.inputs[i]) + ": " + CutShortMessage);
         done += expected.size();
         if (request.progress)
             request.progress("checking " + out, done, plan.totalInput);
@@ -447,7 +484,7 @@ Status VerifyInstaller(const PackRequest& request, const PackPlan& plan,
     // comparison above cannot see that, the guard can.
     if (plan.stub.WasCut())
         return Fail(Shown(request.stub) + ": " + CutShortMessage);
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < plan.inputs.size(); ++i)
         if (plan.inputs[i].WasCut())
             return Fail(InputName(request.inputs[i]) + ": " + CutShortMessage);
     if (written->WasCut())

@@ -37,6 +37,9 @@ struct PackInput {
     // How messages and progress name the input; empty: by its path. For an
     // input the user never named, such as a file made for this run.
     std::string label = {};
+    // A digest of its content for the authoring core's check of a file given
+    // twice (AuthoringInput::contentDigest); unset: not compared.
+    std::optional<std::string> contentDigest = std::nullopt;
 };
 
 // The input as messages name it: its label, else its path (UTF-8).
@@ -53,6 +56,13 @@ struct PackRequest {
     // Entries compressed at once, each on a thread of its own; 0 for the
     // number of cores. The installer's bytes do not depend on it.
     unsigned jobs = 0;
+    // Open each input only while its entry is written and again while it is
+    // checked, instead of all of them for the whole run: where a file must be
+    // read into memory to be mapped (in a browser), at most one input is
+    // held at a time. Entries are then compressed one after the other (or
+    // brought as streams), and an input whose size changed since the plan
+    // fails the run.
+    bool oneInputAtATime = false;
     // Called now and then with a short description of the work and the input
     // bytes done so far out of all; may be empty.
     std::function<void(std::string_view what, uint64_t done, uint64_t total)> progress;
@@ -78,7 +88,10 @@ struct PackPlan {
     MappedFile stub;
     uint32_t payloadOffset = 0;  // where the payload starts: the stub's marker data
     uint64_t loaderEnd = 0;      // the end of the stub's last section's file data
-    std::vector<MappedFile> inputs;  // in the order of the request's inputs
+    // In the order of the request's inputs; none where the request opens
+    // them one at a time.
+    std::vector<MappedFile> inputs;
+    std::vector<uint32_t> inputSizes;  // in the order of the request's inputs
     uint64_t totalInput = 0;
 };
 

@@ -12,12 +12,14 @@ namespace veltrane {
 namespace {
 
 // Reads up to `size` bytes from the start of `file`; a file that turns out
-// shorter is taken as it is.
+// shorter is taken as it is. Read in pieces, so that a file system that
+// stages what it reads (the browser's) never holds a whole large file twice.
 Status ReadWhole(const File& file, size_t size, std::vector<uint8_t>& bytes) {
+    constexpr size_t Piece = size_t{8} << 20;
     bytes.resize(size);
     size_t done = 0;
     while (done < size) {
-        auto n = file.ReadAt(done, bytes.data() + done, size - done);
+        auto n = file.ReadAt(done, bytes.data() + done, std::min(size - done, Piece));
         if (!n)
             return Fail(n.error);
         if (*n == 0)
@@ -61,8 +63,15 @@ MappedFile::~MappedFile() {
     guard_.Release();
 }
 
-Result<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
-    std::string name = Utf8Path(path);
+namespace {
+
+struct OpenedFile {
+    File file;
+    uint64_t size = 0;
+};
+
+// `path` opened for reading, a regular file the format can address.
+Result<OpenedFile> OpenMappable(const std::filesystem::path& path, const std::string& name) {
     auto file = File::OpenForReading(path);
     if (!file && file.KindAs<OpenFault>() == OpenFault::NotRegular)
         return Fail(name + ": not a regular file (" + file.error + ")");
@@ -73,21 +82,40 @@ Result<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
         return Fail(name + ": cannot read: " + size.error);
     if (*size > UINT32_MAX)
         return Fail(name + ": larger than 4 GiB, more than the format can address");
+    return Result<OpenedFile>::Ok(OpenedFile{std::move(*file), *size});
+}
+
+}  // namespace
+
+Result<uint32_t> MappedFile::SizeOf(const std::filesystem::path& path) {
+    auto opened = OpenMappable(path, Utf8Path(path));
+    if (!opened)
+        return Fail(opened.error);
+    return Result<uint32_t>::Ok(static_cast<uint32_t>(opened->size));
+}
+
+Result<MappedFile> MappedFile::Open(const std::filesystem::path& path) {
+    std::string name = Utf8Path(path);
+    auto opened = OpenMappable(path, name);
+    if (!opened)
+        return Fail(opened.error);
+    const File& file = opened->file;
     MappedFile mapped;
-    if (auto id = file->Id())
+    if (auto id = file.Id())
         mapped.id_ = *id;
-    mapped.size_ = static_cast<size_t>(*size);
+    mapped.size_ = static_cast<size_t>(opened->size);
     if (mapped.size_ != 0) {
-        auto mapping = FileMapping::Map(*file, mapped.size_);
-        if (!mapping)
-            return Fail(name + ": cannot map: " + mapping.error);
-        if (mapped.guard_.Guard(mapping->Data(), mapped.size_)) {
+        auto mapping = FileMapping::Map(file, mapped.size_);
+        if (mapping && mapped.guard_.Guard(mapping->Data(), mapped.size_)) {
             mapped.data_ = mapping->Data();
             mapped.mapping_ = std::move(*mapping);
         } else {
-            // Too many files at once to guard one more: read this one.
-            *mapping = FileMapping();
-            Status read = ReadWhole(*file, mapped.size_, mapped.copy_);
+            // A file system that cannot map files (the Studio's files in a
+            // browser worker are read from the browser's own storage), or too
+            // many files at once to guard one more: read this one.
+            if (mapping)
+                *mapping = FileMapping();
+            Status read = ReadWhole(file, mapped.size_, mapped.copy_);
             if (!read)
                 return Fail(name + ": cannot read: " + read.error);
             mapped.size_ = mapped.copy_.size();

@@ -33,6 +33,10 @@ class MappedFile {
     // opened, is not a regular file, or is larger.
     static Result<MappedFile> Open(const std::filesystem::path& path);
 
+    // The size of the file Open would map, without mapping or reading it;
+    // fails as Open fails.
+    static Result<uint32_t> SizeOf(const std::filesystem::path& path);
+
     // A view of bytes already in memory (at most 2^32 - 1 of them), read the
     // same way; the bytes must outlive the view.
     static MappedFile View(std::span<const uint8_t> bytes);

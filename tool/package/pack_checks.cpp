@@ -52,6 +52,7 @@ AuthoringRequest AuthoringRequestOf(const PackRequest& request) {
             input.size.reset();
         if (i < 2)
             input.head = Head(request.inputs[i].path);
+        input.contentDigest = request.inputs[i].contentDigest;
         r.inputs.push_back(std::move(input));
     }
     return r;
@@ -106,6 +107,9 @@ std::string DiagnosticText(const Diagnostic& d, const std::vector<std::string>& 
         return input + ": installed as " + d.Param("path") + ", the same file on Windows as " +
                nameOf(std::stoul(d.Param("other"))) + ", which replaces it";
     }
+    if (code == "sameContent")
+        return input + ": the same content as " + nameOf(std::stoul(d.Param("other"))) +
+               ", so it is installed twice (a slide show shows the picture twice)";
     if (code == "pathTooLong")
         return input + ": its target path under C:\\WINDOWS passes 259 characters; choose a "
                        "shorter installer file name";

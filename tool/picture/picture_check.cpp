@@ -8,7 +8,7 @@
 
 #include "core/payload/little_endian.h"
 #include "core/slideshow/picture_orientation.h"
-#include "tool/picture/stb_codecs.h"
+#include "core/slideshow/stb_codecs.h"
 
 namespace veltrane {
 namespace {

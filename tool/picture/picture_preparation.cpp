@@ -7,7 +7,7 @@
 #include "core/slideshow/picture_fit.h"
 #include "core/slideshow/picture_limits.h"
 #include "core/slideshow/picture_orientation.h"
-#include "tool/picture/stb_codecs.h"
+#include "core/slideshow/stb_codecs.h"
 
 namespace veltrane {
 namespace {

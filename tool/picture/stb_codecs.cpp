@@ -2,4 +2,4 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include "tool/picture/stb_codecs.h"
+#include "core/slideshow/stb_codecs.h"

@@ -3,7 +3,7 @@
 //   veltrane-uidriver --transcript FILE [--answers LIST] [--shots DIR]
 //                     [--timeout SECONDS] [--settle MILLIS] [--linger MILLIS]
 //                     [--paint MILLIS] [--also PROGRAM2] [--meanwhile COMMAND]
-//                     [--kill-when PATTERN] PROGRAM
+//                     [--kill-when PATTERN] [--process-id ID] PROGRAM
 //
 // Starts PROGRAM (a full path; its folder becomes the current directory, as
 // when a user opens it from there), then watches for the top-level dialogs
@@ -30,7 +30,13 @@
 // --meanwhile, COMMAND (a command line) runs to its end before the first
 // answer is given, as another process of the same user would. With
 // --kill-when, PROGRAM is ended at once as soon as a file matching PATTERN
-// (a path whose last part may hold * and ?) exists.
+// (a path whose last part may hold * and ?) exists. With --process-id,
+// PROGRAM gets the process id ID (decimal), as a program started again
+// after a reboot may: Wine gives process and thread ids in increasing order
+// from one count in a fresh wineserver, so the driver takes the ids below ID
+// with threads of its own first; a PROGRAM that got another id all the same
+// (ID was passed already, or another process took it meanwhile) is ended
+// before it runs, and the run is an error that names both ids.
 //
 // Exit status: 0 when the run completed, 1 otherwise, 2 for bad arguments.
 #include <windows.h>
@@ -54,6 +60,7 @@ struct Options {
     std::wstring also;  // a second program started at the same time, or empty
     std::wstring meanwhile;  // a command run before the first answer, or empty
     std::wstring killWhen;   // a file pattern whose first match ends the program, or empty
+    DWORD processId = 0;     // the process id PROGRAM must get, or 0 for any
     std::string answers;
     DWORD timeoutMillis = 180000;
     DWORD settleMillis = 2000;
@@ -190,6 +197,10 @@ bool ParseOptions(int argc, wchar_t** argv, Options* options) {
             if (!value(&text))
                 return false;
             options->lingerMillis = (DWORD)_wtoi(text.c_str());
+        } else if (arg == L"--process-id") {
+            if (!value(&text))
+                return false;
+            options->processId = (DWORD)_wtoi(text.c_str());
         } else if (arg == L"--paint") {
             if (!value(&text))
                 return false;
@@ -403,6 +414,25 @@ std::string Drive(const Options& options, HANDLE program, DWORD programId, HANDL
     }
 }
 
+DWORD WINAPI EndAtOnce(LPVOID) {
+    return 0;
+}
+
+// Takes the ids below `id` (Wine gives them in increasing order) with
+// threads that stay suspended, in *takers, until the next process is
+// created, so that it gets `id`; nothing for 0. False when a thread cannot
+// be made.
+bool TakeIdsBelow(DWORD id, std::vector<HANDLE>* takers) {
+    // Ids are multiples of 4.
+    for (DWORD last = 0; id != 0 && last + 4 < id && takers->size() < 100000;) {
+        HANDLE taker = CreateThread(nullptr, 0, EndAtOnce, nullptr, CREATE_SUSPENDED, &last);
+        if (!taker)
+            return false;
+        takers->push_back(taker);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main() {
@@ -414,7 +444,7 @@ int main() {
                 "usage: veltrane-uidriver --transcript FILE [--answers LIST] [--shots DIR]\n"
                 "         [--timeout SECONDS] [--settle MILLIS] [--linger MILLIS]\n"
                 "         [--paint MILLIS] [--also PROGRAM2] [--meanwhile COMMAND]\n"
-                "         [--kill-when PATTERN] PROGRAM\n");
+                "         [--kill-when PATTERN] [--process-id ID] PROGRAM\n");
         return 2;
     }
     e2e::Transcript transcript;
@@ -427,7 +457,8 @@ int main() {
     if (!options.shots.empty())
         CreateDirectoryW(options.shots.c_str(), nullptr);
 
-    // Each program starts in its own folder, as when a user opens it there.
+    // Each program starts in its own folder, as when a user opens it there,
+    // suspended until its process id is known.
     auto start = [](const std::wstring& program, PROCESS_INFORMATION* process) {
         std::wstring folder = program;
         size_t slash = folder.find_last_of(L"\\/");
@@ -435,22 +466,40 @@ int main() {
         std::wstring commandLine = L"\"" + program + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                              nullptr, folder.c_str(), &startup, process) != FALSE;
+        return CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                              CREATE_SUSPENDED, nullptr, folder.c_str(), &startup,
+                              process) != FALSE;
     };
     // The hook is in place before the program starts.
     std::string hookError;
     HWINEVENTHOOK hook = WatchDialogs(&hookError);
     PROCESS_INFORMATION process{};
     PROCESS_INFORMATION second{};
+    std::vector<HANDLE> takers;
     if (!hook) {
         transcript.result = "error";
         transcript.error = hookError;
-    } else if (!start(options.program, &process) ||
+    } else if (!TakeIdsBelow(options.processId, &takers) || !start(options.program, &process) ||
                (!options.also.empty() && !start(options.also, &second))) {
         transcript.result = "error";
         transcript.error = "cannot start the program, error " + std::to_string(GetLastError());
+    } else if (options.processId != 0 && process.dwProcessId != options.processId) {
+        transcript.result = "error";
+        transcript.error = "the program got the process id " +
+                           std::to_string(process.dwProcessId) + ", not " +
+                           std::to_string(options.processId);
+        transcript.processId = process.dwProcessId;
+        TerminateProcess(process.hProcess, 255);
+        WaitForSingleObject(process.hProcess, INFINITE);
     } else {
+        for (HANDLE taker : takers) {
+            ResumeThread(taker);
+            CloseHandle(taker);
+        }
+        takers.clear();
+        for (PROCESS_INFORMATION* started : {&process, &second})
+            if (started->hThread)
+                ResumeThread(started->hThread);
         transcript.processId = process.dwProcessId;
         transcript.result =
             Drive(options, process.hProcess, process.dwProcessId, second.hProcess, &transcript);

@@ -523,6 +523,12 @@ def two_at_once(ctx, run):
     return checks
 
 
+# The process id both runs of a kill case give the installer: above the ids
+# a fresh Wine hands out before the installer starts, so that the driver can
+# take the ones below it first.
+KILLED_PROCESS_ID = 2048
+
+
 def killed(ctx, run, during):
     """Sea.World.exe over an older installation (its saver, registered, and
     its data file), its process ended at once
@@ -531,8 +537,9 @@ def killed(ctx, run, during):
     moves (at the question that comes again when another program replaced
     SEA.SCR meanwhile: the data files are in place then, the old ones set
     aside). system.ini names a whole saver all the while. Then the same
-    installer runs again, under a fresh Wine, which mostly gives it the
-    killed one's process id: it settles what was left before its question
+    installer runs again, under a fresh Wine (as after a reboot) and with the
+    killed one's process id, so that the names of its temporary files are
+    those the killed run left: it settles what was left before its question
     and installs cleanly, leaving no temporary, set-aside or journal file."""
     checks = Checks()
     inputs = make_inputs(ctx.bin_dir, run.case_dir / "inputs", big=True)
@@ -551,16 +558,19 @@ def killed(ctx, run, during):
         # file is written to after the last move; should the extraction be
         # over before the driver sees it, the kill comes at the finish message.
         transcript = run.drive(program, ["yes", "ok", "kill"],
-                               kill_when=f"{WINDOWS}\\~VLJ*")
+                               kill_when=f"{WINDOWS}\\~VLJ*", process_id=KILLED_PROCESS_ID)
     else:
         other = run.prefix.drive_c / "Inst" / "other.scr"
         other.write_bytes(b"MZ another installer's saver" * 400)
         whole.append(other.read_bytes())
         transcript = run.drive(program, ["yes", "ok", "kill"],
-                               meanwhile=f"cmd /c copy /y C:\\Inst\\other.scr {WINDOWS}\\SEA.SCR")
+                               meanwhile=f"cmd /c copy /y C:\\Inst\\other.scr {WINDOWS}\\SEA.SCR",
+                               process_id=KILLED_PROCESS_ID)
         asked = answered(transcript)
         checks.equal("asked again before SEA.SCR, changed meanwhile, is replaced",
                      [w["texts"] for w in asked[2:]], [[overwrite_text("SEA.SCR")]])
+    checks.equal("first run: the process id asked for",
+                 (transcript["processId"], transcript["error"]), (KILLED_PROCESS_ID, ""))
     checks.equal("installer ended by the kill (exit code)", transcript["exitCode"], 255)
     killed_id = transcript["processId"]
     registered = run.system_ini().get("boot", {}).get("scrnsave.exe", "")
@@ -575,14 +585,11 @@ def killed(ctx, run, during):
     print(f"{during}: the killed run left {left}")
     run.prefix.stop()
 
-    transcript = run.drive(program, ["yes", "ok", "ok", "ok", "ok"])
-    checks.equal("second run: driver result", transcript["result"], "complete")
+    transcript = run.drive(program, ["yes", "ok", "ok", "ok", "ok"], process_id=killed_id)
+    checks.equal("second run: driver result",
+                 (transcript["result"], transcript["error"]), ("complete", ""))
     checks.equal("second run: exit code", transcript["exitCode"], 0)
-    # A fresh Wine often gives the installer the killed run's process id, and
-    # so the same temporary names, but not always (its threads take ids from
-    # the same numbers); the simulated platform's tests repeat the id always.
-    print(f"{during}: the killed run's process id {killed_id}, the next run's "
-          f"{transcript['processId']}")
+    checks.equal("second run: the killed run's process id", transcript["processId"], killed_id)
     question = answered(transcript)[:1]
     checks.equal("second run: the question names SEA.SCR",
                  [w["texts"] for w in question], [[overwrite_text("SEA.SCR")]])

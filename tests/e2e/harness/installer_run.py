@@ -185,12 +185,13 @@ class InstallerRun:
         return "C:\\Inst\\" + name
 
     def drive(self, program: str, answers, timeout=300, also=None, meanwhile=None,
-              kill_when=None):
+              kill_when=None, process_id=None):
         """Runs the program (and `also`, a second one started with it) with
         the driver answering, `meanwhile` (a Windows command line) run before
         the first answer, the program ended at once when a file matching
-        `kill_when` (a Windows path pattern) appears; keeps the transcript and
-        converts the screenshots to PNG in the case folder."""
+        `kill_when` (a Windows path pattern) appears, and with the process id
+        `process_id` when one is given; keeps the transcript and converts the
+        screenshots to PNG in the case folder."""
         tools = self.prefix.drive_c / "e2e"
         tools.mkdir(exist_ok=True)
         for tool in (DRIVER, DRIVER_HOOK):
@@ -202,7 +203,8 @@ class InstallerRun:
              "--shots", "C:\\e2e\\shots", "--timeout", str(timeout),
              "--answers", ",".join(answers), *(["--also", also] if also else []),
              *(["--meanwhile", meanwhile] if meanwhile else []),
-             *(["--kill-when", kill_when] if kill_when else []), program],
+             *(["--kill-when", kill_when] if kill_when else []),
+             *(["--process-id", str(process_id)] if process_id else []), program],
             timeout=timeout + 120)
         self.driver_output = result.stdout
         self.prefix.stop()

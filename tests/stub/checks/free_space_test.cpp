@@ -175,6 +175,7 @@ TEST_F(FreeSpaceTest, WarnsUnlessThereIsMoreRoomThanNeeded) {
         sim::WriteModule(image.bytes);
         Sim().freeToCaller = c.freeBytes;
         Sim().messageBoxAnswers = {c.answer};
+        ASSERT_EQ(ValidatePayload(), 1) << c.installedBytes;
         EXPECT_EQ(CheckFreeSpace(), c.result) << c.installedBytes;
         EXPECT_EQ(requiredBytes, c.installedBytes);
         ASSERT_EQ(Sim().messageBoxes.size(), c.warning.empty() ? 0u : 1u) << c.installedBytes;
@@ -208,6 +209,7 @@ TEST_F(FreeSpaceTest, PassesWhenNothingCanBeMeasured) {
         InstallInstaller("Name", 0, {{Bytes(5000, 0)}});
         Sim().freeToCaller = 0;
         c.setup(Sim());
+        ValidatePayload();
         EXPECT_EQ(CheckFreeSpace(), 1) << c.what;
         EXPECT_EQ(requiredBytes, c.required) << c.what;
         EXPECT_TRUE(Sim().messageBoxes.empty()) << c.what;

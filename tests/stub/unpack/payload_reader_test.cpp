@@ -100,9 +100,8 @@ TEST_F(PayloadReaderTest, NoPayloadGivesNoHandle) {
         ReadSaverName(name);
         EXPECT_EQ(name[0], 'q') << c.what;
         requiredBytes = 5;
-        EXPECT_EQ(SumRequiredBytes(), 0) << c.what;
-        EXPECT_EQ(requiredBytes, 5u) << c.what;
         EXPECT_EQ(ValidatePayload(), 0) << c.what;
+        EXPECT_EQ(requiredBytes, 5u) << c.what;
         EXPECT_LE(Sim().openHandles, 1) << c.what << ": at most the installer's own";
     }
 }
@@ -132,22 +131,24 @@ TEST_F(PayloadReaderTest, RequiredBytesAddTheInstalledSizes) {
         std::vector<fixture::FixtureEntry> entries;
         uint32_t terminatorExpanded;
         uint32_t start;
+        int intact;
         uint32_t sum;
     };
     const Case cases[] = {
-        {"only the terminator", {}, 0, 0, 0},
-        {"stored", {{Bytes(1000, 1), 0, ""}, {Bytes(24, 2), 0, ""}}, 0, 0, 1024},
-        {"compressed counts expanded", {{Bytes(5000, 1), 7, ""}}, 0, 0, 7},
-        {"terminator's expanded length", {{Bytes(10, 1), 0, ""}}, 90, 0, 100},
-        {"added to what is there", {{Bytes(10, 1), 0, ""}}, 0, 5, 15},
-        {"modulo 2^32", {{Bytes(10, 1), 0xFFFFFFF0u, ""}, {Bytes(10, 1), 0x20, ""}}, 0, 0, 0x10},
+        {"only the terminator", {}, 0, 0, 1, 0},
+        {"stored", {{Bytes(1000, 1), 0, ""}, {Bytes(24, 2), 0, ""}}, 0, 0, 1, 1024},
+        {"compressed counts expanded", {{Bytes(5000, 1), 7, ""}}, 0, 0, 1, 7},
+        {"terminator's expanded length", {{Bytes(10, 1), 0, ""}}, 90, 0, 1, 100},
+        {"added to what is there", {{Bytes(10, 1), 0, ""}}, 0, 5, 1, 15},
+        // Sizes that would wrap 32 bits are refused before they are added.
+        {"past 2^32", {{Bytes(10, 1), 0xFFFFFFF0u, ""}, {Bytes(10, 1), 0x20, ""}}, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         fixture::PeImage image = Image(c.entries);
         fixture::PutLe32(image.bytes, terminator + 8, c.terminatorExpanded);
         sim::WriteModule(image.bytes);
         requiredBytes = c.start;
-        EXPECT_EQ(SumRequiredBytes(), 1) << c.what;
+        EXPECT_EQ(ValidatePayload(), c.intact) << c.what;
         EXPECT_EQ(requiredBytes, c.sum) << c.what;
     }
 }
@@ -155,10 +156,12 @@ TEST_F(PayloadReaderTest, RequiredBytesAddTheInstalledSizes) {
 TEST_F(PayloadReaderTest, CatalogueWithoutTerminatorEndsTheSum) {
     fixture::PeImage image = Image({{Bytes(10, 1), 0, ""}, {Bytes(20, 1), 0, ""}});
     image.bytes.resize(terminator + 8);
+    // Data areas before the cut, so that both records pass until the walk
+    // meets the end of the file.
+    for (uint32_t record : records) fixture::PutLe32(image.bytes, record, 0);
     sim::WriteModule(image.bytes);
-    EXPECT_EQ(SumRequiredBytes(), 1);
-    EXPECT_EQ(requiredBytes, 30u);
     EXPECT_EQ(ValidatePayload(), 0);
+    EXPECT_EQ(requiredBytes, 30u);
 }
 
 TEST_F(PayloadReaderTest, ValidationRefusesDamagedInstallers) {

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include "cli_fixture.h"
 #include "tool/package/installer_verdict.h"
 #include "tool/package/pack_checks.h"
+#include "tool/package/sha256.h"
 
 namespace testtool {
 namespace {
@@ -96,11 +98,17 @@ TEST_F(VerdictCases, AuthoringThroughPack) {
             }
             files.push_back(name);
         }
-        // The core as pack asks it, the slide show's captions added.
+        // The core as pack asks it, the slide show's captions and its
+        // pictures' digests added.
         AuthoringRequest asked = AuthoringRequestOf(request);
         for (size_t i = 0; i < c["inputs"].size(); ++i)
-            if (c["inputs"][i].contains("caption"))
-                asked.inputs[i].caption = c["inputs"][i]["caption"].get<std::string>();
+            if (const json& in = c["inputs"][i]; in.contains("caption")) {
+                asked.inputs[i].caption = in["caption"].get<std::string>();
+                const std::vector<uint8_t> bytes = Content(in["content"]);
+                Sha256 hash;
+                hash.Update(bytes.data(), bytes.size());
+                asked.inputs[i].contentDigest = hash.FinishHex();
+            }
         const InstallPlan plan = PlanInstallation(asked);
         EXPECT_EQ(SortedCodes(plan.diagnostics), c["codes"].get<std::vector<std::string>>());
         if (c.contains("targets")) {
@@ -110,6 +118,9 @@ TEST_F(VerdictCases, AuthoringThroughPack) {
         }
         if (c.contains("change")) {
             EXPECT_EQ(plan.diagnostics.at(0).Param("change"), c["change"].get<std::string>());
+        }
+        if (c.contains("other")) {
+            EXPECT_EQ(plan.diagnostics.at(0).Param("other"), std::to_string(c["other"].get<int>()));
         }
 
         std::vector<std::string> args = {"pack", "-n", "-o", c["installerName"], "--stub",
@@ -156,9 +167,16 @@ std::vector<uint8_t> Changed(ToolTest& t, const std::string& change) {
         auto file = MappedFile::Open(t.dir / "Read.exe");
         const uint32_t payload = ReadInstallerCatalogue(*file)->payloadOffset;
         bytes[payload + PayloadHeaderSize + 2 * PayloadEntrySize + 13] ^= 0x20;
-    } else if (change == "cut")
+    } else if (change == "cut") {
         bytes.resize(bytes.size() - 300);
-    else if (change == "stub")
+    } else if (change == "overlap") {
+        auto file = MappedFile::Open(t.dir / "Read.exe");
+        const uint32_t record = ReadInstallerCatalogue(*file)->payloadOffset + PayloadHeaderSize;
+        for (uint32_t i = 0; i < 4; ++i)
+            bytes[record + 2 * PayloadEntrySize + i] = bytes[record + 3 * PayloadEntrySize + i];
+        const uint32_t pe = le(60, 4);
+        std::fill_n(bytes.begin() + pe + 24 + 64, 4, 0);
+    } else if (change == "stub")
         bytes = t.stubImage.bytes;
     else if (change == "empty")
         bytes.clear();
@@ -173,6 +191,7 @@ std::vector<uint8_t> Changed(ToolTest& t, const std::string& change) {
 
 TEST_F(VerdictCases, ReadingThroughTest) {
     const json cases = Cases();
+    int number = 0;
     for (const json& c : cases["reading"]) {
         SCOPED_TRACE(c["name"].get<std::string>());
         testfiles::WriteBytes(dir / "Case.exe", Changed(*this, c["change"]));
@@ -186,6 +205,18 @@ TEST_F(VerdictCases, ReadingThroughTest) {
         }
         ToolRun run = Tool({"test", "-v", "Case.exe"});
         EXPECT_EQ(run.exitCode, c["exit"].get<int>()) << run.err;
+        // list, test and extract say the reader's findings in the same words
+        // and end the same way; test and extract add what their walk finds.
+        ToolRun list = Tool({"list", "-q", "-v", "Case.exe"});
+        ToolRun extract =
+            Tool({"extract", "-q", "-v", "-d", "out" + std::to_string(++number), "Case.exe"});
+        EXPECT_EQ(list.exitCode, c["exit"].get<int>()) << list.err;
+        EXPECT_EQ(extract.exitCode, c["exit"].get<int>()) << extract.err;
+        std::istringstream said(list.err);
+        for (std::string line; std::getline(said, line);) {
+            EXPECT_NE(run.err.find(line), std::string::npos) << line << "\n" << run.err;
+            EXPECT_NE(extract.err.find(line), std::string::npos) << line << "\n" << extract.err;
+        }
         if (c["verdict"] == "changed") {
             EXPECT_NE(run.err.find("changed after it was packed"), std::string::npos) << run.err;
         }

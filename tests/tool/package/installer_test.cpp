@@ -227,6 +227,57 @@ TEST_F(PackTest, StreamsMadeBeforehandGiveTheSameBytes) {
     }
 }
 
+TEST_F(PackTest, InputsOpenedOneAtATimeGiveTheSameBytes) {
+    std::vector<std::vector<uint8_t>> contents = {
+        testfiles::TextData(40000, 31), testfiles::NoiseData(5000, 32),
+        testfiles::TextData(60000, 33), testfiles::NoiseData(20000, 34)};
+    for (Compression mode : {Compression::Auto, Compression::Compressed, Compression::Stored}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        PackRequest request = Request(contents, mode);
+        ASSERT_TRUE(PackInstaller(request));
+        const std::vector<uint8_t> expected = ReadBytes(request.output);
+        request.oneInputAtATime = true;
+        request.jobs = 4;  // one at a time compresses one after the other
+        request.output = dir / "one.exe";
+        auto report = PackInstaller(request);
+        ASSERT_TRUE(report) << report.error;
+        EXPECT_TRUE(ReadBytes(request.output) == expected);
+    }
+}
+
+// An input opened one at a time is read twice, to be written and to be
+// checked: a change in between fails the run and keeps the old output.
+TEST_F(PackTest, AnInputChangedBetweenItsReadsFailsTheRun) {
+    struct Case {
+        const char* phase;  // the progress report that changes in1.bin
+        size_t size;        // its size then
+        const char* error;
+    };
+    const Case cases[] = {
+        {"packing", 1000, "in1.bin: changed while it was being packed"},
+        {"checking", 5000, "in1.bin) does not expand to its input"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        PackRequest request = Request({testfiles::TextData(3000, 41), testfiles::TextData(5000, 42),
+                                       testfiles::TextData(4000, 43)});
+        request.oneInputAtATime = true;
+        WriteBytes(request.output, {'o', 'l', 'd'});
+        bool changed = false;
+        request.progress = [&](std::string_view doing, uint64_t, uint64_t) {
+            if (!changed && doing.starts_with(c.phase)) {
+                WriteBytes(request.inputs[1].path, testfiles::NoiseData(c.size, 44));
+                changed = true;
+            }
+        };
+        auto packed = PackInstaller(request);
+        ASSERT_TRUE(changed);
+        ASSERT_FALSE(packed);
+        EXPECT_NE(packed.error.find(c.error), std::string::npos) << packed.error;
+        EXPECT_EQ(ReadBytes(request.output), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    }
+}
+
 TEST_F(PackTest, AStreamThatIsNotTheEntrysIsRefused) {
     struct Case {
         const char* what;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tool/picture/stb_codecs.h"
+#include "core/slideshow/stb_codecs.h"
 
 namespace testpictures {
 

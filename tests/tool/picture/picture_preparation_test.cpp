@@ -10,7 +10,7 @@
 
 #include "core/slideshow/picture_limits.h"
 #include "tests/tool/picture/picture_files.h"
-#include "tool/picture/stb_codecs.h"
+#include "core/slideshow/stb_codecs.h"
 
 namespace veltrane {
 namespace {

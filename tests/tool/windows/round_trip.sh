@@ -2,7 +2,8 @@
 # veltrane.exe under Wine against the Linux tool: the same inputs packed by
 # both give the same installer byte for byte; list, test and extract of
 # veltrane.exe say and write what the Linux tool does; a second extract
-# into the same folder is refused as such (exit 4). The output folder's
+# into the same folder is refused as such (exit 4); the next pack removes
+# the temporary output a killed one left. The output folder's
 # name is Greek and one installer's name German, so UTF-8 arguments must
 # reach the program whole and every file name be made from them.
 #   round_trip.sh WINE_SH VELTRANE_EXE VELTRANE STUB SAVER SOURCE_DIR WORK_DIR
@@ -61,6 +62,13 @@ win pack -n "${pack[@]:1}" -o "$uebung/$uebung.exe" >/dev/null || fail "pack -n 
 win extract -q "$uebung/$uebung.exe" -d "$uebung/out" || fail "extract of a non-ASCII installer under Wine failed"
 "$tool" extract -q "$uebung/$uebung.exe" -d linux-uebung || fail "extract of the non-ASCII installer on Linux failed"
 diff -r linux-uebung "$uebung/out" || fail "extract of the non-ASCII installer wrote other files"
+# The temporary output that a killed pack left goes with the next pack to
+# that output, which names it.
+printf 'cut off' >.Sea.World.exe.tmp-Kil1ed
+win "${pack[@]}" -o Sea.World.exe 2>removed.txt || fail "pack beside a killed pack's leftover failed"
+grep -q "removed leftover temporary file .Sea.World.exe.tmp-Kil1ed of an interrupted pack" \
+    removed.txt || fail "pack did not name the leftover it removed: $(cat removed.txt)"
+[ ! -e .Sea.World.exe.tmp-Kil1ed ] || fail "the killed pack's leftover is still there"
 leftovers=$(find . -name '.*.tmp-*' -o -name '.*.veltrane-*' -o -name '.veltrane-scratch-*')
 [ -z "$leftovers" ] || fail "temporary files left behind: $leftovers"
 # Pictures scaled to a screen: the resampler and the JPEG encoder give the

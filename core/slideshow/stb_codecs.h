@@ -1,7 +1,10 @@
-// The picture codecs of Debian's libstb-dev as this layer uses them: the
-// decoder the slide-show saver uses (the same four formats, the same
-// scalar code on every platform, so that the page and the tool decode to the
-// same pixels), the resizer and the encoders. stb_codecs.cpp compiles them.
+// The picture codecs of Debian's libstb-dev as the slide show uses them:
+// the decoder (the same four formats, the same scalar code on every
+// platform, so that the saver, the tool and the page decode to the same
+// pixels), the resizer and the encoders, with the warnings of their code
+// silenced. A source that compiles them defines the *_IMPLEMENTATION
+// macros, and its own allocator and limits, before it includes this; the
+// build puts the stb headers on the include path.
 #pragma once
 
 #define STBI_ONLY_BMP
@@ -16,6 +19,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wconversion"
 #pragma GCC diagnostic ignored "-Wsign-conversion"
+#pragma GCC diagnostic ignored "-Wfloat-conversion"
 #pragma GCC diagnostic ignored "-Wshadow"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
