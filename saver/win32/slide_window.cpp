@@ -138,7 +138,21 @@ void FinishChange(double now) {
         PrepareNext();
 }
 
-void FrameReady(bool ready);
+void FrameReady(bool ready) {
+    if (ready) {
+        gShow.ready = true;
+        return;
+    }
+    // No picture of the show decodes: before the first one, say so; later
+    // (the files went away) the last picture stays.
+    if (!gShow.anyShown) {
+        SlideFrame& frame = gShow.frames[gShow.shown];
+        ClearFrame(&frame, gShow.settings.background);
+        for (size_t i = 0; i < gShow.screens.size(); ++i)
+            DrawCaption(&frame, i, gShow.screens[i], CurrentTexts().noPictures, false);
+        ShowStill();
+    }
+}
 
 // Does what is due now; returns the milliseconds until something is due
 // again, INFINITE when only the worker can bring something.
@@ -192,22 +206,6 @@ DWORD Tick() {
     gShow.frames[1 - gShow.shown].motionStart = now;
     TraceShow("change", gShow.frames[1 - gShow.shown].number);
     return 0;
-}
-
-void FrameReady(bool ready) {
-    if (ready) {
-        gShow.ready = true;
-        return;
-    }
-    // No picture of the show decodes: before the first one, say so; later
-    // (the files went away) the last picture stays.
-    if (!gShow.anyShown) {
-        SlideFrame& frame = gShow.frames[gShow.shown];
-        ClearFrame(&frame, gShow.settings.background);
-        for (size_t i = 0; i < gShow.screens.size(); ++i)
-            DrawCaption(&frame, i, gShow.screens[i], CurrentTexts().noPictures, false);
-        ShowStill();
-    }
 }
 
 bool EndsShow(UINT message) {
