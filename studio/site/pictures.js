@@ -145,15 +145,17 @@ const nextPaint = () => new Promise((resolve) => requestAnimationFrame(resolve))
 // show.pictures), data-rect (where the picture lies, in the enlarged frame
 // when it moves), data-caption (its lines and band) and, while it moves,
 // data-motion-start (the clock's time its change in began), data-view (the
-// part of the enlarged frame shown) and data-view-at (the clock's time of
-// that view). The clock is performance.now(), or `frozenAt` while that is
-// a number: the show then stands still at that moment.
+// part of the enlarged frame shown), data-view-at (the clock's time of
+// that view) and data-view-turn (the moving picture's turn, from 0). The
+// clock is performance.now(), or `frozenAt` while that is a number: the
+// show then stands still at that moment.
 class ShowPlayer {
   constructor(canvas, ask) {
     this.canvas = canvas;
     this.ask = ask;
     this.serial = 0;
     this.frozenAt = null;
+    this.turn = 0; // of the coming frame, as the worker numbers moving ones
   }
 
   now() {
@@ -163,7 +165,7 @@ class ShowPlayer {
   stop() {
     ++this.serial;
     clearTimeout(this.timer);
-    for (const key of ['playing', 'picture', 'rect', 'caption', 'motionStart', 'view', 'viewAt']) delete this.canvas.dataset[key];
+    for (const key of ['playing', 'picture', 'rect', 'caption', 'motionStart', 'view', 'viewAt', 'viewTurn']) delete this.canvas.dataset[key];
   }
 
   async play(show) {
@@ -193,8 +195,9 @@ class ShowPlayer {
         if (!alive()) return;
       }
       if (!frame) return;
-      await this.ask('showNext', frame.next);
+      const { turn } = await this.ask('showNext', frame.next);
       const start = this.now();
+      this.turn = turn;
       if (moving) this.canvas.dataset.motionStart = String(start);
       const transition = first ? 'cut' : show.transition;
       for (;;) {
@@ -244,6 +247,7 @@ class ShowPlayer {
     if (view) {
       this.canvas.dataset.view = JSON.stringify(view);
       this.canvas.dataset.viewAt = String(now);
+      this.canvas.dataset.viewTurn = String(this.turn);
     }
   }
 
