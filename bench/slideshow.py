@@ -190,13 +190,16 @@ def analyse(trace, seconds, resident, peak_kib, end_ms):
                 key = "fade_gap" if value == 1 else "motion_gap"
                 result[key] = max(result[key], gap)
             last_step[value] = at
-            if value == 2:
+            # Once the motion has begun every step moves the picture, those
+            # of a transition too.
+            if value == 2 or motion_steps:
                 motion_steps.append(at)
         elif name == "end":
             break
     if len(motion_steps) > 1:
         span = (motion_steps[-1] - motion_steps[0]) / 1000
         result["motion_rate"] = (len(motion_steps) - 1) / span
+        result["motion_gap"] = max(b - a for a, b in zip(motion_steps, motion_steps[1:]))
     return result
 
 

@@ -45,7 +45,7 @@ tool/cli           tool/support tool/hostos tool/pe tool/package tool/picture co
 saver/win32        core/slideshow core/names
 saver/sample       core/names
 studio/bindings    tool/support tool/pe tool/package tool/picture core/payload core/decode core/names core/text core/slideshow
-bench              tool/support tool/encode core/payload core/decode core/slideshow
+bench              tool/support tool/encode tool/picture core/payload core/decode core/slideshow
 '
 
 declare -A group_allowed layer_allowed

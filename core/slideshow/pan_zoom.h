@@ -14,6 +14,18 @@ namespace veltrane {
 // goes from all of it (the picture as still) to 1/PanZoomScale of it.
 inline constexpr double PanZoomScale = 1.15;
 
+// The side of the enlarged frame for a screen side of `side` pixels.
+inline int PanZoomSide(int side) {
+    return static_cast<int>(side * PanZoomScale + 0.5);
+}
+
+// How far through its motion a picture is `elapsedMillis` after its change
+// in began: it moves until the end of its change out, over `seconds` and
+// two changes by `transition`. Unclamped; PanZoomView clamps.
+inline double PanZoomProgress(double elapsedMillis, int seconds, SlideTransition transition) {
+    return elapsedMillis / (seconds * 1000.0 + 2.0 * TransitionMillis(transition));
+}
+
 // The part of the enlarged frame (sourceWidth x sourceHeight) shown at
 // `progress` (0 ... 1, clamped) of a picture's time, in its pixels. Even
 // `turn`s zoom in, odd ones out, and each pans towards another corner, so

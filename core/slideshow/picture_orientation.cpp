@@ -48,27 +48,86 @@ class Tiff {
 
 constexpr std::string_view ExifName{"Exif\0\0", 6};
 const uint32_t OrientationTag = 0x0112;
+const uint32_t ThumbnailOffsetTag = 0x0201;
+const uint32_t ThumbnailLengthTag = 0x0202;
 const uint32_t ShortType = 3;
+const uint32_t LongType = 4;
 const uint32_t EntrySize = 12;
 
-int OrientationInExif(std::string_view tiffBytes) {
+// What the EXIF data says about showing the picture: the orientation (the
+// first orientation tag of IFD0 decides) and where the thumbnail lies in
+// the TIFF data (0, 0 when there is none).
+struct ExifFacts {
+    int orientation = AsStored;
+    uint32_t thumbnailOffset = 0;
+    uint32_t thumbnailLength = 0;
+};
+
+// A number that a SHORT or LONG entry holds as its one value; false for
+// any other type or count.
+bool ReadOneNumber(const Tiff& tiff, uint64_t entry, uint32_t type, uint32_t values,
+                   uint32_t* value) {
+    if (values != 1 || (type != ShortType && type != LongType))
+        return false;
+    return tiff.Read(entry + 8, type == ShortType ? 2 : 4, value);
+}
+
+// Walks IFD0 and the IFD after it (IFD1, the thumbnail's). Every read is
+// bounded by the TIFF data; an IFD that cannot be read ends the walk with
+// what was found before it, and IFD1 is read only where it is not IFD0
+// again.
+ExifFacts ReadExif(std::string_view tiffBytes) {
+    ExifFacts facts;
     Tiff tiff(tiffBytes);
-    uint32_t ifd, count;
-    if (!tiff.ReadHeader() || !tiff.Read(4, 4, &ifd) || !tiff.Read(ifd, 2, &count))
-        return AsStored;
+    uint32_t ifd0, count;
+    if (!tiff.ReadHeader() || !tiff.Read(4, 4, &ifd0) || !tiff.Read(ifd0, 2, &count))
+        return facts;
+    bool orientationSeen = false;
     for (uint32_t i = 0; i < count; ++i) {
-        uint64_t entry = uint64_t{ifd} + 2 + uint64_t{i} * EntrySize;
+        uint64_t entry = uint64_t{ifd0} + 2 + uint64_t{i} * EntrySize;
         uint32_t tag, type, values, value;
         if (!tiff.Read(entry, 2, &tag) || !tiff.Read(entry + 2, 2, &type) ||
             !tiff.Read(entry + 4, 4, &values) || !tiff.Read(entry + 8, 2, &value))
-            return AsStored;
-        if (tag != OrientationTag)
+            return facts;
+        if (tag != OrientationTag || orientationSeen)
             continue;
-        return type == ShortType && values == 1 && value >= 1 && value <= 8
-                   ? static_cast<int>(value)
-                   : AsStored;
+        orientationSeen = true;
+        if (type == ShortType && values == 1 && value >= 1 && value <= 8)
+            facts.orientation = static_cast<int>(value);
     }
-    return AsStored;
+    uint32_t ifd1;
+    if (!tiff.Read(uint64_t{ifd0} + 2 + uint64_t{count} * EntrySize, 4, &ifd1) || ifd1 == 0 ||
+        ifd1 == ifd0 || !tiff.Read(ifd1, 2, &count))
+        return facts;
+    uint32_t offset = 0, length = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint64_t entry = uint64_t{ifd1} + 2 + uint64_t{i} * EntrySize;
+        uint32_t tag, type, values;
+        if (!tiff.Read(entry, 2, &tag) || !tiff.Read(entry + 2, 2, &type) ||
+            !tiff.Read(entry + 4, 4, &values))
+            return facts;
+        if (tag == ThumbnailOffsetTag && !ReadOneNumber(tiff, entry, type, values, &offset))
+            return facts;
+        if (tag == ThumbnailLengthTag && !ReadOneNumber(tiff, entry, type, values, &length))
+            return facts;
+    }
+    // The thumbnail lies wholly inside the TIFF data.
+    if (length == 0 || offset > tiffBytes.size() || tiffBytes.size() - offset < length)
+        return facts;
+    facts.thumbnailOffset = offset;
+    facts.thumbnailLength = length;
+    return facts;
+}
+
+// The TIFF data of the JPEG's EXIF segment; empty when there is none.
+std::string_view ExifTiff(std::string_view bytes) {
+    const std::optional<size_t> exif = JpegExifOffset(bytes);
+    if (!exif)
+        return {};
+    // The segment's length precedes its name.
+    const size_t length = static_cast<size_t>(static_cast<unsigned char>(bytes[*exif - 2])) << 8 |
+                          static_cast<unsigned char>(bytes[*exif - 1]);
+    return bytes.substr(*exif + ExifName.size(), length - 2 - ExifName.size());
 }
 
 }  // namespace
@@ -103,13 +162,19 @@ std::optional<size_t> JpegExifOffset(std::string_view bytes) {
 }
 
 int JpegOrientation(std::string_view bytes) {
-    const std::optional<size_t> exif = JpegExifOffset(bytes);
-    if (!exif)
-        return AsStored;
-    // The segment's length precedes its name.
-    const size_t length = static_cast<size_t>(static_cast<unsigned char>(bytes[*exif - 2])) << 8 |
-                          static_cast<unsigned char>(bytes[*exif - 1]);
-    return OrientationInExif(bytes.substr(*exif + ExifName.size(), length - 2 - ExifName.size()));
+    return ReadExif(ExifTiff(bytes)).orientation;
+}
+
+std::string_view JpegThumbnail(std::string_view bytes) {
+    const std::string_view tiff = ExifTiff(bytes);
+    const ExifFacts facts = ReadExif(tiff);
+    const std::string_view thumbnail = tiff.substr(facts.thumbnailOffset, facts.thumbnailLength);
+    // Only a JPEG thumbnail: an uncompressed one (TIFF strips) has no such
+    // offset, and bytes that do not start a JPEG are not one.
+    if (thumbnail.size() < 2 || static_cast<unsigned char>(thumbnail[0]) != 0xFF ||
+        static_cast<unsigned char>(thumbnail[1]) != 0xD8)
+        return {};
+    return thumbnail;
 }
 
 PixelWalk OrientedWalk(int orientation, int width, int height) {

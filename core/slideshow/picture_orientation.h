@@ -17,6 +17,13 @@
 //       <tag: 2> <type: 2> <values: 4> <value or offset: 4>
 //     tag 0112 (orientation), type 3 (SHORT), 1 value: the value in the
 //     first two bytes of the value field, 1 ... 8.
+//     After the entries: <offset of the next IFD: 4>, 0 for none.
+//   IFD1, the next IFD, describes the thumbnail (cameras write one of about
+//   160 x 120 pixels, a JPEG of its own, stored turned as the main picture
+//   is: the orientation of IFD0 applies to it too):
+//     tag 0201 (JPEGInterchangeFormat), SHORT or LONG, 1 value: its offset
+//     tag 0202 (JPEGInterchangeFormatLength), SHORT or LONG, 1 value: its
+//     length in bytes
 //
 //   orientation  row 0 of the stored picture is   to show it
 //   1            the top                          as it is
@@ -45,6 +52,12 @@ int JpegOrientation(std::string_view bytes);
 // decoder that turns pictures by their EXIF data on its own is kept from it
 // by a copy of the bytes whose segment is named otherwise.
 std::optional<size_t> JpegExifOffset(std::string_view bytes);
+
+// The JPEG thumbnail that the EXIF data of the JPEG in `bytes` carries, as
+// a part of `bytes` that starts with FF D8; empty when there is none, or it
+// reaches outside the EXIF segment, or anything on the way to it is
+// malformed. Reads only within `bytes`.
+std::string_view JpegThumbnail(std::string_view bytes);
 
 // How to read a decoded picture of width x height pixels (rows top to
 // bottom, `width` pixels each) so that it shows in `orientation`: the shown

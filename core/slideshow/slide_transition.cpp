@@ -78,6 +78,8 @@ void MixPixels(const uint32_t* from, const uint32_t* to, uint32_t* out, int coun
 #ifdef VELTRANE_SSE2_LOOPS
     if (WideLoops(loops))
         i = MixPixelsWide(from, to, out, count, weight);
+#else
+    (void)loops;
 #endif
     for (; i < count; ++i) out[i] = MixPixel(from[i], to[i], weight);
 }

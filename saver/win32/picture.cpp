@@ -154,35 +154,73 @@ void PutUpright(const unsigned char* pixels, const DecodedPicture& picture, int 
     }
 }
 
+// The picture's EXIF thumbnail where it serves in place of the whole
+// picture (of `width` x `height` as stored, `orientation`): the same shape to
+// a pixel, and at least as large upright as drawnSizeOf asks. Empty
+// otherwise.
+std::string_view ServingThumbnail(std::string_view bytes, int width, int height, int orientation,
+                                  const DrawnSizeOf& drawnSizeOf) {
+    const std::string_view thumbnail = JpegThumbnail(bytes);
+    int thumbWidth = 0, thumbHeight = 0, channels = 0;
+    if (thumbnail.empty() ||
+        !stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(thumbnail.data()),
+                               static_cast<int>(thumbnail.size()), &thumbWidth, &thumbHeight,
+                               &channels) ||
+        thumbWidth <= 0 || thumbHeight <= 0 || thumbWidth > width || thumbHeight > height)
+        return {};
+    // Some cameras pad a thumbnail to 4:3 with black bars: that shape would
+    // show the bars, or the picture distorted.
+    const int64_t across = int64_t{thumbWidth} * height - int64_t{thumbHeight} * width;
+    if ((across < 0 ? -across : across) > std::max(width, height))
+        return {};
+    const bool turned = orientation >= 5;
+    const DrawnSize drawn = drawnSizeOf(turned ? height : width, turned ? width : height);
+    if ((turned ? thumbHeight : thumbWidth) < drawn.width ||
+        (turned ? thumbWidth : thumbHeight) < drawn.height)
+        return {};
+    return thumbnail;
+}
+
 }  // namespace
 
-bool DecodePicture(const char* path, DecodedPicture* picture) {
+bool DecodePicture(const char* path, DecodedPicture* picture, const DrawnSizeOf& drawnSizeOf) {
     *picture = DecodedPicture{};
     unsigned char* bytes = nullptr;
     DWORD size = 0;
     if (!ReadWholeFile(path, &bytes, &size))
         return false;
+    const std::string_view file(reinterpret_cast<const char*>(bytes), size);
     int width = 0, height = 0, channels = 0;
     bool sane = stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &channels) &&
                 width > 0 && height > 0 && width <= PictureSideMax && height <= PictureSideMax &&
                 static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= PicturePixelsMax;
+    // A camera's JPEG says how it must be turned to stand upright.
+    const int orientation = sane ? JpegOrientation(file) : 1;
     // Three channels where the picture has no transparency: a quarter less
     // memory, and nothing to blend.
     const int wanted = channels == 2 || channels == 4 ? 4 : 3;
-    stbi_uc* pixels = sane ? stbi_load_from_memory(bytes, static_cast<int>(size), &width, &height,
-                                                   &channels, wanted)
-                           : nullptr;
-    // A camera's JPEG says how it must be turned to stand upright.
-    int orientation =
-        pixels ? JpegOrientation(std::string_view(reinterpret_cast<const char*>(bytes), size)) : 1;
+    const std::string_view thumbnail =
+        sane && drawnSizeOf ? ServingThumbnail(file, width, height, orientation, drawnSizeOf)
+                            : std::string_view{};
+    int decodedWidth = 0, decodedHeight = 0, decodedChannels = 0;
+    stbi_uc* pixels = nullptr;
+    if (!thumbnail.empty())
+        pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(thumbnail.data()),
+                                       static_cast<int>(thumbnail.size()), &decodedWidth,
+                                       &decodedHeight, &decodedChannels, wanted);
+    if (!pixels && sane)
+        pixels = stbi_load_from_memory(bytes, static_cast<int>(size), &decodedWidth,
+                                       &decodedHeight, &decodedChannels, wanted);
     BudgetFree(bytes);
     if (!pixels)
         return false;
     picture->pixels = pixels;
-    picture->width = width;
-    picture->height = height;
+    picture->width = decodedWidth;
+    picture->height = decodedHeight;
     picture->channels = wanted;
     picture->orientation = orientation;
+    picture->fileWidth = width;
+    picture->fileHeight = height;
     return true;
 }
 

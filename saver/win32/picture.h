@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/slideshow/picture_fit.h"
 
@@ -22,16 +23,31 @@ struct DecodedPicture {
     int height = 0;
     int channels = 0;                 // 3, or 4 with transparency
     int orientation = 1;              // how to turn it upright (picture_orientation.h)
+    int fileWidth = 0;                // the picture's own size, as stored: larger than
+    int fileHeight = 0;               // width x height where a thumbnail was decoded
 
-    // The sides of the picture upright.
-    int ShownWidth() const { return orientation >= 5 ? height : width; }
-    int ShownHeight() const { return orientation >= 5 ? width : height; }
+    // The sides of the picture upright, at its own size: where it goes on
+    // the screen does not depend on which version of it was decoded.
+    int ShownWidth() const { return orientation >= 5 ? fileHeight : fileWidth; }
+    int ShownHeight() const { return orientation >= 5 ? fileWidth : fileHeight; }
 };
+
+// The upright size (width, height) in pixels that a picture whose upright
+// size is shownWidth x shownHeight is drawn at.
+struct DrawnSize {
+    int width;
+    int height;
+};
+using DrawnSizeOf = std::function<DrawnSize(int shownWidth, int shownHeight)>;
 
 // Decodes the picture file at `path`; false, with nothing to free, when the
 // file cannot be read, is no picture the saver shows, or does not decode
-// within the limits.
-bool DecodePicture(const char* path, DecodedPicture* picture);
+// within the limits. Given `drawnSizeOf`, a JPEG whose EXIF thumbnail has
+// the picture's shape and is at least as large as the picture is drawn
+// decodes only that thumbnail (a fraction of the time and memory); any
+// other picture, or a thumbnail that does not decode, decodes whole.
+bool DecodePicture(const char* path, DecodedPicture* picture,
+                   const DrawnSizeOf& drawnSizeOf = {});
 
 // Frees the pixels and empties the picture.
 void FreeDecoded(DecodedPicture* picture);

@@ -13,6 +13,7 @@
 //   shown N     picture N is wholly on the screen: its time begins
 //   prepare N   the worker begins on the next picture (N: 0)
 //   decoded N   the worker has decoded picture N
+//   reduced N   ... from its EXIF thumbnail, not whole (the preview)
 //   drawn N     ... and has drawn it into its frame, ready to show
 //   end N       the show's window goes (N: the message that ended it)
 #pragma once

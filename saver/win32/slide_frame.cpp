@@ -48,8 +48,8 @@ bool CreateSlideFrame(int width, int height, const std::vector<RECT>& screens, b
     frame->pixels.height = height;
     bool good = frame->bitmap != nullptr;
     if (motion) {
-        frame->moving.width = static_cast<int>(width * PanZoomScale + 0.5);
-        frame->moving.height = static_cast<int>(height * PanZoomScale + 0.5);
+        frame->moving.width = PanZoomSide(width);
+        frame->moving.height = PanZoomSide(height);
         frame->moving.bits = static_cast<uint32_t*>(
             HeapAlloc(GetProcessHeap(), 0,
                       static_cast<size_t>(frame->moving.width) * frame->moving.height *

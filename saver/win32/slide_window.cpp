@@ -114,10 +114,10 @@ bool Moving() {
 // Draws the part of a moving frame that shows now into `target`. A picture
 // moves from the start of its change in to the end of its change out.
 void Move(const SlideFrame& frame, double now, const FrameBits& target) {
-    const double span = gShow.settings.seconds * 1000.0 +
-                        2.0 * TransitionMillis(gShow.settings.transition);
-    const PanZoomRect view = PanZoomView((now - frame.motionStart) / span, frame.turn,
-                                         frame.moving.width, frame.moving.height);
+    const double progress = PanZoomProgress(now - frame.motionStart, gShow.settings.seconds,
+                                            gShow.settings.transition);
+    const PanZoomRect view =
+        PanZoomView(progress, frame.turn, frame.moving.width, frame.moving.height);
     DrawView(frame.moving.bits, frame.moving.width, frame.moving.height, view, target.bits,
              target.width, target.height, &gShow.viewColumns, &gShow.viewRow);
 }
@@ -138,7 +138,21 @@ void FinishChange(double now) {
         PrepareNext();
 }
 
-void FrameReady(bool ready);
+void FrameReady(bool ready) {
+    if (ready) {
+        gShow.ready = true;
+        return;
+    }
+    // No picture of the show decodes: before the first one, say so; later
+    // (the files went away) the last picture stays.
+    if (!gShow.anyShown) {
+        SlideFrame& frame = gShow.frames[gShow.shown];
+        ClearFrame(&frame, gShow.settings.background);
+        for (size_t i = 0; i < gShow.screens.size(); ++i)
+            DrawCaption(&frame, i, gShow.screens[i], CurrentTexts().noPictures, false);
+        ShowStill();
+    }
+}
 
 // Does what is due now; returns the milliseconds until something is due
 // again, INFINITE when only the worker can bring something.
@@ -192,22 +206,6 @@ DWORD Tick() {
     gShow.frames[1 - gShow.shown].motionStart = now;
     TraceShow("change", gShow.frames[1 - gShow.shown].number);
     return 0;
-}
-
-void FrameReady(bool ready) {
-    if (ready) {
-        gShow.ready = true;
-        return;
-    }
-    // No picture of the show decodes: before the first one, say so; later
-    // (the files went away) the last picture stays.
-    if (!gShow.anyShown) {
-        SlideFrame& frame = gShow.frames[gShow.shown];
-        ClearFrame(&frame, gShow.settings.background);
-        for (size_t i = 0; i < gShow.screens.size(); ++i)
-            DrawCaption(&frame, i, gShow.screens[i], CurrentTexts().noPictures, false);
-        ShowStill();
-    }
 }
 
 bool EndsShow(UINT message) {

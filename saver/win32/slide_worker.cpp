@@ -59,6 +59,21 @@ bool DrawOnScreens(const DecodedPicture& picture, const FrameBits& target, doubl
     return true;
 }
 
+// The largest size a picture of shownWidth x shownHeight is drawn at on
+// any screen of a frame enlarged `scale` times.
+DrawnSize LargestOnScreens(int shownWidth, int shownHeight, double scale) {
+    DrawnSize largest{0, 0};
+    for (const RECT& screen : gWorker.setup.screens) {
+        const int width = static_cast<int>((screen.right - screen.left) * scale + 1);
+        const int height = static_cast<int>((screen.bottom - screen.top) * scale + 1);
+        const PictureRect place =
+            FitPicture(gWorker.setup.settings.fit, shownWidth, shownHeight, width, height);
+        largest.width = std::max(largest.width, place.width);
+        largest.height = std::max(largest.height, place.height);
+    }
+    return largest;
+}
+
 // Fills the frame with the next picture of the order that decodes; false
 // when none of the whole order does.
 bool PrepareFrame(SlideFrame* frame) {
@@ -79,10 +94,19 @@ bool PrepareFrame(SlideFrame* frame) {
             frame->turn = gWorker.turn++;
             return true;
         }
+        // The preview's small frames are drawn from a camera's thumbnail
+        // where it is large enough; the show decodes every picture whole.
         DecodedPicture picture;
-        if (!DecodePicture(file.path.c_str(), &picture))
+        DrawnSizeOf drawnSizeOf;
+        if (gWorker.setup.keepFrames)
+            drawnSizeOf = [scale = moving ? PanZoomScale : 1.0](int width, int height) {
+                return LargestOnScreens(width, height, scale);
+            };
+        if (!DecodePicture(file.path.c_str(), &picture, drawnSizeOf))
             continue;
         TraceShow("decoded", file.number);
+        if (picture.width < picture.fileWidth)
+            TraceShow("reduced", file.number);
         ClearFrame(frame, gWorker.setup.settings.background);
         bool drawn = DrawOnScreens(picture, target, moving ? PanZoomScale : 1);
         FreeDecoded(&picture);

@@ -27,6 +27,7 @@
 #include "core/slideshow/picture_order.h"
 #include "core/slideshow/picture_orientation.h"
 #include "core/slideshow/caption_overlay.h"
+#include "core/slideshow/pan_zoom.h"
 #include "core/slideshow/slide_transition.h"
 #include "core/slideshow/slideshow_settings.h"
 #include "tool/package/authoring.h"
@@ -379,7 +380,9 @@ val RectValue(const PictureRect& rect) {
 // captionHeight (the wrapped caption's size in pixels)} gives {ok, picture:
 // {x, y, width, height}, caption: {lineHeight, pad, wrapWidth, left, top,
 // width, height} (its band), transitionMillis}; {ok: false, error} for a fit
-// or transition the show does not know.
+// or transition the show does not know. With `motion` "pan-zoom" the picture
+// lies in the enlarged frame the saver moves over, frameWidth x frameHeight
+// (else the screen's size); the caption stays on the screen.
 val SlideFrame(val request) {
     SlideFit fit;
     const std::string fitName = request["fit"].as<std::string>();
@@ -389,8 +392,17 @@ val SlideFrame(val request) {
     const std::string transitionName = request["transition"].as<std::string>();
     if (!ParseSlideTransition(transitionName, &transition))
         return Failure("transition: \"" + transitionName + "\" is not a value the slide show knows");
+    SlideMotion motion = SlideMotion::None;
+    if (request["motion"].isString()) {
+        const std::string motionName = request["motion"].as<std::string>();
+        if (!ParseSlideMotion(motionName, &motion))
+            return Failure("motion: \"" + motionName + "\" is not a value the slide show knows");
+    }
     const int screenWidth = request["screenWidth"].as<int>();
     const int screenHeight = request["screenHeight"].as<int>();
+    const bool moving = motion == SlideMotion::PanZoom;
+    const int frameWidth = moving ? PanZoomSide(screenWidth) : screenWidth;
+    const int frameHeight = moving ? PanZoomSide(screenHeight) : screenHeight;
     const CaptionMetrics metrics = CaptionMetricsFor(screenWidth, screenHeight);
     const int boxWidth = request["captionWidth"].as<int>() + 2 * metrics.pad;
     const int boxHeight = request["captionHeight"].as<int>() + 2 * metrics.pad;
@@ -406,29 +418,88 @@ val SlideFrame(val request) {
     val out = val::object();
     out.set("ok", true);
     out.set("picture", RectValue(FitPicture(fit, request["pictureWidth"].as<int>(),
-                                            request["pictureHeight"].as<int>(), screenWidth,
-                                            screenHeight)));
+                                            request["pictureHeight"].as<int>(), frameWidth,
+                                            frameHeight)));
+    out.set("frameWidth", frameWidth);
+    out.set("frameHeight", frameHeight);
     out.set("caption", caption);
     out.set("transitionMillis", TransitionMillis(transition));
     return out;
 }
 
-// The steps of the change from one frame of the show to the next, drawn by
-// the saver's own transitions and caption overlay. Frames are RGBA rows of
-// width x height (a canvas' ImageData); each frame's caption is a band of
-// its own whose coverage (white text on black, RGBA) lies at left, top.
+val ViewValue(const PanZoomRect& view) {
+    val out = val::object();
+    out.set("x", view.x);
+    out.set("y", view.y);
+    out.set("width", view.width);
+    out.set("height", view.height);
+    return out;
+}
+
+// The part of a moving picture's enlarged frame (frameWidth x frameHeight)
+// that shows `elapsedMillis` after its change in began, as the saver moves
+// it with motion pan-zoom.
+PanZoomRect MotionView(double elapsedMillis, int seconds, SlideTransition transition,
+                       uint32_t turn, int frameWidth, int frameHeight) {
+    return PanZoomView(PanZoomProgress(elapsedMillis, seconds, transition), turn, frameWidth,
+                       frameHeight);
+}
+
+// The same for the page: request {elapsedMillis, seconds, transition (the
+// show's), turn (the how-manieth moving picture, from 0), screenWidth,
+// screenHeight} gives {ok, frameWidth, frameHeight (the enlarged frame),
+// view: {x, y, width, height} (in its pixels)}; {ok: false, error} for a
+// transition the show does not know.
+val PanZoomViewOf(val request) {
+    SlideTransition transition;
+    const std::string transitionName = request["transition"].as<std::string>();
+    if (!ParseSlideTransition(transitionName, &transition))
+        return Failure("transition: \"" + transitionName + "\" is not a value the slide show knows");
+    const int frameWidth = PanZoomSide(request["screenWidth"].as<int>());
+    const int frameHeight = PanZoomSide(request["screenHeight"].as<int>());
+    val out = val::object();
+    out.set("ok", true);
+    out.set("frameWidth", frameWidth);
+    out.set("frameHeight", frameHeight);
+    out.set("view", ViewValue(MotionView(request["elapsedMillis"].as<double>(),
+                                         request["seconds"].as<int>(), transition,
+                                         request["turn"].as<uint32_t>(), frameWidth,
+                                         frameHeight)));
+    return out;
+}
+
+// The steps of the show on a screen: the change from one frame to the next
+// and, with motion, each step of a picture's pan and zoom, drawn by the
+// saver's own transitions, motion and caption overlay. Frames are RGBA rows
+// (a canvas' ImageData) of width x height, or of the enlarged frame's size
+// for a moving picture; each frame's caption is a band of its own whose
+// coverage (white text on black, RGBA) lies at left, top of the screen and
+// stays still while the picture moves.
 class ShowSteps {
   public:
     ShowSteps(int width, int height)
         : width_(width), height_(height), out_(Pixels(width, height)) {
-        for (Frame& frame : frames_) frame.pixels.assign(out_.size(), 0);
+        for (Frame& frame : frames_) {
+            frame.width = width_;
+            frame.height = height_;
+            frame.pixels.assign(out_.size(), 0);
+        }
     }
 
     // The coming frame's pixels and its caption's coverage, for the page to
-    // fill; the frame that came before becomes the leaving one.
-    val Next(int captionLeft, int captionTop, int captionWidth, int captionHeight) {
+    // fill; the frame that came before becomes the leaving one. A moving
+    // frame is the enlarged one. Gives {pixels, coverage, width, height (of
+    // the pixels), turn}: moving pictures take turns as the saver's do, each
+    // moving its own way.
+    val Next(int captionLeft, int captionTop, int captionWidth, int captionHeight, bool moving) {
         coming_ = 1 - coming_;
         Frame& frame = frames_[coming_];
+        frame.moving = moving;
+        frame.width = moving ? PanZoomSide(width_) : width_;
+        frame.height = moving ? PanZoomSide(height_) : height_;
+        frame.pixels.assign(Pixels(frame.width, frame.height), 0);
+        frame.shown.assign(moving ? out_.size() : 0, 0);
+        frame.turn = moving ? turns_++ : 0;
         frame.captionLeft = captionLeft;
         frame.captionTop = captionTop;
         frame.captionWidth = captionWidth;
@@ -437,28 +508,47 @@ class ShowSteps {
         val out = val::object();
         out.set("pixels", View(frame.pixels));
         out.set("coverage", View(frame.coverage));
+        out.set("width", frame.width);
+        out.set("height", frame.height);
+        out.set("turn", frame.turn);
         return out;
     }
 
-    // Draws the step at `progress` (0 ... 1) of the change by `transition`
-    // and gives its pixels (a view into the module's memory: copy it).
-    val Step(std::string transitionName, double progress) {
+    // Draws the step at `progress` (0 ... 1) of the change by `transition`,
+    // each moving frame where its motion is `leavingMillis` and
+    // `comingMillis` after its change in began (between changes the
+    // picture shown is the coming one at progress 1). request {transition,
+    // progress, and with motion: seconds, showTransition (the show's
+    // settings), leavingMillis, comingMillis} gives {pixels (a view into the
+    // module's memory: copy it), view (the coming frame's part shown, null
+    // while it is still)}.
+    val Step(val request) {
         SlideTransition transition = SlideTransition::Cut;
-        ParseSlideTransition(transitionName, &transition);
-        const Frame& leaving = frames_[1 - coming_];
-        const Frame& coming = frames_[coming_];
-        DrawTransition(transition, leaving.pixels.data(), coming.pixels.data(), out_.data(), width_,
-                       height_, progress);
+        ParseSlideTransition(request["transition"].as<std::string>(), &transition);
+        const double progress = request["progress"].as<double>();
+        Frame& leaving = frames_[1 - coming_];
+        Frame& coming = frames_[coming_];
+        Move(&leaving, request, request["leavingMillis"]);
+        val view = Move(&coming, request, request["comingMillis"]);
+        DrawTransition(transition, Shown(leaving), Shown(coming), out_.data(), width_, height_,
+                       progress);
         Overlay(leaving, LeavingCaptionOpacity(progress));
         Overlay(coming, ComingCaptionOpacity(progress));
         for (uint32_t& pixel : out_) pixel |= 0xFF000000u;
-        return View(out_);
+        val out = val::object();
+        out.set("pixels", View(out_));
+        out.set("view", view);
+        return out;
     }
 
   private:
     struct Frame {
-        std::vector<uint32_t> pixels;
+        std::vector<uint32_t> pixels;  // width x height: enlarged when moving
+        std::vector<uint32_t> shown;   // a moving frame's part on the screen
         std::vector<uint32_t> coverage;
+        bool moving = false;
+        uint32_t turn = 0;
+        int width = 0, height = 0;
         int captionLeft = 0, captionTop = 0, captionWidth = 0, captionHeight = 0;
     };
 
@@ -469,6 +559,26 @@ class ShowSteps {
     static val View(std::vector<uint32_t>& pixels) {
         return val(emscripten::typed_memory_view(pixels.size() * 4,
                                                  reinterpret_cast<uint8_t*>(pixels.data())));
+    }
+
+    const uint32_t* Shown(const Frame& frame) const {
+        return frame.moving ? frame.shown.data() : frame.pixels.data();
+    }
+
+    // Draws the part of a moving frame that shows `elapsedMillis` after its
+    // change in began into its `shown`; that part, null for a still frame or
+    // one whose motion has not begun.
+    val Move(Frame* frame, val request, val elapsedMillis) {
+        SlideTransition transition;
+        if (!frame->moving || !elapsedMillis.isNumber() ||
+            !ParseSlideTransition(request["showTransition"].as<std::string>(), &transition))
+            return val::null();
+        const PanZoomRect view =
+            MotionView(elapsedMillis.as<double>(), request["seconds"].as<int>(), transition,
+                       frame->turn, frame->width, frame->height);
+        DrawView(frame->pixels.data(), frame->width, frame->height, view, frame->shown.data(),
+                 width_, height_, &columns_, &row_);
+        return ViewValue(view);
     }
 
     // The frame's caption over the step, its rows cut to the screen.
@@ -494,6 +604,9 @@ class ShowSteps {
     std::vector<uint32_t> out_;
     Frame frames_[2];
     int coming_ = 0;
+    uint32_t turns_ = 0;
+    std::vector<ViewColumn> columns_;  // scratch of the motion's steps
+    std::vector<uint32_t> row_;
 };
 
 // The order the saver shows `count` pictures in ("packed" or "shuffled"),
@@ -731,6 +844,7 @@ EMSCRIPTEN_BINDINGS(veltrane_studio) {
     emscripten::function("preparePicture", &PreparePictureAt);
     emscripten::function("slideFrame", &SlideFrame);
     emscripten::function("showOrder", &ShowOrderOf);
+    emscripten::function("panZoomView", &PanZoomViewOf);
     emscripten::function("writeProject", &WriteProject);
     emscripten::function("readProject", &ReadProject);
     emscripten::class_<ShowSteps>("ShowSteps")

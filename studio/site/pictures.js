@@ -129,26 +129,43 @@ function wrapCaption(context, text, width) {
 
 const CAPTION_FONT = 'Tahoma, Verdana, "DejaVu Sans", sans-serif';
 
+// The next frame the browser paints.
+const nextPaint = () => new Promise((resolve) => requestAnimationFrame(resolve));
+
 // Plays a slide show on `canvas` (its width x height is the screen the
 // saver would fill) as the saver plays it: pictures in the saver's order,
 // each placed by the saver's fit with its caption on the saver's band, the
-// change to the next drawn by the saver's transitions (all in the worker,
-// on the project's code). show: {pictures: [{file, orientation,
-// exifOffset, caption}], seconds, order, fit, background, transition}.
-// ask(op, args) asks the worker. The canvas' dataset tells what it shows
-// (for the page's tests): data-picture (the index among show.pictures),
-// data-rect (where the picture lies) and data-caption (its lines and band).
+// change to the next drawn by the saver's transitions and, with motion
+// "pan-zoom", each picture moved by the saver's pan and zoom from the start
+// of its change in to the end of its change out, the caption still (all in
+// the worker, on the project's code). show: {pictures: [{file, orientation,
+// exifOffset, caption}], seconds, order, fit, background, transition,
+// motion}. ask(op, args) asks the worker. The canvas' dataset tells what it
+// shows (for the page's tests): data-picture (the index among
+// show.pictures), data-rect (where the picture lies, in the enlarged frame
+// when it moves), data-caption (its lines and band) and, while it moves,
+// data-motion-start (the clock's time its change in began), data-view (the
+// part of the enlarged frame shown), data-view-at (the clock's time of
+// that view) and data-view-turn (the moving picture's turn, from 0). The
+// clock is performance.now(), or `frozenAt` while that is a number: the
+// show then stands still at that moment.
 class ShowPlayer {
   constructor(canvas, ask) {
     this.canvas = canvas;
     this.ask = ask;
     this.serial = 0;
+    this.frozenAt = null;
+    this.turn = 0; // of the coming frame, as the worker numbers moving ones
+  }
+
+  now() {
+    return typeof this.frozenAt === 'number' ? this.frozenAt : performance.now();
   }
 
   stop() {
     ++this.serial;
     clearTimeout(this.timer);
-    for (const key of ['playing', 'picture', 'rect', 'caption']) delete this.canvas.dataset[key];
+    for (const key of ['playing', 'picture', 'rect', 'caption', 'motionStart', 'view', 'viewAt', 'viewTurn']) delete this.canvas.dataset[key];
   }
 
   async play(show) {
@@ -162,62 +179,96 @@ class ShowPlayer {
       this.ask('showSteps', { width, height }),
     ]);
     if (!alive() || !order || order.length === 0) return;
+    const moving = show.motion === 'pan-zoom';
     let next = 0;
     let first = true;
-    const step = async () => {
+    // When the change in of the picture on the canvas began: its motion's start.
+    let shownStart = null;
+    for (;;) {
       // The next picture that decodes, as the saver passes over the others.
-      for (let tried = 0; tried < order.length && alive(); ++tried) {
-        const index = order[next];
+      let frame = null;
+      let index = 0;
+      for (let tried = 0; tried < order.length && !frame; ++tried) {
+        index = order[next];
         next = (next + 1) % order.length;
-        const frame = await this.compose(show, index);
-        if (!alive() || !frame) continue;
-        await this.change(frame, first ? 'cut' : show.transition, alive);
+        frame = await this.compose(show, index, moving);
         if (!alive()) return;
-        first = false;
-        this.canvas.dataset.picture = String(index);
-        this.canvas.dataset.rect = JSON.stringify(frame.rect);
-        this.canvas.dataset.caption = JSON.stringify(frame.caption);
-        // The saver stays on its one picture where there is only one.
-        if (order.length > 1) this.timer = setTimeout(step, show.seconds * 1000);
-        return;
       }
-    };
-    await step();
+      if (!frame) return;
+      let answer = await this.ask('showNext', frame.next);
+      // A worker started afresh (the page replaces one whose memory grew
+      // large) has no screen yet: it gets one, and the change starts there.
+      if (!answer.ok) {
+        await this.ask('showSteps', { width, height });
+        answer = await this.ask('showNext', frame.next);
+      }
+      const { turn } = answer;
+      const start = this.now();
+      this.turn = turn;
+      if (moving) this.canvas.dataset.motionStart = String(start);
+      const transition = first ? 'cut' : show.transition;
+      for (;;) {
+        const now = this.now();
+        const progress = frame.millis > 0 && transition !== 'cut' ? Math.min(1, (now - start) / frame.millis) : 1;
+        await this.draw(show, { transition, progress }, now, shownStart, start);
+        if (!alive()) return;
+        if (progress >= 1) break;
+        await nextPaint();
+      }
+      first = false;
+      shownStart = start;
+      this.canvas.dataset.picture = String(index);
+      this.canvas.dataset.rect = JSON.stringify(frame.rect);
+      this.canvas.dataset.caption = JSON.stringify(frame.caption);
+      // A picture's time runs from when it is wholly on the screen; the
+      // saver stays on its one picture where there is only one.
+      if (moving) {
+        const due = this.now() + show.seconds * 1000;
+        while (order.length === 1 || this.now() < due) {
+          await nextPaint();
+          if (!alive()) return;
+          await this.draw(show, { transition: 'cut', progress: 1 }, this.now(), null, start);
+          if (!alive()) return;
+        }
+      } else {
+        if (order.length === 1) return;
+        await new Promise((resolve) => { this.timer = setTimeout(resolve, show.seconds * 1000); });
+        if (!alive()) return;
+      }
+    }
   }
 
-  // Shows `frame` after the one on the canvas, each step of the change
-  // where the clock says it is.
-  async change(frame, transition, alive) {
+  // Draws a step of the show at the clock's time `now`: the change's step
+  // and, with motion, the pictures where their motion is then (leavingStart
+  // and comingStart: when each one's change in began; null: not moving).
+  async draw(show, change, now, leavingStart, comingStart) {
     const { width, height } = this.canvas;
-    // A worker started afresh (the page replaces one whose memory grew
-    // large) has no screen yet: it gets one, and the change starts there.
-    if (!(await this.ask('showNext', frame.next)).ok) {
-      await this.ask('showSteps', { width, height });
-      await this.ask('showNext', frame.next);
-    }
-    const context = this.canvas.getContext('2d');
-    const start = performance.now();
-    for (;;) {
-      const progress = frame.millis > 0 && transition !== 'cut' ? Math.min(1, (performance.now() - start) / frame.millis) : 1;
-      const { pixels } = await this.ask('showStep', { transition, progress });
-      if (!alive()) return;
-      context.putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
-      if (progress >= 1) return;
-      await new Promise((resolve) => requestAnimationFrame(resolve));
+    const { pixels, view } = await this.ask('showStep', {
+      ...change,
+      seconds: show.seconds,
+      showTransition: show.transition,
+      leavingMillis: leavingStart === null ? null : now - leavingStart,
+      comingMillis: now - comingStart,
+    });
+    this.canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(pixels), width, height), 0, 0);
+    if (view) {
+      this.canvas.dataset.view = JSON.stringify(view);
+      this.canvas.dataset.viewAt = String(now);
+      this.canvas.dataset.viewTurn = String(this.turn);
     }
   }
 
   // The frame that shows picture `index` of the show: its pixels and its
   // caption's band for the worker, where the picture and the caption lie;
   // null where the picture does not decode.
-  async compose(show, index) {
+  async compose(show, index, moving) {
     const picture = show.pictures[index];
     const bitmap = await decodeStored(picture);
     if (!bitmap) return null;
     const { width, height } = this.canvas;
     const size = shownSize(picture.orientation, bitmap.width, bitmap.height);
     const request = {
-      fit: show.fit, transition: show.transition, pictureWidth: size.width, pictureHeight: size.height,
+      fit: show.fit, transition: show.transition, motion: moving ? 'pan-zoom' : 'none', pictureWidth: size.width, pictureHeight: size.height,
       screenWidth: width, screenHeight: height, captionWidth: 0, captionHeight: 0,
     };
     let layout = await this.ask('slideFrame', request);
@@ -225,7 +276,7 @@ class ShowPlayer {
       bitmap.close();
       return null;
     }
-    const frame = new OffscreenCanvas(width, height);
+    const frame = new OffscreenCanvas(layout.frameWidth, layout.frameHeight);
     const context = frame.getContext('2d');
     const font = `${layout.caption.lineHeight}px ${CAPTION_FONT}`;
     let lines = [];
@@ -236,7 +287,7 @@ class ShowPlayer {
       layout = await this.ask('slideFrame', { ...request, captionWidth: textWidth, captionHeight: lines.length * layout.caption.lineHeight });
     }
     context.fillStyle = show.background;
-    context.fillRect(0, 0, width, height);
+    context.fillRect(0, 0, frame.width, frame.height);
     drawOriented(context, bitmap, picture.orientation, layout.picture);
     bitmap.close();
     // The caption's coverage: white text on black, in its band.
@@ -256,7 +307,8 @@ class ShowPlayer {
       caption: { lines, band: shown ? { left: band.left, top: band.top, width: band.width, height: band.height } : null },
       millis: layout.transitionMillis,
       next: {
-        pixels: context.getImageData(0, 0, width, height).data.buffer,
+        pixels: context.getImageData(0, 0, frame.width, frame.height).data.buffer,
+        moving,
         coverage: shown ? text.getImageData(0, 0, coverage.width, coverage.height).data.buffer : new ArrayBuffer(0),
         left: band.left,
         top: band.top,

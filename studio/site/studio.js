@@ -1309,6 +1309,7 @@ async function playShow() {
     fit: $('slide-fit').value,
     background: $('slide-background').value,
     transition: $('slide-transition').value,
+    motion: $('slide-motion').value,
   });
 }
 

@@ -289,16 +289,26 @@ const operations = {
     return { ok: true };
   },
 
-  async showNext(core, { pixels, coverage, left, top, width, height }) {
-    const views = showSteps.next(left, top, width, height);
+  // A moving frame's pixels are its enlarged frame's (panZoomView's
+  // frameWidth x frameHeight); it takes the next turn.
+  async showNext(core, { pixels, coverage, left, top, width, height, moving = false }) {
+    const views = showSteps.next(left, top, width, height, moving);
     views.pixels.set(new Uint8Array(pixels));
     views.coverage.set(new Uint8Array(coverage));
-    return { ok: true };
+    return { ok: true, turn: views.turn };
   },
 
-  async showStep(core, { transition, progress }) {
-    const pixels = showSteps.step(transition, progress).slice().buffer;
-    return { ok: true, pixels, transfer: [pixels] };
+  // args: {transition, progress, and with motion: seconds, showTransition,
+  // leavingMillis, comingMillis}; the coming frame's view where it moves.
+  async showStep(core, args) {
+    const step = showSteps.step(args);
+    const pixels = step.pixels.slice().buffer;
+    return { ok: true, pixels, view: step.view, transfer: [pixels] };
+  },
+
+  // The part of a moving picture shown at a moment of its motion.
+  async panZoomView(core, args) {
+    return core.panZoomView(args);
   },
 
   // The order the saver shows the pictures in.

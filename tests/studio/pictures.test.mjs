@@ -195,6 +195,88 @@ describe('the show in the page', () => {
     assert.ok(await page.locator('#show-frame').isHidden());
     await page.close();
   });
+  test('with pan and zoom moves each picture as the saver does, under a caption that stays', async () => {
+    const page = await picturesPage();
+    await page.setInputFiles('#numbered-input', [
+      file('first.jpg', await photo(page, 1600, 800)),
+      file('second.jpg', await photo(page, 1600, 800)),
+    ]);
+    await settled(page);
+    await page.fill('#numbered-list .caption >> nth=0', 'Am Strand von Rimini');
+    await page.fill('#numbered-list .caption >> nth=1', 'Am Strand von Rimini');
+    await page.fill('#slide-seconds', '5');
+    await page.selectOption('#slide-transition', 'fade');
+    await page.selectOption('#slide-motion', 'pan-zoom');
+    await settled(page);
+    await page.click('#show-play');
+    await page.waitForFunction(() => document.getElementById('show-canvas').dataset.picture === '0');
+    const shown = await page.evaluate(() => ({ ...document.getElementById('show-canvas').dataset }));
+    // The picture lies in the frame enlarged by 1.15 that the view moves over.
+    assert.deepEqual(JSON.parse(shown.rect), { x: 0, y: 69, width: 2208, height: 1104 });
+    const band = JSON.parse(shown.caption).band;
+    // The show stopped `elapsed` milliseconds after the change in of the
+    // picture that takes `turn` began at `start`: the view the page drew
+    // then, the one the saver's geometry gives for that moment, and the
+    // canvas at a point of the picture and in the caption's band.
+    const at = (start, elapsed, turn) => page.evaluate(async ([since, millis, pictureTurn, captionPoint]) => {
+      const canvas = document.getElementById('show-canvas');
+      const moment = since + millis;
+      player.current.frozenAt = moment;
+      // A step drawn before the clock stopped (the first one drew at the
+      // start) does not count.
+      delete canvas.dataset.viewAt;
+      while (canvas.dataset.viewAt !== String(moment) || canvas.dataset.viewTurn !== String(pictureTurn))
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+      const context = canvas.getContext('2d');
+      const rgb = ([x, y]) => context.getImageData(x, y, 1, 1).data;
+      const colour = (point) => {
+        const [r, g, b] = rgb(point);
+        return r > 150 && b < 100 ? 'red' : b > 150 && r < 100 ? 'blue' : 'other';
+      };
+      const seen = {
+        drawn: JSON.parse(canvas.dataset.view),
+        picture: colour([920, 500]),
+        // The band darkens the red picture it lies on; just above it, red.
+        caption: [rgb(captionPoint)[0], rgb([captionPoint[0], captionPoint[1] - 6])[0]],
+        shows: canvas.dataset.picture,
+      };
+      const expected = await serviceCore().call('panZoomView', {
+        elapsedMillis: millis, seconds: 5, transition: 'fade', turn: pictureTurn, screenWidth: 1920, screenHeight: 1080,
+      });
+      return { ...seen, expected: expected.view };
+    }, [start, elapsed, turn, [band.left + 3, band.top + 3]]);
+
+    // The first picture (turn 0) zooms in from the whole frame towards the
+    // bottom right: each later view smaller and further right.
+    const first = Number(shown.motionStart);
+    const seen = [];
+    for (const elapsed of [0, 2000, 4500]) seen.push({ elapsed, ...(await at(first, elapsed, 0)) });
+    assert.deepEqual(seen[0].drawn, { x: 0, y: 0, width: 2208, height: 1242 });
+    for (let i = 1; i < seen.length; ++i) {
+      assert.ok(seen[i].drawn.width < seen[i - 1].drawn.width, `zooms in by ${seen[i].elapsed} ms`);
+      assert.ok(seen[i].drawn.x > seen[i - 1].drawn.x, `pans by ${seen[i].elapsed} ms`);
+    }
+    // Long after its time the change to the second picture (turn 1) begins:
+    // at its start the fade shows all of the first, moved to its end (the
+    // red half ends at 888 on the screen, not at 960: the point is blue);
+    // the second zooms out from the view the first ended with.
+    const second = first + 10 * 60 * 1000;
+    for (const elapsed of [0, 400, 1800]) seen.push({ elapsed, ...(await at(second, elapsed, 1)) });
+    const [, , , changing, halfway, after] = seen;
+    assert.equal(seen[0].picture, 'red');
+    assert.equal(changing.picture, 'blue');
+    assert.equal(changing.shows, '0');
+    const rounded = (rect) => Object.fromEntries(Object.entries(rect).map(([key, v]) => [key, Math.round(v * 1000) / 1000]));
+    assert.deepEqual(rounded(changing.drawn), { x: 72, y: 40.5, width: 1920, height: 1080 });
+    assert.ok(halfway.drawn.width > changing.drawn.width, 'zooms out');
+    assert.equal(after.shows, '1');
+    for (const { elapsed, drawn, expected } of seen) assert.deepEqual(drawn, expected, `at ${elapsed} ms`);
+    // The captions' band stays where it was, over the moving pictures (in
+    // the middle of the change neither caption shows).
+    for (const { elapsed, caption: [inBand, above] } of seen.filter((s) => s !== halfway)) assert.ok(inBand < above / 2, `caption at ${elapsed} ms: ${inBand} under ${above}`);
+    await page.click('#show-stop');
+    await page.close();
+  });
 });
 
 test('the saver\'s transitions and motion go into the show\'s settings', async () => {

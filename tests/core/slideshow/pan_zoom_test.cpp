@@ -35,6 +35,32 @@ TEST(PanZoom, ViewStaysInsideAndMovesSteadily) {
     }
 }
 
+// A picture moves from the start of its change in to the end of its change
+// out: its seconds and two changes.
+TEST(PanZoom, MovesOverItsTimeAndBothChanges) {
+    struct Case {
+        double elapsedMillis;
+        int seconds;
+        SlideTransition transition;
+        double progress;
+    } const cases[] = {
+        {0, 6, SlideTransition::Fade, 0},
+        {3800, 6, SlideTransition::Fade, 0.5},  // 6000 + 2 x 800
+        {7600, 6, SlideTransition::Fade, 1},
+        {5000, 5, SlideTransition::Cut, 1},                  // no change to wait for
+        {3400, 5, SlideTransition::Wipe, 0.5},               // 5000 + 2 x 900
+        {20000, 5, SlideTransition::Slide, 20000 / 6800.0},  // past its end: PanZoomView clamps
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elapsedMillis);
+        EXPECT_DOUBLE_EQ(PanZoomProgress(c.elapsedMillis, c.seconds, c.transition), c.progress);
+    }
+    // The enlarged frame of a screen, rounded to the nearest pixel.
+    EXPECT_EQ(PanZoomSide(1920), 2208);
+    EXPECT_EQ(PanZoomSide(1080), 1242);
+    EXPECT_EQ(PanZoomSide(1366), 1571);  // 1570.9
+}
+
 TEST(PanZoom, DrawsTheViewBilinear) {
     // A 2 x 2 source: black, white / white, black.
     const uint32_t source[] = {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000};

@@ -157,6 +157,104 @@ TEST(JpegOrientation, EveryCutShortFileGivesAsStored) {
     }
 }
 
+// The TIFF part of an EXIF segment with a thumbnail: IFD0 holds the
+// orientation, IFD1 (at `ifd1`, right after IFD0 when 0) the thumbnail's
+// offset and length (as LONGs, or as `type`), and the thumbnail's bytes
+// follow IFD1. `offset` and `length` replace the true ones where not ~0.
+struct ThumbnailTiff {
+    bool big = false;
+    uint32_t orientation = 6;
+    std::string thumbnail = "\xFF\xD8\xFF\xD9";
+    uint32_t type = 4;
+    uint32_t ifd1 = 0;
+    uint32_t offset = ~0u;
+    uint32_t length = ~0u;
+
+    std::string Build() const {
+        auto entry = [&](uint32_t tag, uint32_t entryType, uint32_t value) {
+            return Number(tag, 2, big) + Number(entryType, 2, big) + Number(1, 4, big) +
+                   (entryType == 3 ? Number(value, 2, big) + std::string(2, '\0')
+                                   : Number(value, 4, big));
+        };
+        const uint32_t ifd1At = ifd1 ? ifd1 : 8 + 2 + 12 + 4;
+        const uint32_t thumbnailAt = 8 + 2 + 12 + 4 + 2 + 2 * 12 + 4;
+        std::string tiff = big ? std::string("MM") + Number(42, 2, true)
+                               : std::string("II") + Number(42, 2, false);
+        tiff += Number(8, 4, big);
+        tiff += Number(1, 2, big) + entry(0x0112, 3, orientation) + Number(ifd1At, 4, big);
+        tiff += Number(2, 2, big) +
+                entry(0x0201, type, offset != ~0u ? offset : thumbnailAt) +
+                entry(0x0202, type,
+                      length != ~0u ? length : static_cast<uint32_t>(thumbnail.size())) +
+                Number(0, 4, big);
+        return tiff + thumbnail;
+    }
+};
+
+TEST(JpegThumbnail, FindsTheThumbnailInBothByteOrders) {
+    const std::string thumbnail = std::string("\xFF\xD8\xFF\xDB", 4) + "small picture\xFF\xD9";
+    for (bool big : {false, true}) {
+        for (uint32_t type : {3u, 4u}) {
+            SCOPED_TRACE(std::string(big ? "MM" : "II") + " type " + std::to_string(type));
+            ThumbnailTiff tiff{.big = big, .orientation = 8, .thumbnail = thumbnail, .type = type};
+            const std::string file = Jpeg(Exif(tiff.Build()));
+            const std::string_view found = JpegThumbnail(file);
+            EXPECT_EQ(found, thumbnail);
+            // A view of the file's own bytes, not a copy.
+            EXPECT_GE(found.data(), file.data());
+            EXPECT_LE(found.data() + found.size(), file.data() + file.size());
+            // The orientation is read from the same walk.
+            EXPECT_EQ(JpegOrientation(file), 8);
+        }
+    }
+}
+
+// Whatever is wrong on the way to the thumbnail, there is none, and the
+// orientation before it still counts.
+TEST(JpegThumbnail, MalformedOrMissingGivesNone) {
+    const std::string good = ThumbnailTiff{}.Build();
+    const uint32_t tiffSize = static_cast<uint32_t>(good.size());
+    std::string withoutIfd1 = good.substr(0, 8 + 2 + 12) + Number(0, 4, false);
+    const struct {
+        const char* what;
+        std::string bytes;
+        int orientation;
+    } cases[] = {
+        {"no EXIF", Jpeg(""), 1},
+        {"no IFD1", Jpeg(Exif(withoutIfd1)), 6},
+        {"IFD1 is IFD0 again", Jpeg(Exif(ThumbnailTiff{.ifd1 = 8}.Build())), 6},
+        {"IFD1 past the segment", Jpeg(Exif(ThumbnailTiff{.ifd1 = 0xFFFFFFF0u}.Build())), 6},
+        {"offset past the segment", Jpeg(Exif(ThumbnailTiff{.offset = tiffSize}.Build())), 6},
+        {"offset near 2^32", Jpeg(Exif(ThumbnailTiff{.offset = 0xFFFFFFFEu}.Build())), 6},
+        {"length past the segment",
+         Jpeg(Exif(ThumbnailTiff{.length = tiffSize}.Build())), 6},
+        {"length that overflows with the offset",
+         Jpeg(Exif(ThumbnailTiff{.length = 0xFFFFFFFFu - 10}.Build())), 6},
+        {"length 0", Jpeg(Exif(ThumbnailTiff{.length = 0}.Build())), 6},
+        {"no JPEG at the offset", Jpeg(Exif(ThumbnailTiff{.thumbnail = "RAW pixels"}.Build())), 6},
+        {"offset of type RATIONAL", Jpeg(Exif(ThumbnailTiff{.type = 5}.Build())), 6},
+        {"IFD1 cut short by the segment's end",
+         Jpeg(Exif(good.substr(0, 8 + 2 + 12 + 4 + 2 + 12))), 6},
+        {"a PNG", "\x89PNG\r\n\x1A\n" + Exif(good), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(JpegThumbnail(c.bytes).empty());
+        EXPECT_EQ(JpegOrientation(c.bytes), c.orientation);
+    }
+}
+
+TEST(JpegThumbnail, EveryCutShortFileGivesNone) {
+    const std::string file = Jpeg(Exif(ThumbnailTiff{.big = true}.Build()));
+    const size_t exifEnd = Start.size() + Jfif.size() + Exif(ThumbnailTiff{.big = true}.Build()).size();
+    ASSERT_FALSE(JpegThumbnail(file).empty());
+    for (size_t size = 0; size < exifEnd; ++size) {
+        SCOPED_TRACE(size);
+        std::vector<char> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
+        EXPECT_TRUE(JpegThumbnail(std::string_view(cut.data(), cut.size())).empty());
+    }
+}
+
 // A stored picture of 3 x 2 pixels "abc/def" shown in every orientation.
 TEST(OrientedWalk, ShowsEveryOrientation) {
     const std::string stored = "abcdef";

@@ -95,6 +95,47 @@ TURNED = TurnedJpeg("turned.jpg", quadrants(
     [(230, 40, 40), (40, 200, 60), (40, 60, 230), (240, 230, 40)], ["-quality", "95"]))
 
 
+class CameraJpeg(Picture):
+    """A JPEG as a camera writes it: its EXIF data carries a thumbnail of
+    `thumbnail` (width, height) pixels, made from the picture by ImageMagick,
+    in IFD1."""
+
+    def __init__(self, name, picture, thumbnail):
+        super().__init__(name, picture.size, picture.blocks, picture.options)
+        self.picture = picture
+        self.thumbnail = thumbnail
+
+    def write(self, folder: Path):
+        path = self.picture.write(folder)
+        small = subprocess.run(["convert", str(path), "-resize",
+                                "{}x{}!".format(*self.thumbnail), "jpg:-"],
+                               capture_output=True, check=True).stdout
+        # II byte order; IFD0 at 8 with the orientation (1); IFD1 after it
+        # with the thumbnail's offset and length (LONG); then the thumbnail.
+        ifd1 = 8 + 2 + 12 + 4
+        at = ifd1 + 2 + 2 * 12 + 4
+        tiff = (b"II*\x00" + struct.pack("<IH", 8, 1) + struct.pack("<HHIHH", 0x0112, 3, 1, 1, 0)
+                + struct.pack("<IH", ifd1, 2) + struct.pack("<HHII", 0x0201, 4, 1, at)
+                + struct.pack("<HHII", 0x0202, 4, 1, len(small)) + struct.pack("<I", 0) + small)
+        body = b"Exif\x00\x00" + tiff
+        data = path.read_bytes()
+        path.write_bytes(data[:2] + b"\xff\xe1" + struct.pack(">H", len(body) + 2) + body
+                         + data[2:])
+        return path
+
+
+# A camera's JPEGs: one whose thumbnail serves the preview of 200 x 150, one
+# whose thumbnail is too small for it.
+CAMERA = CameraJpeg("camera.jpg", quadrants(
+    "camera-whole.jpg", (960, 720),
+    [(230, 40, 40), (40, 200, 60), (40, 60, 230), (240, 230, 40)], ["-quality", "90"]),
+    (240, 180))
+CAMERA_SMALL_THUMBNAIL = CameraJpeg("camera-small.jpg", quadrants(
+    "camera-small-whole.jpg", (960, 720),
+    [(40, 60, 230), (240, 230, 40), (230, 40, 40), (40, 200, 60)], ["-quality", "90"]),
+    (80, 60))
+
+
 def fitted(fit, picture, area):
     """Where the saver must put the picture on an area of (width, height):
     (x, y, width, height), as the slide show's fitting does: fit enlarges at
@@ -345,7 +386,8 @@ def preview(ctx, run):
     and ends when that window goes. (Wine draws no window that one process
     puts into another's, so what the preview shows is not compared here; the
     drawing is the full-screen show's, checked above.)"""
-    checks = install(ctx, run, ["--seconds", "600", "--background", "#203040"], [FIRST, SECOND])
+    checks = install(ctx, run, ["--seconds", "600", "--background", "#203040"],
+                     [CAMERA, FIRST, CAMERA_SMALL_THUMBNAIL, SECOND])
     result = probe(ctx, run, "preview", SAVER_PATH, "C:\\e2e\\preview.txt")
     checks.equal("the preview probe", result.returncode, 0)
     report = run.prefix.drive_c / "e2e" / "preview.txt"
