@@ -195,7 +195,14 @@ class ShowPlayer {
         if (!alive()) return;
       }
       if (!frame) return;
-      const { turn } = await this.ask('showNext', frame.next);
+      let answer = await this.ask('showNext', frame.next);
+      // A worker started afresh (the page replaces one whose memory grew
+      // large) has no screen yet: it gets one, and the change starts there.
+      if (!answer.ok) {
+        await this.ask('showSteps', { width, height });
+        answer = await this.ask('showNext', frame.next);
+      }
+      const { turn } = answer;
       const start = this.now();
       this.turn = turn;
       if (moving) this.canvas.dataset.motionStart = String(start);

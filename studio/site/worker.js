@@ -35,16 +35,21 @@ let readsGuarded = false;
 function guardReads(FS) {
   if (readsGuarded) return;
   readsGuarded = true;
-  const ops = FS.filesystems.WORKERFS.stream_ops;
-  const read = ops.read;
-  ops.read = (stream, ...rest) => {
+  const workerfs = FS.filesystems.WORKERFS;
+  workerfs.stream_ops.read = (stream, buffer, offset, length, position) => {
+    if (position >= stream.node.size) return 0;
+    let bytes;
     try {
-      return read(stream, ...rest);
+      bytes = workerfs.reader.readAsArrayBuffer(stream.node.contents.slice(position, position + length));
     } catch (e) {
-      if (e instanceof FS.ErrnoError) throw e;
       unreadable.add(stream.node.contents);
       throw new FS.ErrnoError(29 /* EIO */);
     }
+    const read = bytes.byteLength;
+    buffer.set(new Uint8Array(bytes), offset);
+    // The piece read is let go at once, not left for the garbage collector.
+    bytes.transfer(0);
+    return read;
   };
 }
 
@@ -64,19 +69,110 @@ function unmountFiles(FS, folder) {
   FS.rmdir(folder);
 }
 
-// While it lasts, a file written in memory that outgrows its room gets
-// `bytes` of room at once: the in-memory file system otherwise grows a file
-// by an eighth at a time, copying it each time, and a large installer would
-// leave many times its size in discarded copies behind.
-function reserveFiles(FS, bytes) {
+// Files written in OUTPUT_FOLDER (the installer being packed) are kept in
+// pieces of PIECE bytes instead of one array: the in-memory file system
+// would otherwise grow the file by copying it, and the finished installer
+// is handed to the page piece by piece (handOver), each piece let go as
+// soon as the browser has its bytes, so that no second whole copy stands.
+const OUTPUT_FOLDER = '/out';
+const PIECE = 1 << 20;
+let piecesReady = false;
+function keepOutputInPieces(FS) {
+  ensureFolder(FS, OUTPUT_FOLDER);
+  if (piecesReady) return;
+  piecesReady = true;
   const memfs = FS.filesystems.MEMFS;
-  const expand = memfs.expandFileStorage;
-  memfs.expandFileStorage = (node, capacity) => expand.call(memfs, node, Math.max(capacity, bytes));
+  const folder = FS.lookupPath(OUTPUT_FOLDER).node;
+  const create = memfs.createNode;
+  memfs.createNode = (parent, ...rest) => {
+    const node = create.call(memfs, parent, ...rest);
+    if (parent === folder && FS.isFile(node.mode)) {
+      node.pieces = [];
+      node.node_ops = piecedNodeOps(node.node_ops);
+      node.stream_ops = piecedStreamOps(FS, node.stream_ops);
+    }
+    return node;
+  };
+}
+
+// Copies between a file's pieces and `bytes`, starting at `position`: into
+// the pieces (made as needed) when `write`, else out of them (a piece
+// never written reads as zeros).
+function copyPieces(node, bytes, position, write) {
+  for (let done = 0; done < bytes.length;) {
+    const at = position + done;
+    const index = Math.floor(at / PIECE);
+    const within = at - index * PIECE;
+    const n = Math.min(PIECE - within, bytes.length - done);
+    const part = bytes.subarray(done, done + n);
+    if (write) {
+      if (!node.pieces[index]) node.pieces[index] = new Uint8Array(PIECE);
+      node.pieces[index].set(part, within);
+    } else if (node.pieces[index]) {
+      part.set(node.pieces[index].subarray(within, within + n));
+    } else {
+      part.fill(0);
+    }
+    done += n;
+  }
+}
+
+// Cuts or extends the file to `size`; what lies past the old end reads as
+// zeros.
+function resizePieces(node, size) {
+  const kept = Math.ceil(size / PIECE);
+  node.pieces.length = Math.min(node.pieces.length, kept);
+  const last = node.pieces[kept - 1];
+  if (last && size < node.usedBytes) last.fill(0, size - (kept - 1) * PIECE);
+  node.usedBytes = size;
+}
+
+function piecedNodeOps(ops) {
   return {
-    end() {
-      memfs.expandFileStorage = expand;
+    ...ops,
+    setattr(node, attr) {
+      const { size, ...rest } = attr;
+      ops.setattr(node, rest);
+      if (size !== undefined) resizePieces(node, size);
     },
   };
+}
+
+function piecedStreamOps(FS, ops) {
+  return {
+    ...ops,
+    read(stream, buffer, offset, length, position) {
+      const n = Math.max(0, Math.min(length, stream.node.usedBytes - position));
+      copyPieces(stream.node, new Uint8Array(buffer.buffer, buffer.byteOffset + offset, n), position, false);
+      return n;
+    },
+    write(stream, buffer, offset, length, position) {
+      const { node } = stream;
+      copyPieces(node, new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length), position, true);
+      node.usedBytes = Math.max(node.usedBytes, position + length);
+      node.timestamp = Date.now();
+      return length;
+    },
+    // Not mappable: the module reads it instead.
+    mmap() {
+      throw new FS.ErrnoError(43 /* ENODEV */);
+    },
+  };
+}
+
+// The file at `path`, kept in pieces, as a Blob made of one part per
+// piece; each piece is let go once its part holds its bytes.
+function handOver(FS, path) {
+  const { node } = FS.lookupPath(path);
+  const parts = [];
+  for (let index = 0; index * PIECE < node.usedBytes; ++index) {
+    const size = Math.min(PIECE, node.usedBytes - index * PIECE);
+    const piece = node.pieces[index] || new Uint8Array(size);
+    parts.push(new Blob([piece.subarray(0, size)]));
+    node.pieces[index] = null;
+    piece.buffer.transfer(0);
+  }
+  return new Blob(parts);
 }
 
 // Runs work(paths) over `files` mounted; an answer that failed because a
@@ -265,7 +361,7 @@ const operations = {
     const { FS } = core;
     ensureFolder(FS, '/pack');
     const made = [];
-    const output = '/pack/installer.exe';
+    const output = `${OUTPUT_FOLDER}/installer.exe`;
     try {
       return await withFiles(FS, args.files.map((f) => f.file), (paths) => {
         const inputs = args.files.map(({ extension, stream }, i) => {
@@ -279,32 +375,23 @@ const operations = {
           }
           return input;
         });
-        // What the installer can come to: the stub, the catalogue, and each
-        // entry's stream or, where it has none yet or is stored, its file.
-        const entries = args.files.reduce((sum, { file, stream }) => sum + (stream ? stream.byteLength : file.size), 0);
-        const reserved = reserveFiles(FS, FS.stat(STUB).size + 64 * (args.files.length + 2) + entries);
-        let result;
-        try {
-          result = core.pack(
-            {
-              output,
-              stub: STUB,
-              displayName: args.displayName,
-              firstFileNumber: args.firstFileNumber,
-              level: args.level,
-              compression: args.compression,
-              inputs,
-            },
-            progressReporter(id),
-          );
-        } finally {
-          reserved.end();
-        }
+        keepOutputInPieces(FS);
+        const result = core.pack(
+          {
+            output,
+            stub: STUB,
+            displayName: args.displayName,
+            firstFileNumber: args.firstFileNumber,
+            level: args.level,
+            compression: args.compression,
+            inputs,
+          },
+          progressReporter(id),
+        );
         if (!result.ok) return result;
         // The installer goes to the page as a Blob, which the browser keeps
         // outside this worker's and the page's memory.
-        const node = FS.lookupPath(output).node;
-        result.blob = new Blob([node.contents.subarray(0, node.usedBytes)]);
+        result.blob = handOver(FS, output);
         return result;
       });
     } finally {
