@@ -13,16 +13,19 @@ and one with pan and zoom, from the saver's own timing record
   - how long the show takes to end after a mouse move (measured inside Wine
     by the saver probe: from the move to the window gone);
   - the process's CPU time and its peak memory (Wine's count and the Linux
-    process's peak resident size), and its resident size over time.
+    process's peak resident size), and its peak resident size in each round
+    of the show (every picture once).
 
     python3 bench/slideshow.py [--bin build/bin] [--state DIR] [--pictures N]
-                               [--seconds S]
+                               [--seconds S] [--rounds R]
 
 At the end it says which of the targets hold: first black frame within
 200 ms, first picture within 1.5 s (both from the saver's own start, after
 Wine's start-up), time on the screen within 100 ms of
 the setting, no gap over 50 ms in a transition or the motion, ending
-within 100 ms, memory flat.
+within 100 ms, memory flat (the last round's peak within 10% of the second's:
+the first round is the one in which Wine loads its code and the heaps find
+their size).
 """
 import argparse
 import json
@@ -152,8 +155,9 @@ def analyse(trace, seconds, resident, peak_kib, end_ms):
               "motion_rate": None, "end_ms": end_ms, "cpu_ms": totals.get("cpu-ms"),
               "steps_cpu_ms": totals.get("steps-cpu-ms"), "steps": 0,
               "peak_private": totals.get("peak-private"), "peak_resident_kib": peak_kib,
-              "resident": resident, "decode_ms": [], "draw_ms": []}
+              "resident": resident, "rounds": [], "decode_ms": [], "draw_ms": []}
     shown_at = None
+    first_number = None
     last_step = {1: None, 2: None}
     motion_steps = []
     prepared = decoded = None
@@ -175,6 +179,9 @@ def analyse(trace, seconds, resident, peak_kib, end_ms):
         elif name == "shown":
             if result["first"] is None:
                 result["first"] = at
+                first_number = value
+            if value == first_number:
+                result["rounds"].append(at / 1000.0)
             shown_at = at
             last_step[1] = None
         elif name == "change":
@@ -227,12 +234,10 @@ def report(name, r, seconds):
         print(f"  the thread that draws the steps: {r['steps_cpu_ms'] / 1000:.1f} s of CPU for "
               f"{r['steps']} steps, {per_step:.1f} ms a step (at most {1000 / per_step:.0f} steps a second "
               "on a core of its own)")
-    first, second = halves(r["resident"])
-    if first and second:
-        print(f"  CPU {r['cpu_ms'] / 1000:.1f} s; peak memory {r['peak_private'] / 2**20:.0f} MB "
-              f"(Wine), {r['peak_resident_kib'] / 1024:.0f} MB resident (Linux); peak resident "
-              f"{max(first) / 1024:.0f} MB in the first half of the run, "
-              f"{max(second) / 1024:.0f} MB in the second")
+    peaks = round_peaks(r)
+    print(f"  CPU {r['cpu_ms'] / 1000:.1f} s; peak memory {r['peak_private'] / 2**20:.0f} MB "
+          f"(Wine), {r['peak_resident_kib'] / 1024:.0f} MB resident (Linux); peak resident "
+          "by round: " + " / ".join(f"{kib / 1024:.0f}" for kib in peaks) + " MB")
 
 
 def span(values):
@@ -240,16 +245,23 @@ def span(values):
         f"{min(values):.0f} to {max(values):.0f}"
 
 
-def halves(resident):
-    """The resident sizes of the first and the second half of a run."""
-    rss = [kib for _, kib in resident]
-    return rss[:len(rss) // 2], rss[len(rss) // 2:]
+def round_peaks(r):
+    """The peak resident size (KiB) in each round of the show: from the
+    start, then from each time the first picture is wholly shown again, to
+    the end of the run. The samples' clock starts with the process, as the
+    record's does."""
+    starts = [0.0] + r["rounds"][1:]
+    peaks = []
+    for n, start in enumerate(starts):
+        end = starts[n + 1] if n + 1 < len(starts) else float("inf")
+        peaks.append(max((kib for at, kib in r["resident"] if start <= at < end), default=0))
+    return peaks
 
 
 def targets(results, seconds):
     checks = []
     for name, r in results:
-        first, second = halves(r["resident"])
+        peaks = round_peaks(r)
         checks += [
             # From the saver's own start: Wine's start-up before it is no
             # part of the saver.
@@ -262,8 +274,8 @@ def targets(results, seconds):
             (f"{name}: no gap over 50 ms in a transition", r["fade_gap"] <= 50),
             (f"{name}: ends within 100 ms of a mouse move",
              r["end_ms"] is not None and r["end_ms"] <= 100),
-            (f"{name}: memory flat (the second half's peak within 10% of the first's)",
-             bool(first and second) and max(second) <= 1.1 * max(first)),
+            (f"{name}: memory flat (the last round's peak within 10% of the second's)",
+             len(peaks) >= 3 and 0 < peaks[-1] <= 1.1 * peaks[1]),
         ]
         if r["motion_rate"]:
             checks.append((f"{name}: no gap over 50 ms in the pan and zoom",
@@ -280,6 +292,8 @@ def main():
     parser.add_argument("--state", default=str(ROOT / "build" / "bench-wine"))
     parser.add_argument("--pictures", type=int, default=5)
     parser.add_argument("--seconds", type=int, default=3)
+    parser.add_argument("--rounds", type=int, default=3,
+                        help="how many times the show goes through its pictures (at least 3)")
     args = parser.parse_args()
     bin_dir = Path(args.bin).resolve()
     state = Path(args.state).resolve()
@@ -290,8 +304,8 @@ def main():
     print("load average at the start: " + " ".join(Path("/proc/loadavg").read_text().split()[:3])
           + f" on {os.cpu_count()} cores")
     pictures = photos(state / "photos", args.pictures)
-    # Each picture once and a little more, fades included.
-    run_seconds = args.pictures * (args.seconds + 1.5) + 3
+    # Each picture once a round and a little more, fades included.
+    run_seconds = args.rounds * args.pictures * (args.seconds + 1.5) + 3
     display = Display(state, SCREEN)
     display.start()
     try:

@@ -365,7 +365,9 @@ val PictureExtensionOf(std::string path) {
     return out;
 }
 
-val RectValue(const PictureRect& rect) {
+// {x, y, width, height} of a picture's place or of a moving picture's view.
+template <typename Rect>
+val RectValue(const Rect& rect) {
     val out = val::object();
     out.set("x", rect.x);
     out.set("y", rect.y);
@@ -427,15 +429,6 @@ val SlideFrame(val request) {
     return out;
 }
 
-val ViewValue(const PanZoomRect& view) {
-    val out = val::object();
-    out.set("x", view.x);
-    out.set("y", view.y);
-    out.set("width", view.width);
-    out.set("height", view.height);
-    return out;
-}
-
 // The part of a moving picture's enlarged frame (frameWidth x frameHeight)
 // that shows `elapsedMillis` after its change in began, as the saver moves
 // it with motion pan-zoom.
@@ -461,7 +454,7 @@ val PanZoomViewOf(val request) {
     out.set("ok", true);
     out.set("frameWidth", frameWidth);
     out.set("frameHeight", frameHeight);
-    out.set("view", ViewValue(MotionView(request["elapsedMillis"].as<double>(),
+    out.set("view", RectValue(MotionView(request["elapsedMillis"].as<double>(),
                                          request["seconds"].as<int>(), transition,
                                          request["turn"].as<uint32_t>(), frameWidth,
                                          frameHeight)));
@@ -578,7 +571,7 @@ class ShowSteps {
                        frame->turn, frame->width, frame->height);
         DrawView(frame->pixels.data(), frame->width, frame->height, view, frame->shown.data(),
                  width_, height_, &columns_, &row_);
-        return ViewValue(view);
+        return RectValue(view);
     }
 
     // The frame's caption over the step, its rows cut to the screen.
