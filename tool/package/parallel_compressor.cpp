@@ -103,11 +103,12 @@ void ParallelCompressor::Work() {
 }
 
 void ParallelCompressor::Report(const std::string& what, uint64_t more) {
-    const uint64_t done = done_ += more;
-    if (progress_) {
-        std::lock_guard<std::mutex> lock(progressMutex_);
-        progress_(what, done);
-    }
+    // Added and reported under one lock: a total added before another must
+    // also be reported before it, or the progress would step back.
+    std::lock_guard<std::mutex> lock(progressMutex_);
+    done_ += more;
+    if (progress_)
+        progress_(what, done_);
 }
 
 }  // namespace veltrane

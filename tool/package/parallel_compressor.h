@@ -98,7 +98,7 @@ class ParallelCompressor {
     std::vector<size_t> order_;  // the jobs in the order the threads take them
     std::atomic<size_t> next_{0};
     std::atomic<bool> stop_{false};
-    std::atomic<uint64_t> done_{0};
+    uint64_t done_ = 0;  // under progressMutex_
     std::mutex mutex_;
     std::condition_variable finished_;
     std::mutex progressMutex_;
