@@ -42,6 +42,14 @@ TEST(GlobMatches, Table) {
             << c.pattern << " against " << c.name;
 }
 
+// Which entries -e and --exclude choose, and what extract and test then do.
+struct Choice {
+    std::vector<std::string> selectors, excluded;
+    int exitCode;
+    std::vector<std::string> files;  // what extract writes, folders with a '/'
+    const char* message = "";
+};
+
 class SelectTest : public ToolTest {
   public:
     void SetUp() override {
@@ -54,87 +62,10 @@ class SelectTest : public ToolTest {
                             "sea.dat", "pic.bmp", "more.bmp"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
     }
-};
 
-TEST_F(SelectTest, ExtractWritesTheSelectedEntries) {
-    struct Case {
-        std::vector<std::string> selectors;
-        int exitCode;
-        std::vector<std::string> files;
-        const char* message = "";
-    };
-    const std::string folder = "Sea.World/", dat = "Sea.World/Sea.World.DAT",
-                      pic = "Sea.World/FILE0009.bmp", more = "Sea.World/FILE0010.bmp";
-    const Case cases[] = {
-        {{}, 0, {"SEA.SCR", folder, dat, pic, more}},
-        {{"0"}, 0, {"SEA.SCR"}},
-        {{"1"}, 0, {folder, dat}},
-        {{"2-"}, 0, {folder, pic, more}},
-        {{"1-2"}, 0, {folder, dat, pic}},
-        {{"3", "0"}, 0, {"SEA.SCR", folder, more}},
-        {{"*.BMP"}, 0, {folder, pic, more}},
-        {{"sea.world/*.dat"}, 0, {folder, dat}},  // with a '/', the path below the folder
-        {{"Sea.World\\FILE*"}, 0, {folder, pic, more}},  // '\\' as Windows writes paths
-        {{"Sea.World"}, 1, {}, "no entry matches \"Sea.World\""},  // a folder is no entry
-        {{"?EA.SCR", "FILE001[0-9].*"}, 0, {"SEA.SCR", folder, more}},
-        {{"7"}, 1, {}, "no entry matches \"7\" (its entries are 0 to 3"},
-        {{"*.txt", "0"}, 1, {"SEA.SCR"}, "no entry matches \"*.txt\""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.selectors));
-        std::filesystem::remove_all(dir / "out");
-        std::vector<std::string> args = {"extract", "-q", "-d", "out"};
-        for (const std::string& s : c.selectors) {
-            args.push_back("-e");
-            args.push_back(s);
-        }
-        args.push_back("Sea.World.exe");
-        ToolRun run = Tool(args);
-        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-        std::vector<std::string> files = c.files;
-        std::sort(files.begin(), files.end());
-        EXPECT_EQ(std::filesystem::exists(dir / "out") ? testfiles::ListTree(dir / "out")
-                                                       : std::vector<std::string>{},
-                  files);
-        if (std::find(files.begin(), files.end(), dat) != files.end()) {
-            EXPECT_EQ(ReadBytes(dir / "out" / dat), data);
-        }
-
-        // test takes the same selectors and agrees on what matches.
-        args = {"test", "-q"};
-        for (const std::string& s : c.selectors) {
-            args.push_back("-e");
-            args.push_back(s);
-        }
-        args.push_back("Sea.World.exe");
-        EXPECT_EQ(Tool(args).exitCode, c.exitCode);
-    }
-}
-
-TEST_F(SelectTest, ExcludeLeavesOutWhatItMatches) {
-    struct Case {
-        std::vector<std::string> selectors, excluded;
-        int exitCode;
-        std::vector<std::string> files;
-        const char* message = "";
-    };
-    const std::string folder = "Sea.World/", dat = "Sea.World/Sea.World.DAT",
-                      pic = "Sea.World/FILE0009.bmp", more = "Sea.World/FILE0010.bmp";
-    const Case cases[] = {
-        {{}, {"*.BMP"}, 0, {"SEA.SCR", folder, dat}},
-        {{"*.bmp"}, {"FILE0010.*"}, 0, {folder, pic}},
-        {{}, {"0", "1"}, 0, {folder, pic, more}},  // indices, as -e takes them
-        {{"1-"}, {"sea.world/*.DAT"}, 0, {folder, pic, more}},
-        {{"0"}, {"1-2"}, 0, {"SEA.SCR"}},  // matched, though -e chose none of them
-        {{"0"}, {"0"}, 0, {}},
-        {{}, {"*"}, 0, {}},
-        {{}, {"*.txt", "0"}, 1, {folder, dat, pic, more}, "no entry matches --exclude \"*.txt\""},
-        {{}, {"9"}, 1, {"SEA.SCR", folder, dat, pic, more},
-         "no entry matches --exclude \"9\" (its entries are 0 to 3"},
-        {{}, {"5-2"}, 1, {}, "entry range 5-2 ends before it starts"},
-    };
-    for (const Case& c : cases) {
+    // extract writes the chosen entries, and test, given the same choice,
+    // agrees on what matches and counts what it tested.
+    void ExpectChoice(const Choice& c) {
         SCOPED_TRACE(testing::PrintToString(c.selectors) + " --exclude " +
                      testing::PrintToString(c.excluded));
         std::vector<std::string> choice;
@@ -152,8 +83,10 @@ TEST_F(SelectTest, ExcludeLeavesOutWhatItMatches) {
         EXPECT_EQ(std::filesystem::exists(dir / "out") ? testfiles::ListTree(dir / "out")
                                                        : std::vector<std::string>{},
                   files);
+        if (std::find(files.begin(), files.end(), dat) != files.end()) {
+            EXPECT_EQ(ReadBytes(dir / "out" / dat), data);
+        }
 
-        // test agrees, and counts what it tested.
         args = {"test"};
         args.insert(args.end(), choice.begin(), choice.end());
         args.push_back("Sea.World.exe");
@@ -162,11 +95,53 @@ TEST_F(SelectTest, ExcludeLeavesOutWhatItMatches) {
         const auto entries = std::count_if(c.files.begin(), c.files.end(),
                                            [](const std::string& f) { return f.back() != '/'; });
         if (c.exitCode == 0) {
-            EXPECT_NE(run.out.find("OK, " + std::to_string(entries) + " of 4 entries"),
-                      std::string::npos)
-                << run.out;
+            const std::string count = choice.empty()
+                                          ? "OK, 4 entries"
+                                          : "OK, " + std::to_string(entries) + " of 4 entries";
+            EXPECT_NE(run.out.find(count), std::string::npos) << run.out;
         }
     }
+
+    const std::string folder = "Sea.World/", dat = "Sea.World/Sea.World.DAT",
+                      pic = "Sea.World/FILE0009.bmp", more = "Sea.World/FILE0010.bmp";
+};
+
+TEST_F(SelectTest, ExtractWritesTheSelectedEntries) {
+    const Choice cases[] = {
+        {{}, {}, 0, {"SEA.SCR", folder, dat, pic, more}},
+        {{"0"}, {}, 0, {"SEA.SCR"}},
+        {{"1"}, {}, 0, {folder, dat}},
+        {{"2-"}, {}, 0, {folder, pic, more}},
+        {{"1-2"}, {}, 0, {folder, dat, pic}},
+        {{"3", "0"}, {}, 0, {"SEA.SCR", folder, more}},
+        {{"*.BMP"}, {}, 0, {folder, pic, more}},
+        {{"sea.world/*.dat"}, {}, 0, {folder, dat}},  // with a '/', the path below the folder
+        {{"Sea.World\\FILE*"}, {}, 0, {folder, pic, more}},  // '\\' as Windows writes paths
+        {{"Sea.World"}, {}, 1, {}, "no entry matches \"Sea.World\""},  // a folder is no entry
+        {{"?EA.SCR", "FILE001[0-9].*"}, {}, 0, {"SEA.SCR", folder, more}},
+        {{"7"}, {}, 1, {}, "no entry matches \"7\" (its entries are 0 to 3"},
+        {{"*.txt", "0"}, {}, 1, {"SEA.SCR"}, "no entry matches \"*.txt\""},
+    };
+    for (const Choice& c : cases)
+        ExpectChoice(c);
+}
+
+TEST_F(SelectTest, ExcludeLeavesOutWhatItMatches) {
+    const Choice cases[] = {
+        {{}, {"*.BMP"}, 0, {"SEA.SCR", folder, dat}},
+        {{"*.bmp"}, {"FILE0010.*"}, 0, {folder, pic}},
+        {{}, {"0", "1"}, 0, {folder, pic, more}},  // indices, as -e takes them
+        {{"1-"}, {"sea.world/*.DAT"}, 0, {folder, pic, more}},
+        {{"0"}, {"1-2"}, 0, {"SEA.SCR"}},  // matched, though -e chose none of them
+        {{"0"}, {"0"}, 0, {}},
+        {{}, {"*"}, 0, {}},
+        {{}, {"*.txt", "0"}, 1, {folder, dat, pic, more}, "no entry matches --exclude \"*.txt\""},
+        {{}, {"9"}, 1, {"SEA.SCR", folder, dat, pic, more},
+         "no entry matches --exclude \"9\" (its entries are 0 to 3"},
+        {{}, {"5-2"}, 1, {}, "entry range 5-2 ends before it starts"},
+    };
+    for (const Choice& c : cases)
+        ExpectChoice(c);
 
     // --stdout takes the one entry an exclusion leaves, and refuses none.
     ToolRun run =
